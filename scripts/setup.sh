@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (only those missing), then configures and builds in build/.
+# Environment: FRAY_BUILD_DIR (default build), FRAY_BUILD_TYPE (default RelWithDebInfo),
+# FRAY_SANITIZE=ON for an ASan/UBSan build, FRAY_SKIP_INSTALL=1 to skip the package step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# package: why it is needed
+PACKAGES=(
+  "build-essential:C++ compiler and make"
+  "cmake:build configuration"
+  "ninja-build:parallel builds"
+  "pkg-config:locating libraries"
+  "clang:second compiler for the determinism checks and the fuzz targets"
+  "libclang-rt-dev:sanitizer and libFuzzer runtimes for clang"
+  "libgtest-dev:unit tests"
+  "libgmock-dev:unit tests"
+  "libbenchmark-dev:benchmarks"
+  "libbox2d-dev:2D rigid-body physics under the physics plug-in"
+  "libenet-dev:reliable UDP links of the socket library"
+  "nlohmann-json3-dev:authored data, replays and development protocols"
+  "libzip-dev:reading .xlsx data sheets"
+  "libpugixml-dev:reading .xlsx data sheets"
+  "protobuf-compiler:battle result records"
+  "libprotobuf-dev:battle result records"
+)
+
+install_missing() {
+  local missing=() entry name
+  for entry in "${PACKAGES[@]}"; do
+    name=${entry%%:*}
+    if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$name")
+      echo "setup: will install $name (${entry#*:})"
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "setup: not root and no sudo; install: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+if [ "${FRAY_SKIP_INSTALL:-0}" != "1" ]; then
+  install_missing
+fi
+
+BUILD_DIR=${FRAY_BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE="${FRAY_BUILD_TYPE:-RelWithDebInfo}" \
+    -DFRAY_SANITIZE="${FRAY_SANITIZE:-OFF}"
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"

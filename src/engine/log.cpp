@@ -1,0 +1,98 @@
+#include "engine/log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "engine/exception.h"
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::recursive_mutex mutex;
+    std::vector<std::pair<std::uint64_t, Debug::Listener>> listeners;
+    std::uint64_t nextId = 1;
+    bool stderrSink = [] {
+        const char* quiet = std::getenv("FRAY_LOG_QUIET");
+        return quiet == nullptr || std::strcmp(quiet, "1") != 0;
+    }();
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void Emit(LogType type, std::string_view condition, std::string_view stackTrace) {
+    LogState& state = State();
+    std::vector<Debug::Listener> snapshot;
+    bool toStderr;
+    {
+        std::lock_guard lock(state.mutex);
+        snapshot.reserve(state.listeners.size());
+        for (auto& entry : state.listeners) snapshot.push_back(entry.second);
+        toStderr = state.stderrSink;
+    }
+    if (toStderr) {
+        std::lock_guard lock(state.mutex);
+        std::fprintf(stderr, "[%s] %.*s%s%.*s\n", LogTypeName(type), static_cast<int>(condition.size()),
+                     condition.data(), stackTrace.empty() ? "" : "\n", static_cast<int>(stackTrace.size()),
+                     stackTrace.data());
+    }
+    for (auto& listener : snapshot) {
+        try {
+            listener(type, condition, stackTrace);
+        } catch (...) {
+            // A failing listener must not take the logging code path down with it.
+        }
+    }
+}
+
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+    switch (type) {
+        case LogType::Log: return "Log";
+        case LogType::Warning: return "Warning";
+        case LogType::Error: return "Error";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+void Debug::Log(std::string_view message) { Emit(LogType::Log, message, {}); }
+void Debug::LogWarning(std::string_view message) { Emit(LogType::Warning, message, {}); }
+void Debug::LogError(std::string_view message) { Emit(LogType::Error, message, {}); }
+
+void Debug::LogException(const std::exception& exception) {
+    const auto* engineException = dynamic_cast<const Exception*>(&exception);
+    std::string condition = engineException ? engineException->TypeName() : "std::exception";
+    condition += ": ";
+    condition += exception.what();
+    Emit(LogType::Exception, condition, {});
+}
+
+std::uint64_t Debug::AddListener(Listener listener) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    const std::uint64_t id = state.nextId++;
+    state.listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Debug::RemoveListener(std::uint64_t id) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Debug::SetStderrSink(bool enabled) {
+    LogState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.stderrSink = enabled;
+}
+
+}  // namespace engine
