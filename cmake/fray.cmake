@@ -6,6 +6,10 @@ function(fray_library name)
   file(GLOB srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
     ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp)
+  if(NOT srcs AND NOT ARG_SOURCES)
+    message(STATUS "fray_${name}: no sources yet, skipped")
+    return()
+  endif()
   add_library(fray_${name} STATIC ${srcs} ${ARG_SOURCES})
   target_include_directories(fray_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(fray_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

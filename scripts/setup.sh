@@ -21,6 +21,7 @@ PACKAGES=(
   "nlohmann-json3-dev:authored data, replays and development protocols"
   "libzip-dev:reading .xlsx data sheets"
   "libpugixml-dev:reading .xlsx data sheets"
+  "python3:code generators run by the build"
   "protobuf-compiler:battle result records"
   "libprotobuf-dev:battle result records"
 )
