@@ -1,0 +1,238 @@
+// The six kinds of value sources: Ref, Const, Extern, ArrayValue, ListValue and BranchOperator, in the
+// two families Struct<T> (value types) and Class<T> (reference types).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/exception.h"
+#include "variables/object.h"
+#include "variables/value_source.h"
+#include "variables/value_text.h"
+#include "variables/variable.h"
+#include "variables/variable_ref.h"
+
+namespace valuesources {
+
+[[noreturn]] inline void ThrowNull() {
+    throw engine::NullReferenceException();
+}
+
+template <class T>
+const ValueSource<T>& Need(const ValuePtr<T>& source) {
+    if (!source) ThrowNull();
+    return *source;
+}
+
+/// A reference to a variable of value type T: binds only a Variable<T>.
+template <class T>
+class StructRef : public VariableRef, public ValueSource<T> {
+public:
+    StructRef() = default;
+    explicit StructRef(std::shared_ptr<Variable<>> variable) { set_baseVariable(std::move(variable)); }
+    template <class V, class = std::enable_if_t<std::is_base_of_v<Variable<T>, V>>>
+    StructRef(std::shared_ptr<V> variable) : StructRef(std::shared_ptr<Variable<>>(std::move(variable))) {}
+
+    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
+    /// Keeps the accessor only when its value type is T; otherwise the reference becomes unbound.
+    void set_baseVariable(std::shared_ptr<Variable<>> variable) override {
+        typed_ = dynamic_cast<Variable<T>*>(variable.get());
+        if (typed_ == nullptr) variable.reset();
+        variable_ = std::move(variable);
+    }
+    std::type_index variableType() const override { return typeid(T); }
+    static std::type_index GetVariableType() { return typeid(T); }
+
+    std::string ToString() const override { return identifier; }
+
+    /// The accessor's value; a null-reference failure when unbound.
+    T GetValue(IVariableTable* table) const {
+        if (typed_ == nullptr) ThrowNull();
+        return typed_->GetValue(table);
+    }
+    /// Writes through the accessor; nothing when unbound.
+    void SetValue(IVariableTable* table, T value) const {
+        if (typed_ != nullptr) typed_->SetValue(table, std::move(value));
+    }
+    /// The typed accessor, or null when unbound.
+    Variable<T>* variable() const { return typed_; }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
+
+private:
+    std::shared_ptr<Variable<>> variable_;
+    Variable<T>* typed_ = nullptr;
+};
+
+/// A reference to an object variable: binds any accessor and reads its value as a T, or null when
+/// the value is not a T.
+template <class T>
+class ClassRef : public VariableRef, public ValueSource<T> {
+public:
+    ClassRef() = default;
+    explicit ClassRef(std::shared_ptr<Variable<>> variable) { set_baseVariable(std::move(variable)); }
+    template <class V, class = std::enable_if_t<std::is_base_of_v<Variable<>, V>>>
+    ClassRef(std::shared_ptr<V> variable) : ClassRef(std::shared_ptr<Variable<>>(std::move(variable))) {}
+
+    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
+    void set_baseVariable(std::shared_ptr<Variable<>> variable) override {
+        typed_ = dynamic_cast<Variable<T>*>(variable.get());
+        variable_ = std::move(variable);
+    }
+    std::type_index variableType() const override { return typeid(T); }
+    static std::type_index GetVariableType() { return typeid(T); }
+
+    std::string ToString() const override { return identifier; }
+
+    T GetValue(IVariableTable* table) const {
+        if (!variable_) ThrowNull();
+        // An accessor of exactly T needs no boxing.
+        if (typed_ != nullptr) return typed_->GetValue(table);
+        T out{};
+        if (!boxing::Unbox(variable_->GetObject(table), out)) return T{};
+        return out;
+    }
+    void SetValue(IVariableTable* table, const T& value) const {
+        if (variable_) variable_->SetObject(table, boxing::Box<T>(value));
+    }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
+
+private:
+    std::shared_ptr<Variable<>> variable_;
+    Variable<T>* typed_ = nullptr;
+};
+
+/// Default of a constant; a specialisation gives the animation curve its default curve.
+template <class T>
+struct ConstDefault {
+    static T Make() { return T{}; }
+};
+
+template <class T, bool kQuoted>
+class ConstValue : public ValueSource<T> {
+public:
+    T value = ConstDefault<T>::Make();
+
+    ConstValue() = default;
+    explicit ConstValue(T v) : value(std::move(v)) {}
+
+    T GetValue(IVariableTable* /*table*/ = nullptr) const { return value; }
+    static std::type_index GetVariableType() { return typeid(T); }
+
+    /// Struct constants show the value; Class constants the value in double quotes, or one blank.
+    std::string ToString() const override {
+        if constexpr (kQuoted) {
+            if (!HasValue()) return " ";
+            return "\"" + valuetext::Of(value) + "\"";
+        } else {
+            return valuetext::Of(value);
+        }
+    }
+
+protected:
+    T Evaluate(IVariableTable*, ValueTag<T>) const override { return value; }
+
+private:
+    bool HasValue() const {
+        if constexpr (std::is_same_v<T, object>) {
+            return value.has_value();
+        } else if constexpr (std::is_pointer_v<T> || boxing::IsShared<T>::value) {
+            return value != nullptr;
+        } else {
+            return true;
+        }
+    }
+};
+
+/// Evaluates the inner source in another table.
+template <class T>
+class ExternValue : public ValueSource<T> {
+public:
+    ValuePtr<IVariableTable*> externalTable;
+    ValuePtr<T> value;
+
+    T GetValue(IVariableTable* table) const {
+        IVariableTable* other = Need(externalTable).GetValue(table);
+        return Need(value).GetValue(other);
+    }
+    std::string ToString() const override { return TextOf(value) + "@" + TextOf(externalTable); }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
+};
+
+/// An element of an array or list; out of range or without a collection, the default of T.
+template <class T>
+class ElementValue : public ValueSource<T> {
+public:
+    ValuePtr<std::shared_ptr<std::vector<T>>> array =
+        std::make_shared<ConstValue<std::shared_ptr<std::vector<T>>, true>>();
+    ValuePtr<int> index = std::make_shared<ConstValue<int, false>>(0);
+
+    T GetValue(IVariableTable* table) const {
+        auto collection = Need(array).GetValue(table);
+        const int i = Need(index).GetValue(table);
+        if (collection && i >= 0 && static_cast<std::size_t>(i) < collection->size()) {
+            return (*collection)[static_cast<std::size_t>(i)];
+        }
+        return T{};
+    }
+    std::string ToString() const override { return TextOf(array) + "[" + TextOf(index) + "]"; }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
+};
+
+template <class T>
+class ArrayValue : public ElementValue<T> {};
+template <class T>
+class ListValue : public ElementValue<T> {};
+
+/// Evaluates the condition, then only the chosen branch.
+template <class T>
+class BranchOperator : public ValueSource<T> {
+public:
+    ValuePtr<bool> condition;
+    ValuePtr<T> trueValue;
+    ValuePtr<T> falseValue;
+
+    T GetValue(IVariableTable* table) const {
+        return Need(condition).GetValue(table) ? Need(trueValue).GetValue(table)
+                                               : Need(falseValue).GetValue(table);
+    }
+    /// Keeps the ordinary object text.
+    std::string ToString() const override { return "BranchOperator"; }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
+};
+
+}  // namespace valuesources
+
+/// Sources of value types (numbers, flags, vectors, colours, enumerations).
+template <class T>
+struct Struct {
+    using IValue = ValueSource<T>;
+    using Ref = valuesources::StructRef<T>;
+    using Const = valuesources::ConstValue<T, false>;
+    using Extern = valuesources::ExternValue<T>;
+    using ArrayValue = valuesources::ArrayValue<T>;
+    using ListValue = valuesources::ListValue<T>;
+    using BranchOperator = valuesources::BranchOperator<T>;
+};
+
+/// Sources of reference types (objects, tables, strings, lists, arrays); all share one body.
+template <class T>
+struct Class {
+    using IValue = ValueSource<T>;
+    using Ref = valuesources::ClassRef<T>;
+    using Const = valuesources::ConstValue<T, true>;
+    using Extern = valuesources::ExternValue<T>;
+    using ArrayValue = valuesources::ArrayValue<T>;
+    using ListValue = valuesources::ListValue<T>;
+    using BranchOperator = valuesources::BranchOperator<T>;
+};

@@ -1,0 +1,95 @@
+#include "variables/value_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace valuetext {
+namespace {
+
+// Shortest round-trip digits, then the invariant layout: plain notation for decimal exponents
+// from -5 to 14, "E+XX"/"E-XX" otherwise.
+template <class F>
+std::string Shortest(F value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    // sci: [-]d[.ddd]e[+-]XX
+    bool negative = sci[0] == '-';
+    std::string body = negative ? sci.substr(1) : sci;
+    std::size_t e = body.find('e');
+    std::string mantissa = body.substr(0, e);
+    int exponent = std::stoi(body.substr(e + 1));
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits += c;
+    std::string out;
+    if (exponent >= -5 && exponent < 15) {
+        if (exponent >= 0) {
+            if (static_cast<int>(digits.size()) <= exponent + 1) {
+                out = digits + std::string(exponent + 1 - digits.size(), '0');
+            } else {
+                out = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+            }
+        } else {
+            out = "0." + std::string(-exponent - 1, '0') + digits;
+        }
+    } else {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exponent < 0 ? "E-" : "E+";
+        int a = exponent < 0 ? -exponent : exponent;
+        if (a < 10) out += '0';
+        out += std::to_string(a);
+    }
+    return negative ? "-" + out : out;
+}
+
+}  // namespace
+
+std::string Float(float value) {
+    return Shortest(value);
+}
+std::string Double(double value) {
+    return Shortest(value);
+}
+std::string Int(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::string OfObject(const object& value) {
+    if (!value.has_value()) return std::string();
+    if (auto* v = std::any_cast<bool>(&value)) return Bool(*v);
+    if (auto* v = std::any_cast<std::int32_t>(&value)) return Int(*v);
+    if (auto* v = std::any_cast<std::int64_t>(&value)) return Int(*v);
+    if (auto* v = std::any_cast<float>(&value)) return Float(*v);
+    if (auto* v = std::any_cast<double>(&value)) return Double(*v);
+    if (auto* v = std::any_cast<std::string>(&value)) return *v;
+    if (auto* v = std::any_cast<boxing::ObjectBox>(&value)) {
+        if (v->exporter != nullptr) {
+            if (auto* holder = dynamic_cast<IVariableHolder*>(v->exporter)) return holder->name();
+        }
+        return vartypes::FullName(*v->type);
+    }
+    return vartypes::FullName(value.type());
+}
+
+}  // namespace valuetext
+
+namespace boxing {
+
+bool SameObject(const object& a, const object& b) {
+    if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
+    const ObjectBox* x = std::any_cast<ObjectBox>(&a);
+    const ObjectBox* y = std::any_cast<ObjectBox>(&b);
+    if (x != nullptr && y != nullptr) return x->identity == y->identity;
+    return false;
+}
+
+std::string ToText(const object& value) {
+    return valuetext::OfObject(value);
+}
+
+}  // namespace boxing

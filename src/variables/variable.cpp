@@ -1,0 +1,13 @@
+#include "variables/variable.h"
+
+std::string Variable<void>::ToString() const {
+    return vartypes::FullName(variableTableType()) + "." + variableName();
+}
+
+std::string Variable<void>::variableName() const {
+    throw engine::NotImplementedException(className() + " Variable Name Not Implemented");
+}
+
+std::type_index Variable<void>::variableTableType() const {
+    throw engine::NotImplementedException(className() + " Table Type Not Implemented");
+}

@@ -1,0 +1,121 @@
+#include "variables/value_sources.h"
+
+#include <gtest/gtest.h>
+
+#include "support/sample_table.h"
+#include "variables/builtin_variables.h"
+#include "variables/int_arith.h"
+
+namespace {
+
+template <class T>
+std::shared_ptr<typename Struct<T>::Const> C(T v) {
+    return std::make_shared<typename Struct<T>::Const>(v);
+}
+
+TEST(StructRef, ReadsAndWritesThroughItsAccessor) {
+    SampleTable a, b;
+    a.f = 1.5f;
+    b.f = -2.0f;
+    Struct<float>::Ref ref(std::make_shared<SampleFloat>());
+    EXPECT_EQ(ref.GetValue(&a), 1.5f);
+    EXPECT_EQ(ref.GetValue(&b), -2.0f);
+    ref.SetValue(&a, 4.0f);
+    EXPECT_EQ(a.f, 4.0f);
+}
+
+TEST(StructRef, AnAccessorOfAnotherValueTypeLeavesItUnbound) {
+    Struct<float>::Ref ref;
+    ref.set_baseVariable(std::make_shared<SampleInt>());
+    EXPECT_FALSE(ref.baseVariable());
+    SampleTable t;
+    EXPECT_THROW(ref.GetValue(&t), engine::NullReferenceException);
+    ref.SetValue(&t, 1.0f);  // ignored
+    EXPECT_EQ(t.f, 0.0f);
+}
+
+TEST(ClassRef, KeepsAnyAccessorAndReadsNullForAnotherType) {
+    SampleTable t;
+    Class<IVariableTable*>::Ref asTable(std::make_shared<GetSelfScriptVariable>());
+    EXPECT_EQ(asTable.GetValue(&t), &t);
+    Class<OtherTable*>::Ref asOther(std::make_shared<GetSelfScriptVariable>());
+    ASSERT_TRUE(asOther.baseVariable());
+    EXPECT_EQ(asOther.GetValue(&t), nullptr);
+    Class<std::string>::Ref asText(std::make_shared<SampleInt>());
+    EXPECT_EQ(asText.GetValue(&t), "");
+    Class<IVariableTable*>::Ref unbound;
+    EXPECT_THROW(unbound.GetValue(&t), engine::NullReferenceException);
+}
+
+TEST(Const, TextForms) {
+    EXPECT_EQ(Struct<float>::Const(1.5f).ToString(), "1.5");
+    EXPECT_EQ(Struct<float>::Const(1e20f).ToString(), "1E+20");
+    EXPECT_EQ(Struct<float>::Const(0.1f).ToString(), "0.1");
+    EXPECT_EQ(Struct<std::int32_t>::Const(-3).ToString(), "-3");
+    EXPECT_EQ(Struct<bool>::Const(true).ToString(), "True");
+    EXPECT_EQ(Class<std::string>::Const("abc").ToString(), "\"abc\"");
+    EXPECT_EQ(Class<IVariableTable*>::Const().ToString(), " ");
+    EXPECT_EQ(Class<IVariableTable*>::Const().GetValue(nullptr), nullptr);
+}
+
+TEST(Extern, EvaluatesTheInnerSourceInTheOtherTable) {
+    SampleTable mine, other;
+    other.i = 9;
+    auto ext = std::make_shared<Struct<std::int32_t>::Extern>();
+    ext->externalTable = std::make_shared<Class<IVariableTable*>::Const>(&other);
+    ext->value = std::make_shared<Struct<std::int32_t>::Ref>(std::make_shared<SampleInt>());
+    EXPECT_EQ(ext->GetValue(&mine), 9);
+
+    // "this" inside an Extern yields the external table itself.
+    Class<IVariableTable*>::Extern self;
+    self.externalTable = std::make_shared<Class<IVariableTable*>::Const>(&other);
+    self.value = std::make_shared<Class<IVariableTable*>::Ref>(std::make_shared<GetSelfScriptVariable>());
+    EXPECT_EQ(self.GetValue(&mine), &other);
+
+    // No external table: the inner source runs without a table and fails as it would.
+    ext->externalTable = std::make_shared<Class<IVariableTable*>::Const>();
+    EXPECT_THROW(ext->GetValue(&mine), engine::NullReferenceException);
+    ext->value.reset();
+    EXPECT_THROW(ext->GetValue(&mine), engine::NullReferenceException);
+}
+
+TEST(ArrayValue, ReadsInRangeElementsAndDefaultsOtherwise) {
+    EXPECT_EQ(Struct<std::int32_t>::ArrayValue().GetValue(nullptr), 0);
+    auto data = std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{10, 20, 30});
+    struct Case {
+        std::int32_t index, want;
+    } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 0}, {-1, 0}, {intarith::kMin, 0}};
+    for (const auto& c : cases) {
+        Struct<std::int32_t>::ListValue list;
+        list.array = std::make_shared<Class<List<std::int32_t>>::Const>(data);
+        list.index = C<std::int32_t>(c.index);
+        EXPECT_EQ(list.GetValue(nullptr), c.want) << c.index;
+    }
+    Class<std::string>::ArrayValue texts;
+    EXPECT_EQ(texts.GetValue(nullptr), "");
+}
+
+TEST(ArrayValue, EvaluatesTheCollectionThenTheIndex) {
+    std::string trace;
+    auto data = std::make_shared<std::vector<float>>(std::vector<float>{1.0f});
+    Struct<float>::ArrayValue element;
+    element.array = std::make_shared<CountingSource<Array<float>>>(data, nullptr, &trace, "a");
+    element.index = std::make_shared<CountingSource<std::int32_t>>(5, nullptr, &trace, "i");
+    EXPECT_EQ(element.GetValue(nullptr), 0.0f);
+    EXPECT_EQ(trace, "ai");
+    EXPECT_EQ(element.ToString(), "a[i]");
+}
+
+TEST(BranchOperator, EvaluatesOnlyTheChosenBranch) {
+    Struct<std::int32_t>::BranchOperator branch;
+    branch.condition = C(true);
+    branch.trueValue = C<std::int32_t>(1);
+    branch.falseValue = std::make_shared<FailingSource<std::int32_t>>();
+    EXPECT_EQ(branch.GetValue(nullptr), 1);
+    branch.condition = C(false);
+    EXPECT_THROW(branch.GetValue(nullptr), engine::NullReferenceException);
+    branch.condition.reset();
+    EXPECT_THROW(branch.GetValue(nullptr), engine::NullReferenceException);
+}
+
+}  // namespace
