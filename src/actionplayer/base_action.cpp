@@ -1,0 +1,187 @@
+#include "actionplayer/base_action.h"
+
+#include "actionplayer/state.h"
+#include "actionplayer/state_machine.h"
+#include "actionplayer/state_machine_profile.h"
+#include "engine/log.h"
+
+namespace ActionPlayer {
+
+namespace {
+
+// Sets the action context for one hook call; it always ends as none.
+struct ContextScope {
+    explicit ContextScope(BaseAction* action) { BaseAction::context = action; }
+    ~ContextScope() { BaseAction::context = nullptr; }
+};
+
+// The two nested profiling samples of a run-time hook.
+struct HookSamples {
+    explicit HookSamples(const char* sample) {
+        StateMachineProfile::Begin(sample);
+        StateMachineProfile::DetailBegin(sample);
+    }
+    ~HookSamples() {
+        StateMachineProfile::DetailEnd();
+        StateMachineProfile::End();
+    }
+};
+
+}  // namespace
+
+IVariableTable* BaseAction::variableTable() const {
+    StateMachine* machine = stateMachine();
+    return machine ? machine->variableTable() : nullptr;
+}
+
+std::string BaseAction::actionName() const {
+    const auto* data = actionData();
+    return data ? data->actionName() : std::string();
+}
+
+std::string BaseAction::actionTag() const {
+    const auto* data = actionData();
+    return data ? data->actionTag() : std::string();
+}
+
+std::string BaseAction::fullPathName() const {
+    const auto* data = actionData();
+    return data ? data->fullPathName() : std::string();
+}
+
+int BaseAction::frame() const {
+    const auto* data = actionData();
+    return (state ? state->stateFrame() : 0) - (data ? data->startFrame() : 0);
+}
+
+float BaseAction::time() const {
+    const auto* data = actionData();
+    return (state ? state->stateTime() : 0.0f) - (data ? data->startTime() : 0.0f);
+}
+
+float BaseAction::normalizedTime() const {
+    const float d = duration();
+    if (d == 0.0f) return 0.0f;
+    return time() / d;
+}
+
+float BaseAction::duration() const {
+    const auto* data = actionData();
+    return data ? data->duration() : 0.0f;
+}
+
+float BaseAction::normalizedDuration() const {
+    const auto* data = actionData();
+    return data ? data->normalizedDuration() : 0.0f;
+}
+
+StateMachine* BaseAction::stateMachine() const {
+    return state ? state->stateMachine : nullptr;
+}
+
+IVariableTable* BaseAction::userData() const {
+    StateMachine* machine = stateMachine();
+    return machine ? machine->userData() : nullptr;
+}
+
+bool BaseAction::validateEnterConditions() const {
+    const auto* data = actionData();
+    if (!data || !data->enterCond) return true;
+    return ValidateConditions(data->enterCond);
+}
+
+bool BaseAction::validateUpdateConditions() const {
+    const auto* data = actionData();
+    if (!data || !data->updateCond) return true;
+    return ValidateConditions(data->updateCond);
+}
+
+bool BaseAction::ValidateConditions(const BoolSourcePtr& condition) const {
+    try {
+        return condition->GetValue(variableTable());
+    } catch (const std::exception& e) {
+        engine::Debug::LogException(e);
+        return false;
+    }
+}
+
+void BaseAction::CallInit() {
+    HookSamples samples("Action.Init");
+    ContextScope scope(this);
+    running = false;
+    iteration = -1;
+    Init();
+}
+
+void BaseAction::CallEnter() {
+    HookSamples samples("Action.Enter");
+    ContextScope scope(this);
+    Enter();
+}
+
+void BaseAction::CallExit() {
+    HookSamples samples("Action.Exit");
+    ContextScope scope(this);
+    Exit();
+}
+
+void BaseAction::CallUpdate() {
+    HookSamples samples("Action.Update");
+    ContextScope scope(this);
+    Update();
+}
+
+void BaseAction::CallStateEnter() {
+    HookSamples samples("Action.StateEnter");
+    ContextScope scope(this);
+    StateEnter();
+}
+
+void BaseAction::CallStateExit() {
+    HookSamples samples("Action.StateExit");
+    ContextScope scope(this);
+    StateExit();
+}
+
+void BaseAction::CallEditEnd() {
+    ContextScope scope(this);
+    OnEditEnd();
+}
+
+bool BaseAction::CallEdit() {
+    ContextScope scope(this);
+    return OnEdit();
+}
+
+void BaseAction::CallPreviewStart() {
+    ContextScope scope(this);
+    OnPreviewStart();
+}
+
+void BaseAction::CallPreview(float normalizedPreviewTime) {
+    ContextScope scope(this);
+    OnPreview(normalizedPreviewTime);
+}
+
+void BaseAction::CallPreviewEnd() {
+    ContextScope scope(this);
+    OnPreviewEnd();
+}
+
+void BaseAction::CallDrawGizmos() {
+    ContextScope scope(this);
+    OnDrawGizmos();
+}
+
+void BaseAction::CallDrawGizmosRunning() {
+    ContextScope scope(this);
+    OnDrawGizmosRunning();
+}
+
+void BaseAction::Push(std::unique_ptr<BaseAction> action) {
+    if (!action) return;
+    RecyclePoolBase* pool = RecyclePoolBase::Find(std::type_index(typeid(*action)));
+    if (pool) pool->Push(std::move(action));
+}
+
+}  // namespace ActionPlayer

@@ -1,0 +1,157 @@
+// The runtime object of one action: hooks, conditions, time values, pooling and hook wrappers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "actionplayer/base_action_data.h"
+#include "actionplayer/recycle_pool.h"
+#include "actionplayer/value_sources.h"
+
+namespace ActionPlayer {
+
+class State;
+class StateMachine;
+
+class BaseAction {
+public:
+    BaseAction() = default;
+    BaseAction(const BaseAction&) = delete;
+    BaseAction& operator=(const BaseAction&) = delete;
+    virtual ~BaseAction() = default;
+
+    /// The action whose hook is running; none outside a hook.
+    static inline BaseAction* context = nullptr;
+
+    bool keepInstance = false;
+    bool m_enable = true;
+    bool running = false;
+    int iteration = -1;
+    State* state = nullptr;
+
+    virtual std::string name() const { return actionName(); }
+    virtual IVariableTable* variableTable() const;
+    virtual const BaseActionData* actionData() const = 0;
+    virtual bool enabled() const { return m_enable; }
+    virtual void set_enabled(bool value) { m_enable = value; }
+
+    virtual void Init() {}
+    virtual void Enter() {}
+    virtual void Exit() {}
+    virtual void Update() {}
+    virtual void StateEnter() {}
+    virtual void StateExit() {}
+    virtual void OnEditEnd() {}
+    virtual bool OnEdit() { return false; }
+    virtual void OnPreviewStart() {}
+    virtual void OnPreview(float /*normalizedPreviewTime*/) {}
+    virtual void OnPreviewEnd() {}
+    virtual void OnDrawGizmos() {}
+    virtual void OnDrawGizmosRunning() {}
+
+    std::string actionName() const;
+    std::string actionTag() const;
+    std::string fullPathName() const;
+    std::string ToString() const { return fullPathName(); }
+
+    int frame() const;
+    float time() const;
+    /// time / duration; 0 for an action of zero duration.
+    float normalizedTime() const;
+    float duration() const;
+    float normalizedDuration() const;
+    StateMachine* stateMachine() const;
+    IVariableTable* userData() const;
+
+    bool validateEnterConditions() const;
+    bool validateUpdateConditions() const;
+    /// A condition that raises is logged as an exception and counts as false.
+    bool ValidateConditions(const BoolSourcePtr& condition) const;
+
+    // Hook wrappers: set context, call the hook, set context to none. They catch nothing.
+    void CallInit();
+    void CallEnter();
+    void CallExit();
+    void CallUpdate();
+    void CallStateEnter();
+    void CallStateExit();
+    void CallEditEnd();
+    bool CallEdit();
+    void CallPreviewStart();
+    void CallPreview(float normalizedPreviewTime);
+    void CallPreviewEnd();
+    void CallDrawGizmos();
+    void CallDrawGizmosRunning();
+
+    template <class T>
+    static std::unique_ptr<T> Pop() {
+        return RecyclePool<T>::Pop();
+    }
+    /// Back to the pool of the action's exact class; dropped when that class has no pool.
+    static void Push(std::unique_ptr<BaseAction> action);
+};
+
+/// An action whose userData must be a T (none otherwise).
+template <class T>
+class BaseActionOf : public BaseAction {
+public:
+    T* userData() const { return dynamic_cast<T*>(BaseAction::userData()); }
+};
+
+/// "Set" or "Update": UpdateInternal at enter (under the update conditions) and at every update.
+class BaseUpdatableAction : public BaseAction {
+public:
+    void Enter() override {
+        if (validateUpdateConditions()) UpdateInternal();
+    }
+    void Update() override { UpdateInternal(); }
+    void Exit() override {}
+    const BaseUpdatableActionData* baseData() const {
+        return dynamic_cast<const BaseUpdatableActionData*>(actionData());
+    }
+
+protected:
+    virtual void UpdateInternal() {}
+};
+
+/// Typed updatable action: at enter only the "Set" shape runs UpdateInternal, whatever the conditions.
+template <class T>
+class BaseUpdatableActionOf : public BaseActionOf<T> {
+public:
+    void Enter() override {
+        const auto* data = baseData();
+        if (data && !data->update) UpdateInternal();
+    }
+    void Update() override { UpdateInternal(); }
+    void Exit() override {}
+    const BaseUpdatableActionData* baseData() const {
+        return dynamic_cast<const BaseUpdatableActionData*>(this->actionData());
+    }
+
+protected:
+    virtual void UpdateInternal() {}
+};
+
+/// "Keep": the old value is recorded at enter and set back at exit.
+class BaseKeepableAction : public BaseUpdatableAction {
+public:
+    void Enter() override {
+        const auto* data = baseData();
+        if (data && data->keep) Record();
+        if (validateUpdateConditions()) UpdateInternal();
+    }
+    void Exit() override {
+        const auto* data = baseData();
+        if (data && data->keep) SetBack();
+    }
+    const BaseKeepableActionData* baseData() const {
+        return dynamic_cast<const BaseKeepableActionData*>(actionData());
+    }
+
+protected:
+    virtual void Record() {}
+    virtual void SetBack() {}
+};
+
+}  // namespace ActionPlayer

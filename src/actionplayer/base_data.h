@@ -1,0 +1,32 @@
+// Base of the authored data of a state machine: the machine, its states and their actions.
+#pragma once
+
+#include <string>
+
+#include "actionplayer/value_sources.h"
+
+namespace ActionPlayer {
+
+class BaseData {
+public:
+    BaseData() = default;
+    BaseData(const BaseData&) = delete;
+    BaseData& operator=(const BaseData&) = delete;
+    virtual ~BaseData() = default;
+
+    /// The name the data runs under (its dataName).
+    virtual std::string name() const { return dataName(); }
+    virtual IVariableTable* variableTable() const = 0;
+    /// Authoring-time validation: numbers, lists and tables stored with the data.
+    virtual void ValidateData() {}
+    /// Run-time initialisation (indexes); the data is restored whole by its loader before this.
+    virtual void InitData() {}
+    virtual std::string dataName() const { return nodeName; }
+    virtual void set_dataName(const std::string& value) { nodeName = value; }
+    std::string ToString() const { return dataName(); }
+
+    /// Name of the authored node the data sits on.
+    std::string nodeName;
+};
+
+}  // namespace ActionPlayer

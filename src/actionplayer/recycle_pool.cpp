@@ -1,0 +1,18 @@
+#include "actionplayer/recycle_pool.h"
+
+#include "actionplayer/base_action.h"
+
+namespace ActionPlayer {
+
+std::map<std::type_index, std::unique_ptr<RecyclePoolBase>>& RecyclePoolBase::pools() {
+    static std::map<std::type_index, std::unique_ptr<RecyclePoolBase>> registry;
+    return registry;
+}
+
+RecyclePoolBase* RecyclePoolBase::Find(std::type_index type) {
+    auto& registry = pools();
+    auto it = registry.find(type);
+    return it == registry.end() ? nullptr : it->second.get();
+}
+
+}  // namespace ActionPlayer

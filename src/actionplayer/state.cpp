@@ -1,0 +1,356 @@
+#include "actionplayer/state.h"
+
+#include <cmath>
+
+#include "actionplayer/base_action.h"
+#include "actionplayer/detail/exception_text.h"
+#include "actionplayer/state_machine.h"
+#include "engine/exception.h"
+#include "engine/log.h"
+
+namespace ActionPlayer {
+
+namespace {
+
+struct StateContext {
+    explicit StateContext(State* state) { State::context = state; }
+    ~StateContext() { State::context = nullptr; }
+};
+
+template <class Call>
+void Guarded(BaseAction* action, Call call) {
+    if (!action) return;
+    try {
+        call(action);
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Error On Action " + action->fullPathName() + "\n" +
+                                detail::ExceptionText(e));
+    }
+}
+
+}  // namespace
+
+State::ActionTagEnumerator::ActionTagEnumerator(State* s, std::string tag)
+    : state(s), actionTag(std::move(tag)) {}
+
+bool State::ActionTagEnumerator::MoveNext() {
+    using Node = StateMachineData::ActionIndex;
+    const Node* node = static_cast<const Node*>(m_node);
+    if (!m_begun) {
+        m_begun = true;
+        const StateMachineData* machine = state && state->data ? state->data->stateMachineData : nullptr;
+        node = machine ? machine->FindTag(actionTag) : nullptr;
+    } else if (node) {
+        node = node->next.get();
+    }
+    while (node && node->stateIndex() != state->index()) node = node->next.get();
+    m_node = node;
+    m_current = node ? state->GetActionInternal(node->actionIndex()) : nullptr;
+    return node != nullptr;
+}
+
+void State::ActionTagEnumerator::Reset() {
+    throw engine::InvalidOperationException("Specified method is not supported.");
+}
+
+State::State(StateData* stateData) : data(stateData) {
+    actions.resize(stateData ? stateData->actionDatas.size() : 0);
+}
+
+State::~State() = default;
+
+IVariableTable* State::variableTable() const {
+    return stateMachine ? stateMachine->variableTable() : nullptr;
+}
+
+float State::stateNormalizedTime() const {
+    const float d = stateDuration();
+    return d == 0.0f ? 0.0f : m_stateTime / d;
+}
+
+bool State::interrupted() const {
+    return stateMachine && (!stateMachine->play || stateMachine->nextState);
+}
+
+float State::EvaluateSpeed(const FloatSourcePtr& source) const {
+    if (!source) return 1.0f;
+    float speed;
+    try {
+        speed = source->GetValue(variableTable());
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + detail::ExceptionText(e));
+        return 1.0f;
+    }
+    // A speed that is not a finite number would poison every later time; it stands still instead.
+    return std::isfinite(speed) ? speed : 0.0f;
+}
+
+void State::BuildSpeedCurve() {
+    const auto& tweaks = data->speedTweaks;
+    if (tweaks.size() <= 1) {
+        m_hasCurve = false;
+        m_constSpeed = tweaks.empty() ? 1.0f : EvaluateSpeed(tweaks.front().playSpeedScale);
+        return;
+    }
+    m_hasCurve = true;
+    m_speedCurve.resize(tweaks.size());
+    const float interval = data->frameInterval();
+    int previousFrame = 0;
+    float previousSpeed = 1.0f;
+    float machineTime = 0.0f;
+    float stateTime = 0.0f;
+    for (std::size_t i = 0; i < tweaks.size(); ++i) {
+        const float length = interval * static_cast<float>(tweaks[i].startFrame - previousFrame);
+        machineTime += length / previousSpeed;
+        stateTime += length;
+        const float speed = EvaluateSpeed(tweaks[i].playSpeedScale);
+        m_speedCurve[i] = {machineTime, stateTime, speed};
+        previousFrame = tweaks[i].startFrame;
+        previousSpeed = speed;
+    }
+}
+
+float State::MapTime(float u) const {
+    if (!m_hasCurve) return m_constSpeed * u;
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < m_speedCurve.size() && m_speedCurve[i].rawTime <= u; ++i) k = i;
+    const SpeedKeyFrame& key = m_speedCurve[k];
+    const float t = key.time + (u - key.rawTime) * key.speed;
+    // Past a segment of speed 0 the next key lies at infinite machine time and is never reached.
+    return std::isfinite(t) ? t : key.time;
+}
+
+float State::SpeedScale() const {
+    const auto& tweaks = data->speedTweaks;
+    if (tweaks.empty()) return 1.0f;
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < tweaks.size() && tweaks[i].startFrame <= m_stateFrame; ++i) k = i;
+    return EvaluateSpeed(tweaks[k].playSpeedScale);
+}
+
+float State::GetStatePlaySpeed() const {
+    return (stateMachine ? stateMachine->playSpeed : 1.0f) * SpeedScale();
+}
+
+void State::Enter(float startTime) {
+    StateContext scope(this);
+    m_lasePauseState = stateMachine && stateMachine->paused();
+    const float interval = data->frameInterval();
+    m_runtimeStateDuration = data->duration();
+    m_runtimeFrameCount = data->frameCount;
+    if (data->overrideDuration) {
+        try {
+            float duration = data->overrideDuration->GetValue(variableTable());
+            // A negative or undefined length would hand the next state more time than passed.
+            if (!(duration >= 0.0f)) duration = 0.0f;
+            if (std::isinf(duration)) duration = 3.0e38f;
+            m_runtimeStateDuration = duration;
+            m_runtimeFrameCount = detail::TruncateToFrame(duration / interval);
+        } catch (const std::exception& e) {
+            engine::Debug::LogError("Error On Duration " + fullPathName() + "\n" + detail::ExceptionText(e));
+        }
+    }
+    BuildSpeedCurve();
+    m_stateUnscaledTime = startTime;
+    m_iterator = 0;
+    m_stateFrame = -1;
+    m_stateDeltaTime = startTime;
+    for (int index : data->stateEnterExitInformList) StateEnterAction(GetActionInternal(index));
+    WalkFrames(detail::TruncateToFrame(startTime / interval), startTime);
+}
+
+float State::Update() {
+    StateContext scope(this);
+    ++m_iterator;
+    const float delta = stateMachine ? stateMachine->deltaTime() : 0.0f;
+    m_stateUnscaledTime += delta;
+    const float t = MapTime(m_stateUnscaledTime);
+    const bool ended = !endless() && t >= m_runtimeStateDuration && !StateMachine::editingTime;
+    const float speed = SpeedScale();
+    int targetFrame;
+    float leftover = 0.0f;
+    float stateTime;
+    if (ended) {
+        targetFrame = m_runtimeFrameCount;
+        // Speed 0 (or a negative one) leaves nothing over; the pass loop then stops here.
+        if (speed > 0.0f) {
+            leftover = (t - m_runtimeStateDuration) / speed;
+            if (!std::isfinite(leftover) || leftover < 0.0f) leftover = 0.0f;
+        }
+        stateTime = m_runtimeStateDuration;
+    } else {
+        targetFrame = detail::TruncateToFrame(t / data->frameInterval());
+        stateTime = t;
+    }
+    const bool paused = stateMachine && stateMachine->paused();
+    if (!onPlaySpeedChange.empty()) {
+        try {
+            if (paused != m_lasePauseState) {
+                onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, paused ? 0.0f : speed);
+            } else if (m_statePlaySpeed != speed) {
+                onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, speed);
+            }
+        } catch (const std::exception& e) {
+            engine::Debug::LogError(detail::ExceptionText(e) + " - " + fullPathName());
+        }
+    }
+    m_lasePauseState = paused;
+    m_statePlaySpeed = speed;
+    m_stateDeltaTime = stateTime - m_stateTime;
+    WalkFrames(targetFrame, stateTime);
+    if (ended) ApplyNextStateRule();
+    return leftover;
+}
+
+void State::WalkFrames(int n, float s) {
+    const float interval = 1.0f / static_cast<float>(data->frameRate);
+    for (int k = m_stateFrame + 1; k < n; ++k) {
+        m_stateFrame = k;
+        m_stateTime = static_cast<float>(k) * interval;
+        WalkCollection(data->keyframeCollection, data->keyframeCollectionIndex, k);
+    }
+    m_stateFrame = n;
+    m_stateTime = s;
+    WalkCollection(data->keyframeCollection, data->keyframeCollectionIndex, n);
+}
+
+void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& collection,
+                           const std::vector<int>& index, int frame) {
+    // The authored count bounds the table: later frames repeat the last one; a state of 0 frames
+    // (or tables that do not match it) walks nothing.
+    const int last = std::min(data->frameCount, static_cast<int>(index.size())) - 1;
+    if (last < 0) return;
+    const int k = frame < 0 ? 0 : (frame > last ? last : frame);
+    const int slot = index[static_cast<std::size_t>(k)];
+    if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
+    for (const ActionKeyframe& keyframe : collection[static_cast<std::size_t>(slot)]) RunKeyframe(keyframe);
+}
+
+void State::RunKeyframe(const ActionKeyframe& keyframe) {
+    BaseAction* action = GetActionInternal(keyframe.index);
+    if (!action || !action->enabled()) return;
+    switch (keyframe.type) {
+        case ActionKeyframeType::Instant:
+        case ActionKeyframeType::Enter:
+            if (action->validateEnterConditions() && !action->running) {
+                action->running = true;
+                EnterAction(action);
+            }
+            break;
+        case ActionKeyframeType::Update:
+            if (action->running && action->validateUpdateConditions() && action->iteration != m_iterator) {
+                UpdateAction(action);
+                action->iteration = m_iterator;
+            }
+            break;
+        case ActionKeyframeType::Exit:
+            if (action->running) {
+                action->running = false;
+                ExitAction(action);
+            }
+            break;
+    }
+}
+
+State* State::GetNextState() const {
+    if (!stateMachine) return nullptr;
+    switch (data->nextType) {
+        case NextType::LoopForever:
+            return const_cast<State*>(this);
+        case NextType::Endless:
+        case NextType::Stop:
+            return nullptr;
+        case NextType::ToState: {
+            if (!data->nextStateData) return nullptr;
+            State* target = stateMachine->GetState(data->nextStateData->stateName);
+            return target ? target : stateMachine->GetDefaultState();
+        }
+        default:
+            return stateMachine->GetDefaultState();
+    }
+}
+
+void State::ApplyNextStateRule() {
+    if (!stateMachine) return;
+    State* next = GetNextState();
+    if (!next) {
+        stateMachine->play = false;
+        stateMachine->SendOnStateComplete(stateMachine->currentState, nullptr);
+        return;
+    }
+    if (stateMachine->nextState) return;
+    stateMachine->Transit(next);
+}
+
+void State::Exit() {
+    StateContext scope(this);
+    WalkCollection(data->exitCollection, data->exitCollectionIndex, m_stateFrame);
+    for (int index : data->stateEnterExitInformList) StateExitAction(GetActionInternal(index));
+    for (auto& slot : actions) {
+        if (!slot) continue;
+        if (slot->keepInstance) {
+            slot->running = false;
+        } else {
+            BaseAction::Push(std::move(slot));
+            slot.reset();
+        }
+    }
+}
+
+BaseAction* State::GetAction(int index) {
+    if (index < 0 || index >= static_cast<int>(actions.size())) return nullptr;
+    return GetActionInternal(index);
+}
+
+BaseAction* State::GetAction(std::string_view actionTag) {
+    const StateMachineData* machine = data->stateMachineData;
+    if (!machine) return nullptr;
+    for (const auto* node = machine->FindTag(actionTag); node; node = node->next.get()) {
+        if (node->stateIndex() == index()) return GetActionInternal(node->actionIndex());
+    }
+    return nullptr;
+}
+
+void State::GetActions(std::string_view actionTag, std::vector<BaseAction*>& result) {
+    const StateMachineData* machine = data->stateMachineData;
+    if (!machine) return;
+    for (const auto* node = machine->FindTag(actionTag); node; node = node->next.get()) {
+        if (node->stateIndex() == index()) result.push_back(GetActionInternal(node->actionIndex()));
+    }
+}
+
+BaseAction* State::GetActionInternal(int index) {
+    if (index < 0 || index >= static_cast<int>(actions.size())) return nullptr;
+    auto& slot = actions[static_cast<std::size_t>(index)];
+    if (!slot) {
+        BaseActionData* actionData = data->GetActionData(index);
+        if (!actionData) return nullptr;
+        slot = actionData->CreateInstance();
+        if (!slot) return nullptr;
+        slot->state = this;
+        slot->set_enabled(actionData->actionEnabled());
+        InitAction(slot.get());
+    }
+    return slot.get();
+}
+
+void State::InitAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallInit(); });
+}
+void State::EnterAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallEnter(); });
+}
+void State::ExitAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallExit(); });
+}
+void State::UpdateAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallUpdate(); });
+}
+void State::StateEnterAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallStateEnter(); });
+}
+void State::StateExitAction(BaseAction* action) {
+    Guarded(action, [](BaseAction* a) { a->CallStateExit(); });
+}
+
+}  // namespace ActionPlayer

@@ -1,0 +1,140 @@
+// The running state machine of one player: states, transits, the pass loop and lookups.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actionplayer/callback_list.h"
+#include "actionplayer/player_component.h"
+#include "actionplayer/state.h"
+#include "actionplayer/state_machine_data.h"
+
+namespace ActionPlayer {
+
+class BaseAction;
+class BaseActionData;
+class Player;
+
+/// Movement reported through a machine: a three-float delta.
+struct MovementDelta {
+    float x = 0, y = 0, z = 0;
+};
+
+class StateMachine {
+public:
+    /// Enumerates the instances of a tag's actions across all states, most recently registered first.
+    class ActionTagEnumerator {
+    public:
+        ActionTagEnumerator(StateMachine* stateMachine, std::string actionTag);
+        bool MoveNext();
+        BaseAction* Current() const { return m_current; }
+        /// Not supported: throws.
+        void Reset();
+
+        StateMachine* stateMachine;
+        std::string actionTag;
+
+    private:
+        const StateMachineData::ActionIndex* m_node = nullptr;
+        bool m_begun = false;
+        BaseAction* m_current = nullptr;
+    };
+
+    static constexpr int ITERATOR_MAX_COUNT = 1000;
+    /// Set only by an authoring preview.
+    static inline bool editingTime = false;
+    /// The name "(STOP)" stops the machine when transited to.
+    static constexpr std::string_view STOP_STATE = "(STOP)";
+
+    explicit StateMachine(Player* player);
+    ~StateMachine();
+    StateMachine(const StateMachine&) = delete;
+    StateMachine& operator=(const StateMachine&) = delete;
+
+    StateMachineData* data = nullptr;
+    Player* player = nullptr;
+    float playSpeed = 1;
+    State* currentState = nullptr;
+    State* nextState = nullptr;
+    std::vector<std::unique_ptr<State>> states;
+    bool play = false;
+    int randomSeed = 0;
+
+    CallbackList<bool> onPause;
+    CallbackList<State*> onStateMachineStart;
+    CallbackList<State*> onStateMachineStop;
+    CallbackList<State*, State*> onTransit;
+    /// One-shot: emptied whenever it is raised, and at a stop.
+    CallbackList<State*, State*> onStateComplete;
+    CallbackList<MovementDelta, MovementDelta> onMove;
+    CallbackList<> onMovementReset;
+
+    void LoadData();
+    void Init();
+    void Start();
+    void ClearState();
+    void UnloadData();
+    void ResetVariables() {}
+
+    void Update(float delta);
+    bool Transit(std::string_view stateName);
+    bool Transit(State* next);
+    void ForceTransit(std::string_view stateName, float startTime = 0);
+    void ForceTransit(State* next, float startTime = 0);
+    void Stop();
+    void Pause();
+    void Resume();
+    void SendOnStateComplete(State* last, State* next);
+    void ClearCompleteCallback() { onStateComplete.Clear(); }
+
+    State* GetState(std::string_view stateName) const;
+    State* GetState(int index) const;
+    State* GetDefaultState() const;
+    BaseAction* GetAction(std::string_view actionTag);
+    std::vector<BaseAction*> GetActions(std::string_view actionTag);
+    void GetActions(std::string_view actionTag, std::vector<BaseAction*>& result);
+    ActionTagEnumerator EnumActions(std::string_view actionTag) { return {this, std::string(actionTag)}; }
+    BaseAction* GetAction(int stateIndex, int actionIndex);
+    BaseAction* GetAction(const BaseActionData* actionData);
+    BaseAction* GetActionInternal(int stateIndex, int actionIndex);
+
+    void RegisterComponent(IPlayerComponent* component);
+    int nextRandomSeed();
+    virtual int generateRandomSeed();
+
+    float deltaTime() const { return m_deltaTime; }
+    bool initialized() const { return m_initialized; }
+    bool started() const { return m_started; }
+    bool paused() const { return m_paused; }
+    bool isUpdating() const { return false; }
+    float stateMachineTime() const { return m_stateMachineTime; }
+    void set_stateMachineTime(float value) { m_stateMachineTime = value; }
+    std::string name() const;
+    std::string ToString() const { return name(); }
+    IVariableTable* variableTable() const;
+    IVariableTable* userData() const { return variableTable(); }
+    bool assembled() const;
+    const std::vector<IPlayerComponent*>* playerComponents() const { return m_playerComponents.get(); }
+    bool debugInfo() const;
+    /// The machine of the action whose hook is running.
+    static StateMachine* context();
+
+private:
+    void UpdateFrame(float delta);
+    void StopWith(State* state, int& counter);
+    void DeadLoop();
+    void RequestTransit(State* target);
+
+    float m_deltaTime = 0;
+    bool m_initialized = false;
+    bool m_started = false;
+    bool m_paused = false;
+    float m_stateMachineTime = 0;
+    std::unique_ptr<std::vector<IPlayerComponent*>> m_playerComponents;
+    std::mutex m_componentsLock;
+};
+
+}  // namespace ActionPlayer
