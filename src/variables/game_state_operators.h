@@ -1,0 +1,61 @@
+// Operators on conversions, container sizes and text.
+#pragma once
+
+#include "variables/operator_base.h"
+
+class ConvertFloat : public TypedOperator<float> {
+public:
+    static constexpr const char* kMenu = "Convert/Int To Float";
+    ValuePtr<std::int32_t> value;
+    float GetValue(IVariableTable* vh) const override {
+        return static_cast<float>(operators::Need(value).GetValue(vh));
+    }
+    std::string ToString() const override { return "(float)" + TextOf(value); }
+};
+
+class ConvertInt : public TypedOperator<std::int32_t> {
+public:
+    static constexpr const char* kMenu = "Convert/Float To Int";
+    ValuePtr<float> value;
+    std::int32_t GetValue(IVariableTable* vh) const override {
+        return intarith::FloatToInt(operators::Need(value).GetValue(vh));
+    }
+    std::string ToString() const override { return "(int)" + TextOf(value); }
+};
+
+/// Element count; 0 without a list.
+class ListCount : public BaseIntOperator {
+public:
+    static constexpr const char* kMenu = "Container/List/Count";
+    ValuePtr<List<object>> list = std::make_shared<Class<List<object>>::Const>();
+    std::int32_t GetValue(IVariableTable* vh) const override {
+        auto l = operators::Need(list).GetValue(vh);
+        return l ? static_cast<std::int32_t>(l->size()) : 0;
+    }
+};
+
+/// Array length; 0 without an array.
+class ArrayCount : public BaseIntOperator {
+public:
+    static constexpr const char* kMenu = "Container/Array/Count";
+    ValuePtr<Array<object>> array = std::make_shared<Class<Array<object>>::Const>();
+    std::int32_t GetValue(IVariableTable* vh) const override {
+        auto a = operators::Need(array).GetValue(vh);
+        return a ? static_cast<std::int32_t>(a->size()) : 0;
+    }
+};
+
+namespace operators {
+/// Composite formatting: {index[,alignment][:format]}, "{{" and "}}" for braces. Numbers take the
+/// standard formats F, N, D, E, P and X with a precision, and custom patterns of 0, # and ".".
+/// Throws engine::FormatException on a malformed format or an index beyond args.
+std::string CompositeFormat(const std::string& format, const std::vector<object>& args);
+}  // namespace operators
+
+class StringFormatOperator : public TypedOperator<std::string> {
+public:
+    static constexpr const char* kMenu = "String/Format";
+    std::optional<std::string> format;
+    std::optional<std::vector<ValuePtr<object>>> args = std::vector<ValuePtr<object>>{};
+    std::string GetValue(IVariableTable* vh) const override;
+};
