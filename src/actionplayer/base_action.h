@@ -14,12 +14,12 @@ namespace ActionPlayer {
 class State;
 class StateMachine;
 
-class BaseAction {
+class BaseAction : public IVariableHolder {
 public:
     BaseAction() = default;
     BaseAction(const BaseAction&) = delete;
     BaseAction& operator=(const BaseAction&) = delete;
-    virtual ~BaseAction() = default;
+    ~BaseAction() override = default;
 
     /// The action whose hook is running; none outside a hook.
     static inline BaseAction* context = nullptr;
@@ -30,8 +30,9 @@ public:
     int iteration = -1;
     State* state = nullptr;
 
-    virtual std::string name() const { return actionName(); }
+    std::string name() const override { return actionName(); }
     virtual IVariableTable* variableTable() const;
+    IVariableTable* variableTable() override { return static_cast<const BaseAction*>(this)->variableTable(); }
     virtual const BaseActionData* actionData() const = 0;
     virtual bool enabled() const { return m_enable; }
     virtual void set_enabled(bool value) { m_enable = value; }

@@ -7,16 +7,17 @@
 
 namespace ActionPlayer {
 
-class BaseData {
+class BaseData : public IVariableHolder {
 public:
     BaseData() = default;
     BaseData(const BaseData&) = delete;
     BaseData& operator=(const BaseData&) = delete;
-    virtual ~BaseData() = default;
+    ~BaseData() override = default;
 
     /// The name the data runs under (its dataName).
-    virtual std::string name() const { return dataName(); }
+    std::string name() const override { return dataName(); }
     virtual IVariableTable* variableTable() const = 0;
+    IVariableTable* variableTable() override { return static_cast<const BaseData*>(this)->variableTable(); }
     /// Authoring-time validation: numbers, lists and tables stored with the data.
     virtual void ValidateData() {}
     /// Run-time initialisation (indexes); the data is restored whole by its loader before this.

@@ -16,7 +16,7 @@ namespace ActionPlayer {
 class BaseAction;
 class StateMachine;
 
-class State {
+class State : public IVariableHolder {
 public:
     struct SpeedKeyFrame {
         float rawTime = 0;  // machine time since entry at which the segment begins
@@ -43,7 +43,7 @@ public:
     };
 
     explicit State(StateData* data);
-    ~State();
+    ~State() override;
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -78,7 +78,7 @@ public:
     static void StateExitAction(BaseAction* action);
 
     const std::string& stateName() const { return data->stateName; }
-    std::string name() const { return data->stateName; }
+    std::string name() const override { return data->stateName; }
     std::string ToString() const { return data->stateName; }
     std::string fullPathName() const { return data->fullPathName(); }
     int index() const { return data->index; }
@@ -92,6 +92,7 @@ public:
     float statePlaySpeed() const { return GetStatePlaySpeed(); }
     bool interrupted() const;
     IVariableTable* variableTable() const;
+    IVariableTable* variableTable() override { return static_cast<const State*>(this)->variableTable(); }
 
     float stateUnscaledTime() const { return m_stateUnscaledTime; }
     float stateTime() const { return m_stateTime; }

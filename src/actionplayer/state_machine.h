@@ -23,7 +23,7 @@ struct MovementDelta {
     float x = 0, y = 0, z = 0;
 };
 
-class StateMachine {
+class StateMachine : public IVariableHolder {
 public:
     /// Enumerates the instances of a tag's actions across all states, most recently registered first.
     class ActionTagEnumerator {
@@ -50,7 +50,7 @@ public:
     static constexpr std::string_view STOP_STATE = "(STOP)";
 
     explicit StateMachine(Player* player);
-    ~StateMachine();
+    ~StateMachine() override;
     StateMachine(const StateMachine&) = delete;
     StateMachine& operator=(const StateMachine&) = delete;
 
@@ -112,9 +112,12 @@ public:
     bool isUpdating() const { return false; }
     float stateMachineTime() const { return m_stateMachineTime; }
     void set_stateMachineTime(float value) { m_stateMachineTime = value; }
-    std::string name() const;
+    std::string name() const override;
     std::string ToString() const { return name(); }
     IVariableTable* variableTable() const;
+    IVariableTable* variableTable() override {
+        return static_cast<const StateMachine*>(this)->variableTable();
+    }
     IVariableTable* userData() const { return variableTable(); }
     bool assembled() const;
     const std::vector<IPlayerComponent*>* playerComponents() const { return m_playerComponents.get(); }

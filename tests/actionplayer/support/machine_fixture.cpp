@@ -36,7 +36,9 @@ namespace {
 class FnBool final : public BoolSource {
 public:
     explicit FnBool(std::function<bool()> fn) : m_fn(std::move(fn)) {}
-    bool GetValue(IVariableTable*) const override { return m_fn(); }
+
+protected:
+    bool Evaluate(IVariableTable*, ValueTag<bool>) const override { return m_fn(); }
 
 private:
     std::function<bool()> m_fn;
@@ -45,7 +47,9 @@ private:
 class FnFloat final : public FloatSource {
 public:
     explicit FnFloat(std::function<float()> fn) : m_fn(std::move(fn)) {}
-    float GetValue(IVariableTable*) const override { return m_fn(); }
+
+protected:
+    float Evaluate(IVariableTable*, ValueTag<float>) const override { return m_fn(); }
 
 private:
     std::function<float()> m_fn;

@@ -1,0 +1,334 @@
+#include "actionplayer/state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "actionplayer/base_action.h"
+#include "actionplayer/support/machine_fixture.h"
+#include "actionplayer/tweak_actions.h"
+
+namespace {
+
+using namespace aptest;
+
+struct Running {
+    explicit Running(std::unique_ptr<StateMachineData> d) : data(std::move(d)), machine(nullptr) {
+        machine.data = data.get();
+        machine.LoadData();
+        machine.Init();
+        machine.Start();
+    }
+    State& state() { return *machine.currentState; }
+    std::unique_ptr<StateMachineData> data;
+    StateMachine machine;
+};
+
+TEST(StateFrames, OneUpdateWalksEveryFramePassedWithItsOwnTime) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::LoopForever});
+    std::vector<std::pair<int, float>> seen;
+    for (int f = 0; f < 4; ++f) {
+        b.Instant(s, "i" + std::to_string(f), f).onHook = [&](const std::string& hook, TraceAction& a) {
+            if (hook == "Enter") seen.emplace_back(a.state->stateFrame(), a.state->stateTime());
+        };
+    }
+    Running run(b.Build());
+    run.machine.Update(0.1f);
+    const float interval = 1.0f / 30.0f;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1], std::make_pair(1, 1 * interval));
+    EXPECT_EQ(seen[2], std::make_pair(2, 2 * interval));
+    EXPECT_EQ(seen[3], std::make_pair(3, 0.1f));
+    Trace().clear();
+}
+
+TEST(StateFrames, PausedMachineRewalksTheCurrentFrame) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::LoopForever});
+    b.Durational(s, "d", 0, 30);
+    Running run(b.Build());
+    run.machine.Pause();
+    Trace().clear();
+    run.machine.Update(0.1f);
+    run.machine.Update(0.1f);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Update d", "Update d"}));
+    EXPECT_EQ(run.state().stateFrame(), 0);
+    Trace().clear();
+}
+
+TEST(StateFrames, EnterConditionIsRetriedOnlyOnTheStartFrame) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 32, NextType::LoopForever});
+    bool open = false;
+    int evaluations = 0;
+    auto& gated = b.Durational(s, "g", 0, 30, false);
+    gated.enterCond = BoolFn([&] {
+        ++evaluations;
+        return open;
+    });
+    Running run(b.Build());
+    run.machine.Pause();
+    run.machine.Update(0.1f);  // still on frame 0: evaluated again
+    EXPECT_EQ(evaluations, 2);
+    run.machine.Resume();
+    open = true;
+    Trace().clear();
+    run.machine.Update(1.0f / 32);  // frame 1: no enter keyframe any more
+    EXPECT_EQ(evaluations, 2);
+    EXPECT_TRUE(Trace().empty());
+    Trace().clear();
+}
+
+TEST(StateFrames, FailingConditionCountsAsFalseAndIsLogged) {
+    LogCapture log;
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::LoopForever});
+    b.Durational(s, "g", 0, 30).enterCond = Throwing();
+    auto& u = b.Durational(s, "u", 0, 30);
+    u.updateCond = Throwing();
+    Trace().clear();
+    Running run(b.Build());
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init g", "Init u", "Enter u"}));
+    EXPECT_EQ(log.exceptions.size(), 2u);
+    Trace().clear();
+}
+
+TEST(StateFrames, ThrowingHookIsLoggedAndTheWalkGoesOn) {
+    LogCapture log;
+    MachineBuilder b("H");
+    StateData& s = b.AddState({"S", 30, 30, NextType::LoopForever});
+    b.Instant(s, "bad", 0).onHook = [](const std::string& hook, TraceAction&) {
+        if (hook == "Enter") throw engine::InvalidOperationException("boom");
+    };
+    b.Instant(s, "next", 0);
+    Trace().clear();
+    Running run(b.Build());
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init bad", "Enter bad", "Init next", "Enter next"}));
+    EXPECT_EQ(log.errors,
+              (std::vector<std::string>{
+                  "Error On Action H/S/#0 bad (aptest.TraceActionData)\nInvalidOperationException: boom"}));
+    EXPECT_TRUE(run.machine.GetAction(0, 0)->running);
+    EXPECT_EQ(BaseAction::context, nullptr);
+    EXPECT_EQ(State::context, nullptr);
+    Trace().clear();
+}
+
+TEST(StateTime, SpeedCurveMapsMachineTimeToStateTime) {
+    MachineBuilder b;
+    b.AddState({"S", 30, 30, NextType::LoopForever});
+    auto data = b.Build();
+    data->stateDatas[0]->speedTweaks = {{0, MakeFloatConst(1.0f)}, {10, MakeFloatConst(0.5f)}};
+    Running run(std::move(data));
+    const auto& curve = run.state().speedCurve();
+    ASSERT_EQ(curve.size(), 2u);
+    EXPECT_EQ(curve[0].rawTime, 0.0f);
+    EXPECT_EQ(curve[0].speed, 1.0f);
+    EXPECT_FLOAT_EQ(curve[1].rawTime, 1.0f / 3);
+    EXPECT_FLOAT_EQ(curve[1].time, 1.0f / 3);
+    EXPECT_EQ(curve[1].speed, 0.5f);
+    EXPECT_NEAR(run.state().MapTime(0.5f), 0.41666f, 1e-5);
+    EXPECT_NEAR(run.state().MapTime(0.2f), 0.2f, 1e-6);
+}
+
+TEST(StateTime, TweakSpeedSegmentsSetTheFramesReached) {
+    // 1/32 s frames keep every product exact.
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 32, 32, NextType::Stop});
+    auto tweak = std::make_unique<TweakSpeedActionData>();
+    tweak->actionData.start = 8;
+    tweak->actionData.end = 16;
+    tweak->speed = MakeFloatConst(2.0f);
+    s.actionDatas.push_back(std::move(tweak));
+    Running run(b.Build());
+    std::vector<int> frames;
+    for (int i = 0; i < 13; ++i) {
+        run.machine.Update(1.0f / 32);
+        frames.push_back(run.state().stateFrame());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 17}));
+    EXPECT_EQ(run.state().statePlaySpeed(), 1.0f);
+}
+
+TEST(StateTime, DurationTweakStretchesItsRange) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::Stop});
+    auto tweak = std::make_unique<TweakDurationActionData>();
+    tweak->actionData.start = 0;
+    tweak->actionData.end = 15;
+    tweak->tweakDuration = MakeFloatConst(1.0f);
+    s.actionDatas.push_back(std::move(tweak));
+    Running run(b.Build());
+    EXPECT_FLOAT_EQ(run.state().speedCurve()[1].rawTime, 1.0f);
+    EXPECT_FLOAT_EQ(run.state().MapTime(1.0f), 0.5f);
+}
+
+TEST(StateTime, SpeedSourceChangedMidVisitChangesReportedSpeedOnly) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 32, 32, NextType::LoopForever});
+    float speed = 1.0f;
+    auto tweak = std::make_unique<TweakSpeedActionData>();
+    tweak->actionData.start = 0;
+    tweak->endless = true;
+    tweak->speed = FloatFn([&] { return speed; });
+    s.actionDatas.push_back(std::move(tweak));
+    Running run(b.Build());
+    std::vector<float> reported;
+    run.state().onPlaySpeedChange.Add([&](float, float, float v) { reported.push_back(v); });
+    run.machine.Update(1.0f / 32);
+    speed = 3.0f;
+    run.machine.Update(1.0f / 32);
+    EXPECT_EQ(run.state().stateFrame(), 2);  // mapping built at entry
+    EXPECT_EQ(run.state().statePlaySpeed(), 3.0f);
+    EXPECT_EQ(reported, (std::vector<float>{3.0f}));
+    run.machine.Pause();
+    run.machine.Update(1.0f / 32);
+    EXPECT_EQ(reported, (std::vector<float>{3.0f, 0.0f}));
+}
+
+TEST(StateEnd, LastUpdateClampsTheFrameAndHandsOnTheLeftover) {
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 30, 30, NextType::ToState, "B"});
+    b.AddState({"B", 30, 30, NextType::LoopForever});
+    b.Instant(a, "last", 29);
+    float endTime = -1;
+    int endFrame = -1;
+    Running run(b.Build());
+    run.machine.onTransit.Add([&](State* last, State*) {
+        endTime = last->stateTime();
+        endFrame = last->stateFrame();
+    });
+    run.machine.Update(1.05f);
+    EXPECT_EQ(Trace().back(), "Enter last");  // frame 30 walked as the clamped frame 29
+    EXPECT_EQ(endFrame, 30);
+    EXPECT_EQ(endTime, 1.0f);
+    ASSERT_EQ(run.state().stateName(), "B");
+    EXPECT_NEAR(run.state().stateUnscaledTime(), 0.05f, 1e-6);
+    Trace().clear();
+}
+
+TEST(StateEnd, OverrideDurationSetsTheRuntimeLength) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::Stop});
+    s.overrideDuration = MakeFloatConst(0.5f);
+    Running run(b.Build());
+    EXPECT_EQ(run.state().runtimeFrameCount(), 14);
+    EXPECT_EQ(run.state().runtimeStateDuration(), 0.5f);
+    EXPECT_EQ(run.state().stateDuration(), 1.0f);
+    run.machine.Update(0.75f);
+    EXPECT_FALSE(run.machine.play);
+}
+
+TEST(StateEnd, ThirtyFrameStepsEndOnTheThirtiethWithATinyLeftover) {
+    MachineBuilder b;
+    b.AddState({"A", 30, 30, NextType::ToState, "B"});
+    b.AddState({"B", 30, 30, NextType::LoopForever});
+    Running run(b.Build());
+    for (int i = 0; i < 29; ++i) run.machine.Update(1.0f / 30);
+    EXPECT_EQ(run.state().stateName(), "A");
+    run.machine.Update(1.0f / 30);
+    ASSERT_EQ(run.state().stateName(), "B");
+    EXPECT_GT(run.state().stateUnscaledTime(), 0.0f);
+    EXPECT_LT(run.state().stateUnscaledTime(), 1e-5f);
+}
+
+TEST(StateRelease, KeptInstanceStaysWithoutExitOrNewInit) {
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+    b.AddState({"B", 32, 32, NextType::LoopForever});
+    auto& kept = b.Durational(a, "kept", 0, 40, false);
+    kept.keepInstance = true;
+    Running run(b.Build());
+    BaseAction* first = run.machine.GetAction(0, 0);
+    ASSERT_TRUE(first->running);
+    Trace().clear();
+    run.machine.ForceTransit("B");
+    // The exit table exits it (its range passes the state's end); release only clears running.
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Exit kept"}));
+    EXPECT_FALSE(first->running);
+    Trace().clear();
+    run.machine.ForceTransit("A");
+    EXPECT_EQ(run.machine.GetAction(0, 0), first);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Enter kept"}));
+    Trace().clear();
+}
+
+TEST(StateRelease, ReleasedInstancesReturnToTheirPoolLastInFirstOut) {
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+    b.AddState({"B", 32, 32, NextType::LoopForever});
+    b.Instant(a, "x", 0);
+    b.Instant(a, "y", 0);
+    Running run(b.Build());
+    BaseAction* y = run.machine.GetAction(0, 1);
+    const auto before = RecyclePool<TraceAction>::count();
+    run.machine.ForceTransit("B");
+    EXPECT_EQ(RecyclePool<TraceAction>::count(), before + 2);
+    EXPECT_EQ(BaseAction::Pop<TraceAction>().get(), y);  // slot 1 was pushed last
+    Trace().clear();
+}
+
+struct FaultCase {
+    const char* label;
+    std::function<void(StateData&)> shape;
+    float delta;
+};
+
+TEST(StateFaults, DegenerateTimesStayFinite) {
+    const FaultCase cases[] = {
+        {"speed 0",
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(0.0f)}};
+         },
+         0.5f},
+        {"speed NaN",
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(NAN)}};
+         },
+         0.5f},
+        {"zero then one",
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(0.0f)}, {5, MakeFloatConst(1)}};
+         },
+         0.5f},
+        {"no tweaks", [](StateData& s) { s.speedTweaks.clear(); }, 0.5f},
+        {"frame count 0", [](StateData& s) { s.frameCount = 0; }, 0.5f},
+        {"override NaN", [](StateData& s) { s.overrideDuration = MakeFloatConst(NAN); }, 0.5f},
+        {"override negative", [](StateData& s) { s.overrideDuration = MakeFloatConst(-3.0f); }, 0.5f},
+        {"infinite delta", [](StateData&) {}, INFINITY},
+        {"NaN delta", [](StateData&) {}, NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        MachineBuilder b;
+        StateData& s = b.AddState({"S", 30, 30, NextType::Stop});
+        b.Durational(s, "d", 0, 30);
+        auto data = b.Build();
+        c.shape(*data->stateDatas[0]);
+        Running run(std::move(data));
+        for (int i = 0; i < 3; ++i) run.machine.Update(c.delta);
+        if (run.machine.currentState) {
+            EXPECT_TRUE(std::isfinite(run.state().stateTime()));
+            EXPECT_TRUE(std::isfinite(run.state().stateUnscaledTime()));
+            EXPECT_TRUE(std::isfinite(run.machine.deltaTime()));
+        }
+        EXPECT_TRUE(log.errors.empty());
+        Trace().clear();
+    }
+}
+
+TEST(ActionValues, NormalizedTimeOfZeroDurationIsZero) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 30, 30, NextType::LoopForever});
+    b.Instant(s, "i", 0);
+    b.Durational(s, "d", 0, 10);
+    Running run(b.Build());
+    run.machine.Update(0.1f);
+    EXPECT_EQ(run.machine.GetAction(0, 0)->normalizedTime(), 0.0f);
+    EXPECT_FLOAT_EQ(run.machine.GetAction(0, 1)->normalizedTime(), 0.3f);
+    EXPECT_EQ(run.machine.GetAction(0, 1)->frame(), 3);
+    Trace().clear();
+}
+
+}  // namespace
