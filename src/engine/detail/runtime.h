@@ -1,0 +1,91 @@
+// Internal state shared by the object model, the routines and the player loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/coroutine.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Component;
+class Node;
+class Object;
+class Scene;
+
+/// The lifecycle transitions; every hook call goes through a guard that logs exceptions.
+struct Lifecycle {
+    /// Runs Awake and OnEnable below `node` (in tree order) for components not yet in that state.
+    static void Activate(Node& node);
+    /// Runs OnDisable below `node` and stops the routines of its components.
+    static void Deactivate(Node& node);
+    /// Awake (first time) and OnEnable for one component on an active node.
+    static void Bring(Component& c);
+    static void EnableComponent(Component& c);
+    static void DisableComponent(Component& c);
+    /// Disable and destroy hooks, then detach and free.
+    static void DestroyNow(Object& object);
+    /// Runs Start of components that became active, in the order they did.
+    static void RunPendingStarts();
+    /// Queues an object for destruction at the end of the frame (or later with a delay).
+    static void QueueDestroy(Object& object, float delay);
+    /// Marks an object (and a node's subtree) as going: it gets no more hooks this frame.
+    static void MarkGoing(Object& object);
+    /// Destroys queued objects whose time has come, including those queued while doing so.
+    static void ProcessDestroyQueue();
+    /// All components in scene order whose hooks may run now (started, enabled, active).
+    static void CollectUpdatable(std::vector<Ref<Component>>& out);
+    static void Reset();
+    /// While suspended, added components and activated nodes wait for ResumeAfterBuild.
+    static int suspendDepth;
+};
+
+/// Access to the ownership lists of scenes and nodes.
+struct SceneAccess {
+    static std::vector<std::unique_ptr<Node>>& Roots(Scene& scene);
+    /// Moves a root node (with its subtree) to the end of another scene's roots.
+    static void MoveRoot(Node& root, Scene& to);
+    /// Takes ownership of `node` out of its parent or scene; it is then owned by the caller.
+    static std::unique_ptr<Node> Detach(Node& node);
+    static void AppendRoot(Scene& scene, std::unique_ptr<Node> node);
+    static void AppendChild(Node& parent, std::unique_ptr<Node> node);
+    static void MarkTemplateRoot(Node& node);
+    static std::unique_ptr<Node> NewNode(std::string name);
+};
+
+namespace detail {
+
+// Frame routines.
+CoroutineHandle StartRoutine(Component& owner, Coroutine routine);
+void StopRoutine(std::uint64_t id);
+void StopRoutinesOf(const Component& owner);
+bool RoutineRunning(std::uint64_t id);
+/// Resumes routines whose wait of that kind is over. NextFrame, Seconds, SecondsRealtime and
+/// Until are one phase (after Update).
+void ResumeRoutines(WaitKind phase);
+void ResetRoutines();
+
+// Delayed calls.
+void ScheduleInvoke(Component& owner, std::string name, float delay, float rate);
+void CancelInvokes(const Component& owner, const std::string* name);
+bool HasInvokes(const Component& owner, const std::string* name);
+void RunDueInvokes();
+void ResetInvokes();
+
+// Clock state, advanced by the player loop.
+void BeginFrameClock(float realDelta);
+bool NextFixedStep();
+void EndFixedSteps();
+void ResetClocks();
+
+// Player-loop extension points: subsystems of the engine (resources, preferences) clear their
+// state on PlayerLoop::Reset and run work at the end of each frame.
+std::vector<std::function<void()>>& ResetHandlers();
+void AtFrameEnd(std::function<void()> task);
+
+}  // namespace detail
+}  // namespace engine

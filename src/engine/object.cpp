@@ -1,0 +1,103 @@
+#include "engine/object.h"
+
+#include "engine/detail/runtime.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace engine {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+struct Registry {
+    std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: the null handle
+    std::vector<std::uint32_t> freeSlots;            // last freed, first reused
+    std::size_t live = 0;
+    int nextInstanceId = 1;
+};
+
+Registry& State() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+Object::Object(std::string name) : name_(std::move(name)) {
+    ObjectRegistry::Register(this);
+}
+
+Object::~Object() {
+    ObjectRegistry::Unregister(this);
+}
+
+void ObjectRegistry::Register(Object* object) {
+    Registry& r = State();
+    std::uint32_t slot;
+    if (!r.freeSlots.empty()) {
+        slot = r.freeSlots.back();
+        r.freeSlots.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(r.slots.size());
+        r.slots.emplace_back();
+    }
+    r.slots[slot].object = object;
+    object->slot_ = slot;
+    object->generation_ = r.slots[slot].generation;
+    object->instanceId_ = r.nextInstanceId++;
+    ++r.live;
+}
+
+void ObjectRegistry::Unregister(Object* object) {
+    Registry& r = State();
+    Slot& slot = r.slots[object->slot_];
+    if (slot.object != object) return;
+    slot.object = nullptr;
+    ++slot.generation;
+    r.freeSlots.push_back(object->slot_);
+    --r.live;
+}
+
+Object* ObjectRegistry::Lookup(std::uint32_t slot, std::uint32_t generation) {
+    const Registry& r = State();
+    if (slot == 0 || slot >= r.slots.size()) return nullptr;
+    const Slot& s = r.slots[slot];
+    if (s.generation != generation) return nullptr;
+    return s.object;
+}
+
+std::size_t ObjectRegistry::LiveCount() {
+    return State().live;
+}
+
+bool IsAlive(const Object* object) {
+    return object != nullptr && ObjectRegistry::Lookup(object->refSlot(), object->refGeneration()) == object;
+}
+
+void Object::Destroy(Object* object, float delay) {
+    if (!IsAlive(object)) return;
+    Lifecycle::QueueDestroy(*object, delay);
+}
+
+void Object::DestroyImmediate(Object* object) {
+    if (!IsAlive(object)) return;
+    Lifecycle::DestroyNow(*object);
+}
+
+void Object::DontDestroyOnLoad(Object* object) {
+    if (!IsAlive(object)) return;
+    Node* node = dynamic_cast<Node*>(object);
+    if (node == nullptr)
+        if (auto* c = dynamic_cast<Component*>(object)) node = &c->node();
+    if (node == nullptr) return;
+    Node* root = &node->transform().root().node();
+    Scene* from = root->scene();
+    if (from == nullptr) return;  // a template: not part of any scene
+    Scene& kept = SceneManager::KeptObjectsScene();
+    if (from != &kept) SceneAccess::MoveRoot(*root, kept);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Generation-checked handle to an engine object. Its truth test is the engine's liveness test: a
+// handle to a destroyed object reads as empty, and reading through it throws instead of dangling.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/exception.h"
+#include "engine/object.h"
+
+namespace engine {
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) {
+        if (object != nullptr) {
+            slot_ = object->refSlot();
+            generation_ = object->refGeneration();
+            ptr_ = object;
+        }
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+
+    /// The object, or nullptr once it has been destroyed.
+    T* get() const { return ObjectRegistry::Lookup(slot_, generation_) != nullptr ? ptr_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    /// Throws NullReferenceException when the object is gone.
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+
+    /// Handles compare by identity; two empty or destroyed handles are equal, as in the engine.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+    void reset() { *this = Ref(); }
+
+private:
+    T* Checked() const {
+        T* object = get();
+        if (object == nullptr) throw NullReferenceException();
+        return object;
+    }
+    T* ptr_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+// Scheduler of frame routines: kept in start order and resumed in that order in each phase.
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/detail/runtime.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace engine {
+namespace detail {
+namespace {
+
+using Handle = std::coroutine_handle<Coroutine::promise_type>;
+
+struct Entry {
+    std::uint64_t id = 0;
+    Ref<Component> owner;
+    const Component* ownerKey = nullptr;
+    Handle handle;
+    bool finished = false;
+    bool running = false;
+    int frameYielded = 0;
+    std::uint64_t passYielded = 0;
+};
+
+struct RoutineState {
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::uint64_t nextId = 1;
+    std::uint64_t pass = 1;
+    int depth = 0;  // nesting of resume passes and steps; entries are compacted at depth 0
+};
+
+RoutineState& State() {
+    static RoutineState state;
+    return state;
+}
+
+void Release(Entry& e) {
+    if (e.handle && !e.running) {
+        e.handle.destroy();
+        e.handle = {};
+    }
+}
+
+void Finish(Entry& e) {
+    e.finished = true;
+    Release(e);
+}
+
+void Compact() {
+    RoutineState& s = State();
+    if (s.depth != 0) return;
+    std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return e->finished && !e->handle; });
+}
+
+void Step(Entry& e);
+
+void WakeWaitersOf(std::uint64_t id) {
+    RoutineState& s = State();
+    for (std::size_t i = 0; i < s.entries.size(); ++i) {
+        Entry& w = *s.entries[i];
+        if (!w.finished && !w.running && w.handle && w.handle.promise().wait.kind == WaitKind::Routine &&
+            w.handle.promise().wait.routine == id)
+            Step(w);
+    }
+}
+
+void Step(Entry& e) {
+    RoutineState& s = State();
+    if (e.finished || !e.handle) return;
+    if (!e.owner) {
+        Finish(e);
+        return;
+    }
+    ++s.depth;
+    e.running = true;
+    e.handle.promise().wait = Wait{};
+    e.handle.resume();
+    e.running = false;
+    auto& promise = e.handle.promise();
+    bool done = e.handle.done() || e.finished;
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& ex) {
+            Debug::LogException(ex);
+        } catch (...) {
+            Debug::LogError("frame routine failed with an unknown exception");
+        }
+        done = true;
+    }
+    if (!done) {
+        e.frameYielded = Time::frameCount();
+        e.passYielded = s.pass;
+        if (promise.wait.kind == WaitKind::Seconds) promise.wait.until += Time::timeAsDouble();
+        if (promise.wait.kind == WaitKind::SecondsRealtime)
+            promise.wait.until += Time::realtimeSinceStartupAsDouble();
+    }
+    --s.depth;
+    if (done) {
+        Finish(e);
+        WakeWaitersOf(e.id);
+    }
+}
+
+bool Due(Entry& e, WaitKind phase) {
+    const Wait& w = e.handle.promise().wait;
+    const RoutineState& s = State();
+    switch (phase) {
+        case WaitKind::FixedUpdate:
+            return w.kind == WaitKind::FixedUpdate && e.passYielded < s.pass;
+        case WaitKind::EndOfFrame:
+            return w.kind == WaitKind::EndOfFrame && e.passYielded < s.pass;
+        default:
+            break;
+    }
+    if (e.frameYielded >= Time::frameCount()) return false;
+    switch (w.kind) {
+        case WaitKind::None:
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Seconds:
+            return Time::timeAsDouble() >= w.until;
+        case WaitKind::SecondsRealtime:
+            return Time::realtimeSinceStartupAsDouble() >= w.until;
+        case WaitKind::Until:
+            return w.predicate && w.predicate();
+        case WaitKind::Routine:
+            return !RoutineRunning(w.routine);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CoroutineHandle StartRoutine(Component& owner, Coroutine routine) {
+    RoutineState& s = State();
+    Handle h = routine.release();
+    if (!h) return {};
+    auto entry = std::make_unique<Entry>();
+    entry->id = s.nextId++;
+    entry->owner = Ref<Component>(&owner);
+    entry->ownerKey = &owner;
+    entry->handle = h;
+    Entry& e = *entry;
+    const std::uint64_t id = e.id;
+    s.entries.push_back(std::move(entry));
+    Step(e);
+    Compact();
+    return CoroutineHandle(id);
+}
+
+void StopRoutine(std::uint64_t id) {
+    for (auto& e : State().entries)
+        if (e->id == id) Finish(*e);
+    Compact();
+}
+
+void StopRoutinesOf(const Component& owner) {
+    for (auto& e : State().entries)
+        if (e->ownerKey == &owner && !e->finished) Finish(*e);
+    Compact();
+}
+
+bool RoutineRunning(std::uint64_t id) {
+    for (auto& e : State().entries)
+        if (e->id == id) return !e->finished;
+    return false;
+}
+
+void ResumeRoutines(WaitKind phase) {
+    RoutineState& s = State();
+    ++s.pass;
+    ++s.depth;
+    const std::size_t count = s.entries.size();
+    for (std::size_t i = 0; i < count && i < s.entries.size(); ++i) {
+        Entry& e = *s.entries[i];
+        if (e.finished || e.running || !e.handle) continue;
+        if (!e.owner) {
+            Finish(e);
+            continue;
+        }
+        bool due = false;
+        try {
+            due = Due(e, phase);
+        } catch (const std::exception& ex) {
+            Debug::LogException(ex);
+            Finish(e);
+            continue;
+        }
+        if (due) Step(e);
+    }
+    --s.depth;
+    Compact();
+}
+
+void ResetRoutines() {
+    RoutineState& s = State();
+    for (auto& e : s.entries) {
+        e->running = false;
+        Release(*e);
+    }
+    s.entries.clear();
+    s.depth = 0;
+}
+
+}  // namespace detail
+
+bool CoroutineHandle::running() const {
+    return id_ != 0 && detail::RoutineRunning(id_);
+}
+
+std::suspend_always Coroutine::promise_type::await_transform(WaitForSeconds w) {
+    return Set(WaitKind::Seconds, static_cast<double>(w.seconds));
+}
+std::suspend_always Coroutine::promise_type::await_transform(WaitForSecondsRealtime w) {
+    return Set(WaitKind::SecondsRealtime, static_cast<double>(w.seconds));
+}
+
+}  // namespace engine

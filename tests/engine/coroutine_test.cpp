@@ -1,0 +1,163 @@
+#include "engine/coroutine.h"
+
+#include "engine/invoke.h"
+#include "engine/node.h"
+#include "engine/player_loop.h"
+#include "engine/support/engine_fixture.h"
+
+namespace {
+
+using engine::Node;
+using Strings = std::vector<std::string>;
+
+void Note(const std::string& s) {
+    enginetest::Trace().push_back(s + "@" + std::to_string(engine::Time::frameCount()));
+}
+
+// Records every phase of a frame, and runs routines that note when they resume.
+class Phases : public engine::Component {
+public:
+    void FixedUpdate() override { Note("fixed"); }
+    void Update() override { Note("update"); }
+    void LateUpdate() override { Note("late"); }
+
+    engine::Coroutine EachWait() {
+        Note("routine start");
+        co_await engine::NextFrame{};
+        Note("next frame");
+        co_await engine::WaitForFixedUpdate{};
+        Note("after fixed");
+        co_await engine::WaitForEndOfFrame{};
+        Note("end of frame");
+        co_await engine::WaitForSeconds{0.05f};
+        Note("seconds");
+        co_await engine::WaitForSecondsRealtime{0.02f};
+        Note("realtime");
+    }
+    engine::Coroutine Child() {
+        co_await engine::NextFrame{};
+        co_await engine::NextFrame{};
+        Note("child done");
+    }
+    engine::Coroutine Parent() {
+        co_await StartCoroutine(Child());
+        Note("parent resumed");
+    }
+    engine::Coroutine Throws() {
+        co_await engine::NextFrame{};
+        throw engine::InvalidOperationException("routine failed");
+    }
+    engine::Coroutine Forever() {
+        for (;;) {
+            co_await engine::NextFrame{};
+            Note("tick");
+        }
+    }
+    void Fire() { Note("fire"); }
+};
+FRAY_INVOKABLE(Phases, Fire);
+
+class CoroutineTest : public enginetest::EngineTest {
+protected:
+    Phases* Make() { return Node::Create("n")->AddComponent<Phases>(); }
+    static Strings Only(const Strings& trace, const std::string& skipPrefix) {
+        Strings out;
+        for (auto& t : trace)
+            if (t.rfind(skipPrefix, 0) != 0) out.push_back(t);
+        return out;
+    }
+};
+
+TEST_F(CoroutineTest, EachWaitResumesInItsPhase) {
+    Phases* p = Make();
+    Frames(1);
+    TakeTrace();
+    p->StartCoroutine(p->EachWait());  // outside a frame: frame 1 is over
+    engine::PlayerLoop::AddHook(engine::PlayerLoopPhase::Render, [] { Note("render"); });
+    Frames(5);
+    EXPECT_EQ(TakeTrace(),
+              (Strings{"routine start@1", "fixed@2",        "update@2",      "next frame@2", "late@2",
+                       "render@2",        "fixed@3",        "after fixed@3", "update@3",     "late@3",
+                       "render@3",        "end of frame@3", "fixed@4",       "update@4",     "late@4",
+                       "render@4",        "fixed@5",        "update@5",      "late@5",       "render@5",
+                       "fixed@6",         "update@6",       "seconds@6",     "late@6",       "render@6"}));
+    Frames(1);
+    EXPECT_EQ(Only(TakeTrace(), "fixed"), (Strings{"update@7", "realtime@7", "late@7", "render@7"}));
+}
+
+TEST_F(CoroutineTest, AwaitingARoutineResumesWhenItFinishes) {
+    Phases* p = Make();
+    p->StartCoroutine(p->Parent());
+    Frames(3);
+    const Strings trace = Only(Only(Only(TakeTrace(), "fixed"), "update"), "late");
+    EXPECT_EQ(trace, (Strings{"child done@2", "parent resumed@2"}));
+}
+
+TEST_F(CoroutineTest, DeactivationAndStopEndRoutinesButDisablingDoesNot) {
+    Phases* p = Make();
+    auto h = p->StartCoroutine(p->Forever());
+    p->set_enabled(false);
+    Frames(1);
+    EXPECT_EQ(Only(TakeTrace(), "x"), (Strings{"tick@1"}));
+    EXPECT_TRUE(h.running());
+    p->StopCoroutine(h);
+    EXPECT_FALSE(h.running());
+    h = p->StartCoroutine(p->Forever());
+    p->node().SetActive(false);
+    EXPECT_FALSE(h.running());
+    Frames(1);
+    EXPECT_TRUE(TakeTrace().empty());
+}
+
+TEST_F(CoroutineTest, StartOnInactiveNodeFailsAndDestroyEndsRoutines) {
+    Phases* p = Make();
+    p->node().SetActive(false);
+    EXPECT_FALSE(p->StartCoroutine(p->Forever()));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("inactive"), std::string::npos);
+    p->node().SetActive(true);
+    auto h = p->StartCoroutine(p->Forever());
+    engine::Object::DestroyImmediate(&p->node());
+    EXPECT_FALSE(h.running());
+    Frames(1);
+    EXPECT_TRUE(TakeTrace().empty());
+}
+
+TEST_F(CoroutineTest, ExceptionInARoutineIsLoggedAndEndsIt) {
+    Phases* p = Make();
+    auto h = p->StartCoroutine(p->Throws());
+    Frames(1);
+    EXPECT_FALSE(h.running());
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back(), "Exception: InvalidOperationException: routine failed");
+}
+
+TEST_F(CoroutineTest, InvokeCallsByNameAfterScaledDelay) {
+    Phases* p = Make();
+    p->Invoke("Fire", 0.03f);
+    EXPECT_TRUE(p->IsInvoking("Fire"));
+    Frames(3);  // t = 0.02, 0.04, 0.06
+    EXPECT_EQ(Only(Only(Only(TakeTrace(), "fixed"), "update"), "late"), (Strings{"fire@2"}));
+    EXPECT_FALSE(p->IsInvoking());
+}
+
+TEST_F(CoroutineTest, InvokeRepeatingRunsAtItsRateUntilCancelled) {
+    Phases* p = Make();
+    p->InvokeRepeating("Fire", 0.0f, 0.04f);
+    Frames(5);  // t = 0.02 .. 0.10: due at 0, 0.04, 0.08
+    EXPECT_EQ(Only(Only(Only(TakeTrace(), "fixed"), "update"), "late"),
+              (Strings{"fire@1", "fire@2", "fire@4"}));
+    p->CancelInvoke("Fire");
+    Frames(3);
+    EXPECT_EQ(Only(Only(Only(TakeTrace(), "fixed"), "update"), "late"), Strings{});
+}
+
+TEST_F(CoroutineTest, InvokeOfAnUnknownNameIsAnError) {
+    Phases* p = Make();
+    p->Invoke("Missing", 0.0f);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("Missing"), std::string::npos);
+    EXPECT_FALSE(p->IsInvoking());
+}
+
+}  // namespace

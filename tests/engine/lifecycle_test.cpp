@@ -1,0 +1,196 @@
+#include <functional>
+
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/player_loop.h"
+#include "engine/scene.h"
+#include "engine/support/engine_fixture.h"
+
+namespace {
+
+using engine::Node;
+using engine::Object;
+using enginetest::Tracer;
+using Strings = std::vector<std::string>;
+
+// Destroys its own node during its first Update.
+class SelfDestroyer : public Tracer {
+public:
+    void Update() override {
+        Tracer::Update();
+        Object::Destroy(&node());
+    }
+};
+
+// Adds a second tracer from its Awake.
+class AddsInAwake : public Tracer {
+public:
+    void Awake() override {
+        Tracer::Awake();
+        node().AddComponent<Tracer>();
+    }
+};
+
+struct Scenario {
+    const char* name;
+    std::function<void(std::function<void(int)> frames)> run;
+    Strings expected;
+};
+
+const Scenario kScenarios[] = {
+    {"AddToActiveNodeAwakesAtOnceAndStartsBeforeFirstUpdate",
+     [](auto frames) {
+         Node::Create("a")->AddComponent<Tracer>();
+         enginetest::Trace().push_back("--");
+         frames(1);
+     },
+     {"a.Awake", "a.OnEnable", "--", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
+    {"InactiveNodeAwakesOnActivation",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         n->SetActive(false);
+         n->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().push_back("--");
+         n->SetActive(true);
+         frames(1);
+     },
+     {"--", "a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
+    {"DisabledComponentAwakesButNeitherStartsNorUpdates",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         n->SetActive(false);
+         n->AddComponent<Tracer>()->set_enabled(false);
+         n->SetActive(true);
+         frames(1);
+         enginetest::Trace().push_back("--");
+         n->GetComponent<Tracer>()->set_enabled(true);
+         frames(1);
+     },
+     {"a.Awake", "--", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
+    {"DeactivationDisablesTheSubtreeInTreeOrderAndReactivationDoesNotAwakeAgain",
+     [](auto frames) {
+         Node* p = Node::Create("p");
+         p->AddComponent<Tracer>();
+         Node::Create("c", p)->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().clear();
+         p->SetActive(false);
+         frames(1);
+         p->SetActive(true);
+     },
+     {"p.OnDisable", "c.OnDisable", "p.OnEnable", "c.OnEnable"}},
+    {"DestroyDuringUpdateTakesEffectAtTheEndOfTheFrame",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         n->AddComponent<SelfDestroyer>();
+         Node::Create("b")->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().push_back("--");
+         frames(1);
+     },
+     {"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start", "a.FixedUpdate",
+      "b.FixedUpdate", "a.Update", "b.Update", "b.LateUpdate", "a.OnDisable", "a.OnDestroy", "--",
+      "b.FixedUpdate", "b.Update", "b.LateUpdate"}},
+    {"DestroyImmediateRunsHooksAtOnce",
+     [](auto) {
+         Node* n = Node::Create("a");
+         n->AddComponent<Tracer>();
+         Object::DestroyImmediate(n);
+         enginetest::Trace().push_back("--");
+     },
+     {"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy", "--"}},
+    {"NeverActivatedComponentGetsNoDestroyHook",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         n->SetActive(false);
+         n->AddComponent<Tracer>();
+         Object::Destroy(n);
+         frames(1);
+     },
+     {}},
+    {"ComponentAddedInAwakeIsAwakenedToo",
+     [](auto) { Node::Create("a")->AddComponent<AddsInAwake>(); },
+     {"a.Awake", "a.Awake", "a.OnEnable", "a.OnEnable"}},
+    {"ReparentingUnderInactiveNodeDisables",
+     [](auto) {
+         Node* off = Node::Create("off");
+         off->SetActive(false);
+         Node* n = Node::Create("a");
+         n->AddComponent<Tracer>();
+         n->transform().SetParent(&off->transform());
+         off->SetActive(true);
+     },
+     {"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable"}},
+    {"DestroyedComponentLeavesItsNode",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         Tracer* t = n->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().clear();
+         Object::Destroy(t);
+         frames(1);
+         enginetest::Trace().push_back(n->GetComponent<Tracer>() == nullptr ? "gone" : "still there");
+     },
+     {"a.OnDisable", "a.OnDestroy", "gone"}},
+};
+
+class LifecycleOrder : public enginetest::EngineTest, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(LifecycleOrder, Trace) {
+    GetParam().run([this](int n) { Frames(n); });
+    EXPECT_EQ(TakeTrace(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LifecycleOrder, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LifecycleTest : public enginetest::EngineTest {};
+
+TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndOthersStillRun) {
+    struct Throws : Tracer {
+        void Update() override { throw engine::InvalidOperationException("boom"); }
+    };
+    Node::Create("a")->AddComponent<Throws>();
+    Node::Create("b")->AddComponent<Tracer>();
+    Frames(1);
+    const Strings trace = TakeTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "b.Update"), trace.end());
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "Exception: InvalidOperationException: boom");
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
+    struct Counter : engine::Component {
+        int fixed = 0, updates = 0;
+        void FixedUpdate() override { ++fixed; }
+        void Update() override { ++updates; }
+    };
+    auto* c = Node::Create("a")->AddComponent<Counter>();
+    Frames(1, 0.05f);  // 2 steps of 0.02, 0.01 carried
+    EXPECT_EQ(c->fixed, 2);
+    Frames(1, 0.01f);  // 0.06 reached: one more
+    EXPECT_EQ(c->fixed, 3);
+    engine::Time::set_timeScale(0.0f);
+    Frames(5, 0.05f);
+    EXPECT_EQ(c->fixed, 3);
+    EXPECT_EQ(c->updates, 7);
+    EXPECT_EQ(engine::Time::deltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(engine::Time::unscaledDeltaTime(), 0.05f);
+}
+
+TEST_F(LifecycleTest, LongFrameIsCutToTheMaximumDelta) {
+    Frames(1, 10.0f);
+    EXPECT_FLOAT_EQ(engine::Time::deltaTime(), engine::Time::maximumDeltaTime());
+    EXPECT_FLOAT_EQ(engine::Time::realtimeSinceStartup() >= 10.0f ? 1.0f : 0.0f, 1.0f);
+    EXPECT_EQ(engine::Time::frameCount(), 1);
+}
+
+TEST_F(LifecycleTest, ClockSettersRefuseBadValues) {
+    EXPECT_THROW(engine::Time::set_timeScale(-1.0f), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(engine::Time::set_fixedDeltaTime(0.0f), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(engine::Time::set_fixedDeltaTime(std::numeric_limits<float>::quiet_NaN()),
+                 engine::ArgumentOutOfRangeException);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "engine/object.h"
+
+#include "engine/node.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/support/engine_fixture.h"
+
+namespace {
+
+using engine::Node;
+using engine::Object;
+using engine::Ref;
+
+struct Tag : engine::Component {
+    std::string label;
+};
+
+class ObjectTest : public enginetest::EngineTest {};
+
+TEST_F(ObjectTest, RefOfDestroyedObjectIsEmptyAndThrowsOnAccess) {
+    Node* n = Node::Create("a");
+    Ref<Node> ref(n);
+    Ref<Tag> tag(n->AddComponent<Tag>());
+    EXPECT_TRUE(ref);
+    Object::Destroy(n);
+    EXPECT_TRUE(ref) << "destroy is deferred to the end of the frame";
+    EXPECT_TRUE(n->destroyRequested());
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(tag) << "components die with their node";
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_THROW(ref->name(), engine::NullReferenceException);
+}
+
+TEST_F(ObjectTest, ReusedSlotDoesNotReviveAnOldRef) {
+    Ref<Node> old(Node::Create("old"));
+    Object::DestroyImmediate(old.get());
+    Node* fresh = Node::Create("fresh");  // takes the freed slot
+    EXPECT_EQ(fresh->refSlot(), Ref<Node>(fresh).get()->refSlot());
+    EXPECT_FALSE(old);
+    EXPECT_NE(old, Ref<Node>(fresh));
+    EXPECT_TRUE(engine::IsAlive(fresh));
+}
+
+TEST_F(ObjectTest, DestroyTwiceAndDestroyNullAreHarmless) {
+    Node* n = Node::Create("a");
+    Object::Destroy(n);
+    Object::Destroy(n);
+    Object::Destroy(nullptr);
+    Object::DestroyImmediate(nullptr);
+    Frames(1);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().rootCount(), 0);
+}
+
+TEST_F(ObjectTest, DelayedDestroyWaitsForScaledTime) {
+    Ref<Node> ref(Node::Create("a"));
+    Object::Destroy(ref.get(), 0.05f);
+    Frames(2);  // t = 0.04
+    EXPECT_TRUE(ref);
+    Frames(1);  // t = 0.06
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(ObjectTest, InstanceIdsAreUnique) {
+    Node* a = Node::Create("a");
+    Node* b = Node::Create("b");
+    EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
+}
+
+// Tree:  A(a) { A1(a1) { A1x(a1x) }, A2(off, inactive) }, B(b); kept K(k).
+class FindOrderTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Node* a = Node::Create("A");
+        a->AddComponent<Tag>()->label = "a";
+        Node* a1 = Node::Create("A1", a);
+        a1->AddComponent<Tag>()->label = "a1";
+        Node::Create("A1x", a1)->AddComponent<Tag>()->label = "a1x";
+        Node* a2 = Node::Create("A2", a);
+        a2->AddComponent<Tag>()->label = "off";
+        a2->SetActive(false);
+        Node::Create("B")->AddComponent<Tag>()->label = "b";
+        Node* k = Node::Create("K");
+        k->AddComponent<Tag>()->label = "k";
+        Object::DontDestroyOnLoad(k);
+    }
+    static std::vector<std::string> Labels(const std::vector<Tag*>& tags) {
+        std::vector<std::string> out;
+        for (Tag* t : tags) out.push_back(t->label);
+        return out;
+    }
+};
+
+TEST_F(FindOrderTest, FindAllIsInSceneFileOrder) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Labels(Object::FindObjectsOfType<Tag>()), (V{"k", "a", "a1", "a1x", "b"}));
+    EXPECT_EQ(Labels(Object::FindObjectsOfType<Tag>(true)), (V{"k", "a", "a1", "a1x", "off", "b"}));
+}
+
+TEST_F(FindOrderTest, TreeLookupsHonourInactiveFlag) {
+    using V = std::vector<std::string>;
+    Node* a = engine::SceneManager::GetActiveScene().GetRootGameObjects()[0];
+    EXPECT_EQ(Labels(a->GetComponentsInChildren<Tag>()), (V{"a", "a1", "a1x"}));
+    EXPECT_EQ(Labels(a->GetComponentsInChildren<Tag>(true)), (V{"a", "a1", "a1x", "off"}));
+    Node* off = a->Find("A2");
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(off->GetComponentInChildren<Tag>(), nullptr);
+    EXPECT_EQ(off->GetComponentInChildren<Tag>(true)->label, "off");
+    EXPECT_EQ(a->Find("A1/A1x")->GetComponentInParent<Tag>()->label, "a1x");
+    EXPECT_EQ(a->Find("A1/A1x")->transform().parent()->node().GetComponent<Tag>()->label, "a1");
+    EXPECT_EQ(a->Find("A1/missing"), nullptr);
+    EXPECT_EQ(Node::FindInScenes("A1x")->name(), "A1x");
+    EXPECT_EQ(Node::FindInScenes("A2"), nullptr) << "global find skips inactive nodes";
+}
+
+TEST_F(FindOrderTest, KeptObjectsSurviveUnloadOfEveryScene) {
+    engine::SceneManager::UnloadScene(engine::SceneManager::GetActiveScene());
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Labels(Object::FindObjectsOfType<Tag>(true)), (V{"k"}));
+}
+
+class TransformTest : public enginetest::EngineTest {};
+
+TEST_F(TransformTest, WorldPoseComposesParentRotationAndScale) {
+    Node* p = Node::Create("p");
+    p->transform().set_localPosition({1, 0, 0});
+    p->transform().set_localRotation(engine::Quaternion::Euler(0, 90, 0));
+    p->transform().set_localScale({2, 2, 2});
+    Node* c = Node::Create("c", p);
+    c->transform().set_localPosition({0, 0, 1});
+    const engine::Vector3 world = c->transform().position();
+    EXPECT_NEAR(world.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(world.z, 0.0f, 1e-5f);
+    c->transform().set_position({1, 0, -4});
+    EXPECT_NEAR(c->transform().localPosition().x, 2.0f, 1e-5f);
+    const engine::Vector3 back = c->transform().InverseTransformPoint(c->transform().position());
+    EXPECT_NEAR(back.magnitude(), 0.0f, 1e-5f);
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalPose) {
+    Node* p = Node::Create("p");
+    p->transform().set_position({5, 0, 0});
+    Node* c = Node::Create("c");
+    c->transform().set_position({1, 2, 3});
+    c->transform().SetParent(&p->transform());
+    EXPECT_TRUE(c->transform().position().Equals({1, 2, 3}));
+    EXPECT_TRUE(c->transform().localPosition().Equals({-4, 2, 3}));
+    c->transform().SetParent(nullptr, false);
+    EXPECT_TRUE(c->transform().position().Equals({-4, 2, 3}));
+    EXPECT_EQ(c->scene(), &engine::SceneManager::GetActiveScene());
+}
+
+TEST_F(TransformTest, RefusesCyclesAndBadChildIndexes) {
+    Node* p = Node::Create("p");
+    Node* c = Node::Create("c", p);
+    EXPECT_THROW(p->transform().SetParent(&c->transform()), engine::ArgumentException);
+    EXPECT_THROW(p->transform().SetParent(&p->transform()), engine::ArgumentException);
+    EXPECT_THROW(p->transform().GetChild(1), engine::ArgumentOutOfRangeException);
+    EXPECT_EQ(&p->transform().GetChild(0), &c->transform());
+}
+
+TEST_F(TransformTest, SiblingIndexReordersFindOrder) {
+    Node* p = Node::Create("p");
+    Node* a = Node::Create("a", p);
+    Node::Create("b", p);
+    a->transform().SetAsLastSibling();
+    EXPECT_EQ(p->transform().GetChild(0).node().name(), "b");
+    EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
+}
+
+}  // namespace
