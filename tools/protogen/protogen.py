@@ -13,6 +13,7 @@ left untouched so that the build does not recompile them.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import schema as sm  # noqa: E402
@@ -228,6 +229,8 @@ def encode_body(s, comp):
     for f in comp.fields:
         if f.kind == "list":
             out.append("    if (!detail::CountFits(%s, %s.size(), %s)) return -1;\n" % (f.count, f.name, policy))
+        elif f.kind == "fixed":
+            out.append("    if (%s.size() < %d) return -1;\n" % (f.name, f.size))
     for f in comp.fields:
         if f.kind in ("scalar", "string"):
             out.append("    if (!kNetStream.Write(%s)) return -1;\n" % f.name)
@@ -401,8 +404,9 @@ def gen_test_support(s):
     for t in types:
         # Fill
         out.append("inline void Fill(%s& v, std::uint32_t seed) {\n" % t.name)
+        out.append("    (void)seed;\n")
         if not t.fields:
-            out.append("    (void)v;\n    (void)seed;\n")
+            out.append("    (void)v;\n")
         counted = set(f.count for f in t.fields if f.kind == "list")
         for i, f in enumerate(t.fields):
             expr = "seed * 131u + %du" % (i * 17 + 3)
@@ -438,8 +442,9 @@ def gen_test_support(s):
         out.append("}\n\n")
         # Trace
         out.append("inline void Trace(const %s& v, std::vector<Prim>& out) {\n" % t.name)
+        out.append("    (void)v;\n")
         if not t.fields:
-            out.append("    (void)v;\n    (void)out;\n")
+            out.append("    (void)out;\n")
         for f in t.fields:
             if f.kind == "scalar":
                 read = SCALARS[f.type_text][2]
