@@ -102,6 +102,13 @@ bool Connectto(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBuff
     return Guard("Connectto", false, [&] { return m->Connect(sIp, iPort, iTimeoutMs, iBufferSize); });
 }
 
+bool ConnecttoEx(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize, CHOCK* pSock) {
+    auto m = FlatTcp();
+    if (!m) return false;
+    return Guard("ConnecttoEx", false,
+                 [&] { return m->Connect(sIp, iPort, iTimeoutMs, iBufferSize, pSock); });
+}
+
 int32_t SendData(CHOCK* pSock, const uint8_t* pData, int32_t iSize) {
     auto m = FlatTcp();
     if (!m) return CDLL_SEND_NOT_INITIALISED;

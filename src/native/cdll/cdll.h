@@ -72,6 +72,9 @@ bool InitNet(CdllTcpConnectedFn onConnected, CdllTcpRecvFn onRecv, CdllTcpDiscon
  *  called). iTimeoutMs: connect time-out; iBufferSize: initial receive buffer in bytes. Completion is
  *  the connected callback in a later Update, failure the disconnect callback. */
 bool Connectto(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize);
+/** As Connectto, and *pSock receives the handle that the connection's callbacks will carry, so a
+ *  connect that fails can be told apart from other connections. */
+bool ConnecttoEx(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize, CHOCK* pSock);
 /** Queues one packet on a connected link: 0, or a CDLL_SEND_ value. */
 int32_t SendData(CHOCK* pSock, const uint8_t* pData, int32_t iSize);
 /** Runs the TCP work that is due and the callbacks it produces. */

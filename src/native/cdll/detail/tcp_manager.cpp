@@ -72,7 +72,8 @@ bool TcpManager::Listen(const char* ip, std::int32_t port, std::int32_t* boundPo
     return true;
 }
 
-bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeoutMs, std::int32_t bufferSize) {
+bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeoutMs, std::int32_t bufferSize,
+                         CHOCK* handle) {
     sockaddr_storage addr{};
     socklen_t len = 0;
     if (!ResolveAddress(ip, port, addr, len)) {
@@ -88,6 +89,7 @@ bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeout
     c->fd = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     std::lock_guard lock(m_mutex);
     c->handle = NextHandle();
+    if (handle != nullptr) *handle = c->handle;
     if (c->fd < 0) {
         Log(Errno("tcp connect: socket"));
         m_pending.push_back({Event::Disconnected, c->handle, {}, 0, {}, CDLL_CODE_CONNECT_FAILED});

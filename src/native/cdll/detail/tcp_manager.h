@@ -22,7 +22,10 @@ public:
     TcpManager& operator=(const TcpManager&) = delete;
 
     bool Listen(const char* ip, std::int32_t port, std::int32_t* boundPort);
-    bool Connect(const char* ip, std::int32_t port, std::int32_t timeoutMs, std::int32_t bufferSize);
+    /// Starts a connect; *handle (when given) receives the connection's handle, which its connected or
+    /// disconnect callback will carry.
+    bool Connect(const char* ip, std::int32_t port, std::int32_t timeoutMs, std::int32_t bufferSize,
+                 CHOCK* handle = nullptr);
     std::int32_t Send(const CHOCK& h, const std::uint8_t* data, std::int32_t size, bool framed);
     void Update();
     void Disconnect(const CHOCK& h);
