@@ -1,0 +1,13 @@
+#include "core/number_ext.h"
+
+#include <cmath>
+
+#include "engine/time.h"
+
+namespace NumberExt {
+
+float GetFrameLerp(float lerpSpeed) {
+    return 1.0f - std::pow(1.0f - lerpSpeed, engine::Time::deltaTime());
+}
+
+}  // namespace NumberExt
