@@ -1,0 +1,192 @@
+// Internal state of the plug-in: the world wrapper, fixture records, shape sets and the guard
+// that keeps exceptions inside the C interface.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "native/plugin/native_box2d.h"
+
+namespace np {
+
+void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Runs body; an exception becomes an error entry and the fallback result.
+template <class R, class F>
+R Guard(const char* where, R fallback, F&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        LogError("%s: %s", where, e.what());
+    } catch (...) {
+        LogError("%s: unknown exception", where);
+    }
+    return fallback;
+}
+
+template <class F>
+void GuardVoid(const char* where, F&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        LogError("%s: %s", where, e.what());
+    } catch (...) {
+        LogError("%s: unknown exception", where);
+    }
+}
+
+inline b2Vec2 ToB2(NativeVec2 v) {
+    return b2Vec2(v.x, v.y);
+}
+inline NativeVec2 ToNative(const b2Vec2& v) {
+    return NativeVec2{v.x, v.y};
+}
+
+// A rotation from our own trigonometry, so that every platform gets the same bits.
+inline b2Rot MakeRot(float angle) {
+    b2Rot q;
+    q.s = CppSin(angle);
+    q.c = CppCos(angle);
+    return q;
+}
+
+// One logical shape: a Box2D shape, or two polygon pieces of a convex polygon of 9 or 10 vertices.
+struct ShapeSet {
+    int count = 0;
+    std::unique_ptr<b2Shape> pieces[2];
+};
+
+// Geometry builders; false (with the reason logged) on invalid input.
+bool BuildBox(float halfX, float halfY, NativeVec2 center, float angle, ShapeSet* out);
+bool BuildCircle(float radius, NativeVec2 center, ShapeSet* out);
+bool BuildPolygon(const NativeVec2* vertices, int32_t count, ShapeSet* out);
+bool BuildChain(const NativeVec2* vertices, int32_t count, bool loop, ShapeSet* out);
+// Convex hull (counter-clockwise, collinear and welded points dropped) of up to 10 points.
+int ConvexHull(const b2Vec2* points, int count, b2Vec2* hull);
+
+}  // namespace np
+
+// Handle types of the interface.
+struct NpShape {
+    np::ShapeSet set;
+};
+
+struct NpFixture {
+    NpWorld* world = nullptr;
+    b2Body* body = nullptr;
+    int32_t userData = 0;
+    b2Fixture* pieces[2] = {nullptr, nullptr};
+    int pieceCount = 0;
+    // Box2D's filter words are 16 bits; the game's layout needs 32, so the plug-in keeps the
+    // filter here and its contact filter applies it (Box2D's own filter passes everything).
+    int32_t categoryBits = 1;
+    int32_t maskBits = -1;
+    int32_t groupIndex = 0;
+    bool sensor = false;
+    float density = 1.0f;
+    float restitution = 0.0f;
+    float friction = 0.0f;
+    np::ShapeSet pendingShapes;
+    bool pendingCreate = false;
+    bool dead = false;
+
+    bool split() const { return pendingShapes.count > 1 || pieceCount > 1; }
+};
+
+namespace np {
+
+struct WorldListener : b2ContactListener {
+    NpWorld* owner = nullptr;
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+};
+
+struct WorldFilter : b2ContactFilter {
+    NpWorld* owner = nullptr;
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
+};
+
+enum class OpKind {
+    None,
+    CreateFixture,
+    DestroyFixture,
+    ApplyFilter,
+    Refilter,
+    DestroyBody,
+    SetPosition,
+    SetAngle,
+    SetTransform
+};
+
+struct Op {
+    OpKind kind = OpKind::None;
+    NpFixture* fixture = nullptr;
+    b2Body* body = nullptr;
+    b2Vec2 position{0.0f, 0.0f};
+    float angle = 0.0f;
+};
+
+// Contact bookkeeping of a collider pair of which one side is a split polygon: the pieces make
+// several Box2D contacts, the interface reports one.
+struct PairState {
+    int touching = 0;
+    std::uint64_t stamp = 0;
+    b2Contact* forwarded = nullptr;
+    bool enabled = true;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    float tangentSpeed = 0.0f;
+};
+
+using PairKey = std::pair<const NpFixture*, const NpFixture*>;
+
+inline NpFixture* InfoOf(const b2Fixture* f) {
+    return reinterpret_cast<NpFixture*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+// A body's user data holds its NpWorld (the definition's userData is stored nowhere else).
+inline NpWorld* OwnerOf(b2Body* body) {
+    return reinterpret_cast<NpWorld*>(body->GetUserData().pointer);
+}
+
+}  // namespace np
+
+struct NpWorld {
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    np::WorldListener listener;
+    np::WorldFilter filter;
+    NpContactCallback onBegin = nullptr;
+    NpContactCallback onEnd = nullptr;
+    NpPreSolveCallback onPreSolve = nullptr;
+    NpPostSolveCallback onPostSolve = nullptr;
+    NpShouldCollideCallback onShouldCollide = nullptr;
+    std::uint64_t stepStamp = 0;
+    int busy = 0;  // > 0 while the plug-in itself changes the world's structure
+    std::vector<np::Op> ops;
+    std::vector<NpFixture*> graveyard;
+    std::map<np::PairKey, np::PairState> pairs;
+
+    bool locked() const { return busy > 0 || world.IsLocked(); }
+};
+
+namespace np {
+
+// Applies the queued changes once the world is unlocked.
+void FlushOps(NpWorld* world);
+// Makes the Box2D fixtures of a record whose shapes are in pendingShapes.
+void RealizeFixture(NpFixture* info);
+// Destroys the Box2D fixtures of a record now (world unlocked).
+void DestroyPieces(NpFixture* info);
+void ApplyFilter(NpFixture* info);
+// Frees the records of every fixture of a body (after Box2D destroyed them).
+void CollectBodyRecords(b2Body* body, std::vector<NpFixture*>* out);
+
+}  // namespace np

@@ -1,0 +1,123 @@
+/* The physics plug-in: a flat C interface over Box2D 2.4. No exception leaves any of these
+   functions; callbacks arrive synchronously inside the call that causes them. While a world steps
+   (so inside its contact callbacks) fixture creation and destruction, filter changes, body
+   destruction and body placement are queued and applied, in request order, when Box2D unlocks the
+   world at the end of Step. */
+#ifndef FRAY_NATIVE_PLUGIN_NATIVE_BOX2D_H
+#define FRAY_NATIVE_PLUGIN_NATIVE_BOX2D_H
+
+#include "native/plugin/native_trig.h"
+#include "native/plugin/native_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Log bridge: the plug-in reports its own errors through these. */
+void SetDebugLog(NpLogCallback callback);
+void SetDebugLogWarning(NpLogCallback callback);
+void SetDebugLogError(NpLogCallback callback);
+
+/* World. */
+/// Makes a world; null on failure.
+NpWorld* CreateWorld(NativeVec2 gravity);
+void SetGravity(NpWorld* world, NativeVec2 gravity);
+/// Steps the world; contact callbacks run inside, queued changes are applied before it returns.
+void Step(NpWorld* world, float timeStep, int32_t velocityIterations, int32_t positionIterations);
+/// Releases the world with all its bodies and fixtures; no callback is raised.
+void DestroyWorld(NpWorld* world);
+/// True while the world steps (Box2D refuses structural changes then).
+bool IsWorldLocked(NpWorld* world);
+/// Number of bodies, for diagnostics.
+int32_t GetBodyCount(NpWorld* world);
+/// Installs the listener object; SetContactListener only swaps the callbacks.
+void CreateContactListener(NpWorld* world);
+void SetContactListener(NpWorld* world, NpContactCallback begin, NpContactCallback end,
+                        NpPreSolveCallback preSolve, NpPostSolveCallback postSolve);
+/// Installs the filter object; pairs failing group, category and mask never reach shouldCollide.
+void CreateContactFilter(NpWorld* world);
+void SetContactFilter(NpWorld* world, NpShouldCollideCallback shouldCollide);
+
+/* Bodies. */
+/// Null when the world is stepping or the definition is invalid.
+NpBody* CreateBody(NpWorld* world, BodyDef def);
+void DestroyBody(NpWorld* world, NpBody* body);
+NativeVec2 GetPosition(NpBody* body);
+void SetPosition(NpBody* body, NativeVec2 position);
+float GetAngle(NpBody* body);
+void SetAngle(NpBody* body, float angle);
+void SetTransform(NpBody* body, NativeVec2 position, float angle);
+NativeVec2 GetLinearVelocity(NpBody* body);
+void SetLinearVelocity(NpBody* body, NativeVec2 velocity);
+float GetAngularVelocity(NpBody* body);
+void SetAngularVelocity(NpBody* body, float velocity);
+void SetLinearDamping(NpBody* body, float damping);
+void SetAngularDamping(NpBody* body, float damping);
+void SetBullet(NpBody* body, bool bullet);
+void SetFixedRotation(NpBody* body, bool fixedRotation);
+void SetAwake(NpBody* body, bool awake);
+void ApplyLinearImpulse(NpBody* body, NativeVec2 impulse, NativeVec2 point);
+void ApplyForce(NpBody* body, NativeVec2 force, NativeVec2 point);
+
+/* Fixtures; null on invalid geometry (the reason goes to the error log). */
+NpFixture* AddBoxFixture(NpBody* body, float halfX, float halfY, NativeVec2 center, float angle,
+                         ShapeDef def);
+NpFixture* AddCircleFixture(NpBody* body, float radius, NativeVec2 center, ShapeDef def);
+/// 3 to MAX_POLYGON_VERTICES_COUNT points of a convex polygon (any winding).
+NpFixture* AddPolygonFixture(NpBody* body, const NativeVec2* vertices, int32_t count, ShapeDef def);
+/// At least 2 points (3 for a loop); consecutive points must be apart.
+NpFixture* AddChainFixture(NpBody* body, const NativeVec2* vertices, int32_t count, bool loop, ShapeDef def);
+void DestroyShape(NpFixture* fixture);
+void SetFilterData(NpFixture* fixture, int32_t categoryBits, int32_t maskBits, int32_t groupIndex);
+void SetSensor(NpFixture* fixture, bool sensor);
+void SetRestitution(NpFixture* fixture, float restitution);
+void SetFriction(NpFixture* fixture, float friction);
+/// Re-evaluates the filter of every contact of the fixture at the next step.
+void Refilter(NpFixture* fixture);
+int32_t GetFixtureUserData(NpFixture* fixture);
+
+/* Free shapes for queries. */
+NpShape* CreateBoxShape(float halfX, float halfY, NativeVec2 center, float angle);
+NpShape* CreateCircleShape(float radius, NativeVec2 center);
+NpShape* CreatePolygonShape(const NativeVec2* vertices, int32_t count);
+void ReleaseShape(NpShape* shape);
+/// Reports, once each, the fixtures whose category shares a bit with maskBits and that overlap
+/// the shape placed at (position, angle). True when any was reported.
+bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 position, float angle,
+                int32_t maskBits, NpQueryCallback callback);
+/// Casts the segment; a zero-length segment reports nothing.
+void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback);
+
+/* Contacts; the handle is valid only inside the callback that delivered it. */
+bool Contact_IsTouching(NpContact* contact);
+void Contact_SetEnabled(NpContact* contact, bool enabled);
+bool Contact_IsEnabled(NpContact* contact);
+NpContact* Contact_GetNext(NpContact* contact);
+void Contact_GetWorldManifold(NpContact* contact, int32_t* pointCount, NativeVec2* normal, NativeVec2* pointA,
+                              NativeVec2* pointB, float* separationA, float* separationB);
+NpFixture* Contact_GetFixtureA(NpContact* contact);
+NpFixture* Contact_GetFixtureB(NpContact* contact);
+int32_t Contact_GetUserDataA(NpContact* contact);
+int32_t Contact_GetUserDataB(NpContact* contact);
+int32_t Contact_GetChildIndexA(NpContact* contact);
+int32_t Contact_GetChildIndexB(NpContact* contact);
+void Contact_SetFriction(NpContact* contact, float friction);
+float Contact_GetFriction(NpContact* contact);
+void Contact_ResetFriction(NpContact* contact);
+void Contact_SetRestitution(NpContact* contact, float restitution);
+float Contact_GetRestitution(NpContact* contact);
+void Contact_ResetRestitution(NpContact* contact);
+void Contact_SetTangentSpeed(NpContact* contact, float speed);
+float Contact_GetTangentSpeed(NpContact* contact);
+
+/* Debug drawing. flags are Box2D's b2Draw flags (shape 0x1, joint 0x2, aabb 0x4, pair 0x8,
+   centre of mass 0x10). */
+void InitDebugDraw(uint32_t flags, NpDrawBeginCallback begin, NpDrawEndCallback end,
+                   NpDrawVertexCallback vertex, NpDrawColorCallback color, NpDrawTextCallback text);
+void DrawDebugData(NpWorld* world);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

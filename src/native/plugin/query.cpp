@@ -1,0 +1,161 @@
+// Free shapes, shape-overlap queries and ray casts.
+#include <algorithm>
+
+#include "native/plugin/detail/plugin_state.h"
+
+using np::Guard;
+using np::GuardVoid;
+
+namespace {
+
+struct OverlapQuery : b2QueryCallback {
+    const np::ShapeSet* shape = nullptr;
+    b2Transform xf;
+    int32_t childIndex = 0;
+    int32_t maskBits = 0;
+    NpQueryCallback callback = nullptr;
+    std::vector<const NpFixture*> reported;
+    bool any = false;
+    bool stopped = false;
+
+    bool Overlaps(const b2Fixture* fixture) const {
+        const b2Shape* other = fixture->GetShape();
+        const b2Transform& bodyXf = fixture->GetBody()->GetTransform();
+        for (int p = 0; p < shape->count; ++p) {
+            const b2Shape* mine = shape->pieces[p].get();
+            const int32 myChild = std::min(childIndex, mine->GetChildCount() - 1);
+            for (int32 c = 0; c < other->GetChildCount(); ++c) {
+                if (b2TestOverlap(mine, myChild, other, c, xf, bodyXf)) return true;
+            }
+        }
+        return false;
+    }
+
+    bool ReportFixture(b2Fixture* fixture) override {
+        const NpFixture* info = np::InfoOf(fixture);
+        if (info->dead || (info->categoryBits & maskBits) == 0) return true;
+        // A split polygon or a chain appears in the tree more than once; report it once.
+        const bool multi = info->split() || fixture->GetShape()->GetChildCount() > 1;
+        if (multi && std::find(reported.begin(), reported.end(), info) != reported.end()) return true;
+        if (!Overlaps(fixture)) return true;
+        if (multi) reported.push_back(info);
+        any = true;
+        const bool goOn = Guard("QueryShape callback", false,
+                                [&] { return callback(const_cast<NpFixture*>(info), info->userData); });
+        stopped = !goOn;
+        return goOn;
+    }
+};
+
+struct RayQuery : b2RayCastCallback {
+    b2Vec2 p1, p2;
+    NpRayCastCallback callback = nullptr;
+    std::vector<const NpFixture*> reported;
+
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
+        const NpFixture* info = np::InfoOf(fixture);
+        if (info->dead) return -1.0f;
+        b2Vec2 hitPoint = point, hitNormal = normal;
+        float hitFraction = fraction;
+        if (info->split()) {
+            // The inner diagonal between the pieces is no surface: take the nearest outer hit.
+            if (std::find(reported.begin(), reported.end(), info) != reported.end()) return -1.0f;
+            reported.push_back(info);
+            b2RayCastInput input;
+            input.p1 = p1;
+            input.p2 = p2;
+            input.maxFraction = 1.0f;
+            bool found = false;
+            for (int i = 0; i < info->pieceCount; ++i) {
+                b2RayCastOutput out;
+                if (info->pieces[i]->RayCast(&out, input, 0) && (!found || out.fraction < hitFraction)) {
+                    found = true;
+                    hitFraction = out.fraction;
+                    hitNormal = out.normal;
+                }
+            }
+            if (!found) return -1.0f;
+            hitPoint = (1.0f - hitFraction) * p1 + hitFraction * p2;
+        }
+        return Guard("RayCast callback", 0.0f, [&] {
+            return callback(const_cast<NpFixture*>(info), info->userData, np::ToNative(hitPoint),
+                            np::ToNative(hitNormal), hitFraction);
+        });
+    }
+};
+
+NpShape* Wrap(np::ShapeSet&& set) {
+    auto* shape = new NpShape();
+    shape->set = std::move(set);
+    return shape;
+}
+
+}  // namespace
+
+extern "C" {
+
+NpShape* CreateBoxShape(float halfX, float halfY, NativeVec2 center, float angle) {
+    return Guard<NpShape*>("CreateBoxShape", nullptr, [&]() -> NpShape* {
+        np::ShapeSet set;
+        return np::BuildBox(halfX, halfY, center, angle, &set) ? Wrap(std::move(set)) : nullptr;
+    });
+}
+
+NpShape* CreateCircleShape(float radius, NativeVec2 center) {
+    return Guard<NpShape*>("CreateCircleShape", nullptr, [&]() -> NpShape* {
+        np::ShapeSet set;
+        return np::BuildCircle(radius, center, &set) ? Wrap(std::move(set)) : nullptr;
+    });
+}
+
+NpShape* CreatePolygonShape(const NativeVec2* vertices, int32_t count) {
+    return Guard<NpShape*>("CreatePolygonShape", nullptr, [&]() -> NpShape* {
+        np::ShapeSet set;
+        return np::BuildPolygon(vertices, count, &set) ? Wrap(std::move(set)) : nullptr;
+    });
+}
+
+void ReleaseShape(NpShape* shape) {
+    delete shape;
+}
+
+bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 position, float angle,
+                int32_t maskBits, NpQueryCallback callback) {
+    if (world == nullptr || shape == nullptr || callback == nullptr || shape->set.count == 0) return false;
+    return Guard("QueryShape", false, [&] {
+        OverlapQuery query;
+        query.shape = &shape->set;
+        query.xf = b2Transform(np::ToB2(position), np::MakeRot(angle));
+        query.childIndex = std::max(childIndex, 0);
+        query.maskBits = maskBits;
+        query.callback = callback;
+        b2AABB box;
+        for (int p = 0; p < shape->set.count; ++p) {
+            const b2Shape* piece = shape->set.pieces[p].get();
+            b2AABB part;
+            piece->ComputeAABB(&part, query.xf, std::min(query.childIndex, piece->GetChildCount() - 1));
+            if (p == 0) {
+                box = part;
+            } else {
+                box.Combine(part);
+            }
+        }
+        world->world.QueryAABB(&query, box);
+        return query.any;
+    });
+}
+
+void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback) {
+    if (world == nullptr || callback == nullptr) return;
+    GuardVoid("RayCast", [&] {
+        RayQuery ray;
+        ray.p1 = np::ToB2(point1);
+        ray.p2 = np::ToB2(point2);
+        ray.callback = callback;
+        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return;  // Box2D asserts on a zero-length ray
+        world->world.RayCast(&ray, ray.p1, ray.p2);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "native/plugin/native_box2d.h"
+
+namespace {
+
+std::vector<int32_t>* g_hits = nullptr;
+std::vector<float>* g_fractions = nullptr;
+
+bool Collect(NpFixture*, int32_t userData) {
+    g_hits->push_back(userData);
+    return true;
+}
+
+float CollectRay(NpFixture*, int32_t userData, NativeVec2, NativeVec2, float fraction) {
+    g_hits->push_back(userData);
+    g_fractions->push_back(fraction);
+    return 1.0f;  // go on unclipped: report everything along the ray
+}
+
+ShapeDef Def(int32_t id, int32_t category = 1) {
+    ShapeDef d{};
+    d.density = 1.0f;
+    d.categoryBits = category;
+    d.maskBits = -1;
+    d.userData = id;
+    return d;
+}
+
+BodyDef At(uint8_t type, float x, float y) {
+    BodyDef d{};
+    d.type = type;
+    d.position = {x, y};
+    d.allowSleep = 1;
+    d.awake = 1;
+    d.active = 1;
+    return d;
+}
+
+// A 180-degree sector as the game builds it: 9 arc points and the apex, 10 vertices.
+std::vector<NativeVec2> Sector(float radius) {
+    std::vector<NativeVec2> v;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = -1.57079637f + 3.14159274f * static_cast<float>(i) / 8.0f;
+        v.push_back({radius * CppCos(a), radius * CppSin(a)});
+    }
+    v.push_back({0.0f, 0.0f});
+    return v;
+}
+
+class PluginQuery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_hits = &hits;
+        g_fractions = &fractions;
+        world = CreateWorld({0.0f, 0.0f});
+        CreateContactFilter(world);
+    }
+    void TearDown() override { DestroyWorld(world); }
+    void AddWall(int32_t id, float x, float y, int32_t category = 1) {
+        NpBody* b = CreateBody(world, At(STATIC_BODY, x, y));
+        AddBoxFixture(b, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(id, category));
+    }
+
+    NpWorld* world = nullptr;
+    std::vector<int32_t> hits;
+    std::vector<float> fractions;
+};
+
+TEST_F(PluginQuery, TenVertexSectorQueryFindsEachColliderOnce) {
+    AddWall(1, 1.5f, 0.0f);         // ahead, inside
+    AddWall(2, 0.8f, 1.3f);         // to the side, inside (half plane x >= 0 up to the radius)
+    AddWall(3, -2.5f, 0.0f);        // behind
+    AddWall(4, 1.0f, 0.0f, 0x100);  // filtered out by the mask
+    const std::vector<NativeVec2> sector = Sector(2.0f);
+    NpShape* shape = CreatePolygonShape(sector.data(), static_cast<int32_t>(sector.size()));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(QueryShape(world, shape, 0, {0.0f, 0.0f}, 0.0f, 0xFF, Collect));
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<int32_t>{1, 2}));
+    // Turned by a half turn the sector covers the wall behind instead.
+    hits.clear();
+    QueryShape(world, shape, 0, {0.0f, 0.0f}, 3.14159274f, 0xFF, Collect);
+    EXPECT_EQ(hits, (std::vector<int32_t>{3}));
+    ReleaseShape(shape);
+}
+
+TEST_F(PluginQuery, TenVertexPolygonFixtureActsAsOneFixture) {
+    NpBody* fan = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
+    const std::vector<NativeVec2> sector = Sector(2.0f);
+    ASSERT_NE(AddPolygonFixture(fan, sector.data(), 10, Def(7)), nullptr);
+
+    // A query box spanning both pieces reports the fixture once.
+    NpShape* box = CreateBoxShape(0.5f, 3.0f, {1.0f, 0.0f}, 0.0f);
+    QueryShape(world, box, 0, {0.0f, 0.0f}, 0.0f, -1, Collect);
+    EXPECT_EQ(hits, (std::vector<int32_t>{7}));
+    ReleaseShape(box);
+
+    // A ray along the inner diagonal's side meets the outer edge only, once.
+    hits.clear();
+    RayCast(world, {5.0f, 0.1f}, {-5.0f, 0.1f}, CollectRay);
+    ASSERT_EQ(hits, (std::vector<int32_t>{7}));
+    EXPECT_NEAR(fractions[0], 0.3f, 5e-3f);  // enters near x = 2 (a chord of the arc) on the way from 5 to -5
+
+    // A circle resting across the split line touches the fixture: one begin, one end.
+    static std::vector<std::string> events;
+    static std::vector<NpContact*> solved;
+    events.clear();
+    solved.clear();
+    SetContactListener(
+        world, [](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) { events.push_back("begin"); },
+        [](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) { events.push_back("end"); },
+        [](NpContact* c, int32_t, int32_t, const void*) { solved.push_back(c); },
+        [](NpContact* c, int32_t, int32_t, const void*) { solved.push_back(c); });
+    NpBody* ball = CreateBody(world, At(DYNAMIC_BODY, 1.0f, 0.0f));
+    AddCircleFixture(ball, 0.4f, {0.0f, 0.0f}, Def(8));
+    Step(world, 1.0f / 30.0f, 10, 50);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "begin"), 1);
+    // The ball overlaps both pieces, yet pre- and post-solve see a single contact of the pair.
+    ASSERT_FALSE(solved.empty());
+    EXPECT_EQ(std::count(solved.begin(), solved.end(), solved[0]), static_cast<long>(solved.size()));
+    SetPosition(ball, {10.0f, 0.0f});
+    Step(world, 1.0f / 30.0f, 10, 50);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 1);
+}
+
+TEST_F(PluginQuery, RayCastReportsHitsAlongTheSegment) {
+    AddWall(1, 2.0f, 0.0f);
+    AddWall(2, 4.0f, 0.0f);
+    RayCast(world, {0.0f, 0.0f}, {10.0f, 0.0f}, CollectRay);
+    ASSERT_EQ(hits.size(), 2u);
+    const auto nearest = std::min_element(fractions.begin(), fractions.end()) - fractions.begin();
+    EXPECT_EQ(hits[nearest], 1);
+    EXPECT_NEAR(fractions[nearest], 0.15f, 1e-5f);
+    hits.clear();
+    RayCast(world, {1.0f, 1.0f}, {1.0f, 1.0f}, CollectRay);  // zero length: nothing, no assertion
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(PluginQuery, CircleAndTurnedBoxQueries) {
+    AddWall(1, 0.0f, 2.0f);
+    NpShape* circle = CreateCircleShape(1.0f, {0.0f, 0.9f});
+    QueryShape(world, circle, 0, {0.0f, 0.0f}, 0.0f, -1, Collect);
+    EXPECT_EQ(hits, (std::vector<int32_t>{1}));
+    ReleaseShape(circle);
+    // A thin box along native x misses the wall; turned a quarter turn it reaches it.
+    NpShape* box = CreateBoxShape(2.0f, 0.1f, {0.0f, 0.0f}, 0.0f);
+    hits.clear();
+    QueryShape(world, box, 0, {0.0f, 0.0f}, 0.0f, -1, Collect);
+    EXPECT_TRUE(hits.empty());
+    QueryShape(world, box, 0, {0.0f, 0.0f}, 1.57079637f, -1, Collect);
+    EXPECT_EQ(hits, (std::vector<int32_t>{1}));
+    ReleaseShape(box);
+}
+
+}  // namespace

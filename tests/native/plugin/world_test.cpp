@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "native/plugin/native_box2d.h"
+
+namespace {
+
+// Callbacks are plain C function pointers, so they record into this one trace.
+struct Trace {
+    std::vector<std::string> events;
+    std::vector<std::string> errors;
+    bool throwOnBegin = false;
+    bool disableInPreSolve = false;
+    NpFixture* destroyOnBegin = nullptr;
+    NpBody* addOnBegin = nullptr;
+    NpFixture* added = nullptr;
+    NpWorld* world = nullptr;
+    bool lockedInsideCallback = false;
+};
+Trace* g_trace = nullptr;
+
+ShapeDef Def(int32_t id, int32_t category = 1, int32_t mask = -1) {
+    ShapeDef d{};
+    d.density = 1.0f;
+    d.categoryBits = category;
+    d.maskBits = mask;
+    d.userData = id;
+    return d;
+}
+
+BodyDef DynamicAt(float x, float y) {
+    BodyDef d{};
+    d.type = DYNAMIC_BODY;
+    d.position = {x, y};
+    d.allowSleep = 1;
+    d.awake = 1;
+    d.active = 1;
+    return d;
+}
+
+void OnBegin(NpContact* c, NpFixture*, NpFixture*, int32_t a, int32_t b) {
+    g_trace->events.push_back("begin " + std::to_string(a) + " " + std::to_string(b));
+    g_trace->lockedInsideCallback = IsWorldLocked(g_trace->world);
+    if (g_trace->destroyOnBegin) {
+        DestroyShape(g_trace->destroyOnBegin);
+        g_trace->destroyOnBegin = nullptr;
+    }
+    if (g_trace->addOnBegin) {
+        g_trace->added = AddCircleFixture(g_trace->addOnBegin, 0.25f, {0.0f, 0.0f}, Def(99));
+        g_trace->addOnBegin = nullptr;
+    }
+    (void)c;
+    if (g_trace->throwOnBegin) throw std::runtime_error("handler failed");
+}
+void OnEnd(NpContact*, NpFixture*, NpFixture*, int32_t a, int32_t b) {
+    g_trace->events.push_back("end " + std::to_string(a) + " " + std::to_string(b));
+}
+void OnPreSolve(NpContact* c, int32_t, int32_t, const void*) {
+    g_trace->events.push_back("pre");
+    if (g_trace->disableInPreSolve) Contact_SetEnabled(c, false);
+}
+void OnPostSolve(NpContact*, int32_t, int32_t, const void*) {
+    g_trace->events.push_back("post");
+}
+void OnError(const char* message) {
+    g_trace->errors.push_back(message);
+}
+
+int Count(const std::vector<std::string>& v, const std::string& what) {
+    int n = 0;
+    for (const auto& e : v) n += e.rfind(what, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+class PluginWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_trace = &trace;
+        SetDebugLogError(OnError);
+        world = CreateWorld({0.0f, 0.0f});
+        trace.world = world;
+        CreateContactListener(world);
+        SetContactListener(world, OnBegin, OnEnd, OnPreSolve, OnPostSolve);
+        CreateContactFilter(world);
+    }
+    void TearDown() override {
+        DestroyWorld(world);
+        SetDebugLogError(nullptr);
+        g_trace = nullptr;
+    }
+    void StepTimes(int n) {
+        for (int i = 0; i < n; ++i) Step(world, 1.0f / 30.0f, 10, 50);
+    }
+
+    Trace trace;
+    NpWorld* world = nullptr;
+};
+
+TEST_F(PluginWorld, ContactCallbacksArriveInsideStepWithColliderIds) {
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    NpBody* b = CreateBody(world, DynamicAt(0.9f, 0.0f));
+    AddBoxFixture(a, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(1));
+    AddBoxFixture(b, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(2));
+    EXPECT_TRUE(trace.events.empty());
+    StepTimes(1);
+    ASSERT_EQ(Count(trace.events, "begin"), 1);
+    EXPECT_TRUE(trace.events[0] == "begin 1 2" || trace.events[0] == "begin 2 1");
+    EXPECT_TRUE(trace.lockedInsideCallback);
+    EXPECT_GE(Count(trace.events, "pre"), 1);
+    EXPECT_GE(Count(trace.events, "post"), 1);
+    SetPosition(b, {10.0f, 0.0f});
+    StepTimes(1);
+    EXPECT_EQ(Count(trace.events, "end"), 1);
+}
+
+TEST_F(PluginWorld, DisabledContactGetsNoResponse) {
+    trace.disableInPreSolve = true;
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    BodyDef moving = DynamicAt(3.0f, 0.0f);
+    moving.linearVelocity = {-6.0f, 0.0f};
+    NpBody* b = CreateBody(world, moving);
+    AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2));
+    StepTimes(30);
+    EXPECT_EQ(Count(trace.events, "begin"), 1);
+    // The mover passes through: its speed is untouched and the resting body stays put.
+    EXPECT_FLOAT_EQ(GetLinearVelocity(b).x, -6.0f);
+    EXPECT_FLOAT_EQ(GetPosition(a).x, 0.0f);
+}
+
+TEST_F(PluginWorld, FilterUsesAll32Bits) {
+    struct Case {
+        int32_t categoryA, maskA, categoryB, maskB;
+        bool contact;
+    };
+    const Case cases[] = {
+        {0x10000, 0x03010342, 0x1000000, -1, true},   // team-2 actor in a team-1 actor's mask
+        {0x10000, 0x03010342, 0x20000, -1, false},    // team-1 bullet: not in the mask
+        {0x8000000, -1, 0x10000, 0x07FFFFFF, false},  // team-2 building outside the other's mask
+        {0x1, -1, 0x1, -1, true},
+    };
+    for (const Case& c : cases) {
+        trace.events.clear();
+        NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+        NpBody* b = CreateBody(world, DynamicAt(0.5f, 0.0f));
+        AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1, c.categoryA, c.maskA));
+        AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2, c.categoryB, c.maskB));
+        StepTimes(1);
+        EXPECT_EQ(Count(trace.events, "begin"), c.contact ? 1 : 0)
+            << std::hex << c.categoryA << " " << c.categoryB;
+        DestroyBody(world, a);
+        DestroyBody(world, b);
+        StepTimes(1);
+    }
+}
+
+TEST_F(PluginWorld, ThrowingHandlerIsLoggedAndTheStepGoesOn) {
+    trace.throwOnBegin = true;
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    NpBody* b = CreateBody(world, DynamicAt(0.5f, 0.0f));
+    AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2));
+    StepTimes(2);
+    EXPECT_EQ(Count(trace.events, "begin"), 1);
+    ASSERT_FALSE(trace.errors.empty());
+    EXPECT_NE(trace.errors[0].find("handler failed"), std::string::npos);
+    EXPECT_FALSE(IsWorldLocked(world));
+}
+
+TEST_F(PluginWorld, ChangesInsideTheStepAreAppliedWhenItEnds) {
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    NpBody* b = CreateBody(world, DynamicAt(0.5f, 0.0f));
+    NpFixture* fa = AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2));
+    trace.destroyOnBegin = fa;
+    trace.addOnBegin = b;
+    StepTimes(1);
+    EXPECT_TRUE(trace.errors.empty());
+    ASSERT_NE(trace.added, nullptr);
+    EXPECT_EQ(GetFixtureUserData(trace.added), 99);
+    // The destroyed fixture's contact ended when the queue ran, still inside Step.
+    EXPECT_EQ(Count(trace.events, "end"), 1);
+    StepTimes(1);
+    EXPECT_EQ(Count(trace.events, "begin"), 1);
+}
+
+TEST_F(PluginWorld, BodyDestroyedInsideStepIsDestroyedAfterIt) {
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    NpBody* b = CreateBody(world, DynamicAt(0.5f, 0.0f));
+    AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2));
+    static NpBody* victim = nullptr;
+    victim = b;
+    SetContactListener(
+        world,
+        [](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) {
+            DestroyBody(g_trace->world, victim);
+            g_trace->events.push_back(std::string("begin locked=") +
+                                      (GetBodyCount(g_trace->world) == 2 ? "2" : "?"));
+        },
+        OnEnd, nullptr, nullptr);
+    StepTimes(1);
+    EXPECT_EQ(GetBodyCount(world), 1);
+    EXPECT_EQ(Count(trace.events, "begin locked=2"), 1);
+    EXPECT_EQ(Count(trace.events, "end"), 1);
+}
+
+TEST_F(PluginWorld, InvalidGeometryIsRefusedWithAnError) {
+    NpBody* body = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    const NativeVec2 collinear[] = {{0, 0}, {1, 0}, {2, 0}};
+    NativeVec2 eleven[11];
+    for (int i = 0; i < 11; ++i) eleven[i] = {std::cos(i * 0.5f), std::sin(i * 0.5f)};
+    const NativeVec2 twin[] = {{0, 0}, {0, 0}};
+    EXPECT_EQ(AddPolygonFixture(body, collinear, 3, Def(1)), nullptr);
+    EXPECT_EQ(AddPolygonFixture(body, eleven, 11, Def(1)), nullptr);
+    EXPECT_EQ(AddPolygonFixture(body, nullptr, 4, Def(1)), nullptr);
+    EXPECT_EQ(AddBoxFixture(body, 0.0f, 1.0f, {0, 0}, 0.0f, Def(1)), nullptr);
+    EXPECT_EQ(AddCircleFixture(body, -1.0f, {0, 0}, Def(1)), nullptr);
+    EXPECT_EQ(AddChainFixture(body, twin, 2, false, Def(1)), nullptr);
+    EXPECT_EQ(AddChainFixture(body, collinear, 2, true, Def(1)), nullptr);
+    EXPECT_EQ(CreatePolygonShape(collinear, 3), nullptr);
+    EXPECT_EQ(trace.errors.size(), 8u);
+    EXPECT_NE(AddChainFixture(body, collinear, 3, false, Def(1)), nullptr);
+}
+
+}  // namespace
