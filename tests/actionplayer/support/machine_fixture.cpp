@@ -31,37 +31,11 @@ std::unique_ptr<BaseAction> TraceActionData::CreateInstance() {
     return action;
 }
 
-namespace {
-
-class FnBool final : public BoolSource {
-public:
-    explicit FnBool(std::function<bool()> fn) : m_fn(std::move(fn)) {}
-
-protected:
-    bool Evaluate(IVariableTable*, ValueTag<bool>) const override { return m_fn(); }
-
-private:
-    std::function<bool()> m_fn;
-};
-
-class FnFloat final : public FloatSource {
-public:
-    explicit FnFloat(std::function<float()> fn) : m_fn(std::move(fn)) {}
-
-protected:
-    float Evaluate(IVariableTable*, ValueTag<float>) const override { return m_fn(); }
-
-private:
-    std::function<float()> m_fn;
-};
-
-}  // namespace
-
 BoolSourcePtr BoolFn(std::function<bool()> fn) {
-    return std::make_shared<FnBool>(std::move(fn));
+    return SourceFn<bool>(std::move(fn));
 }
 FloatSourcePtr FloatFn(std::function<float()> fn) {
-    return std::make_shared<FnFloat>(std::move(fn));
+    return SourceFn<float>(std::move(fn));
 }
 BoolSourcePtr Throwing() {
     return BoolFn([]() -> bool { throw engine::NullReferenceException(); });

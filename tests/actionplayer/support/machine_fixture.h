@@ -60,6 +60,24 @@ public:
     std::function<void(const std::string& hook, TraceAction& action)> onHook;
 };
 
+/// A source that answers fn() (and counts as authored data of any value type).
+template <class T>
+class FnSource final : public ValueSource<T> {
+public:
+    explicit FnSource(std::function<T()> fn) : m_fn(std::move(fn)) {}
+
+protected:
+    T Evaluate(IVariableTable*, ValueTag<T>) const override { return m_fn(); }
+
+private:
+    std::function<T()> m_fn;
+};
+
+template <class T>
+ValuePtr<T> SourceFn(std::function<T()> fn) {
+    return std::make_shared<FnSource<T>>(std::move(fn));
+}
+
 BoolSourcePtr BoolFn(std::function<bool()> fn);
 FloatSourcePtr FloatFn(std::function<float()> fn);
 BoolSourcePtr Throwing();

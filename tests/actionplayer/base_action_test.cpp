@@ -1,0 +1,159 @@
+#include "actionplayer/base_action.h"
+
+#include <gtest/gtest.h>
+
+#include "actionplayer/support/machine_fixture.h"
+
+namespace {
+
+using namespace aptest;
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <class Base>
+class Probe : public Base {
+public:
+    const BaseActionData* actionData() const override { return data; }
+    const BaseKeepableActionData* data = nullptr;
+
+protected:
+    void UpdateInternal() override { Calls().push_back("UpdateInternal"); }
+};
+
+class KeepProbe : public Probe<BaseKeepableAction> {
+protected:
+    void Record() override { Calls().push_back("Record"); }
+    void SetBack() override { Calls().push_back("SetBack"); }
+};
+
+template <class Action>
+class ProbeData : public BaseKeepableActionData {
+public:
+    const char* typeName() const override { return "aptest.ProbeData"; }
+    std::unique_ptr<BaseAction> CreateInstance() override {
+        auto action = BaseAction::Pop<Action>();
+        action->data = this;
+        return action;
+    }
+};
+
+struct ShapeCase {
+    const char* label;
+    bool update, keep, updateCondHolds;
+    std::vector<std::string> calls;  // over a 2-frame range stepped frame by frame
+};
+
+template <class Action>
+std::vector<std::string> RunShape(const ShapeCase& c) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 4, 32, NextType::Stop});
+    auto data = std::make_unique<ProbeData<Action>>();
+    data->update = c.update;
+    data->keep = c.keep;
+    data->actionData.start = 0;
+    data->actionData.end = 2;
+    const bool holds = c.updateCondHolds;
+    data->updateCond = BoolFn([holds] { return holds; });
+    s.actionDatas.push_back(std::move(data));
+    auto machineData = b.Build();
+    StateMachine machine(nullptr);
+    machine.data = machineData.get();
+    machine.LoadData();
+    machine.Init();
+    Calls().clear();
+    machine.Start();
+    for (int i = 0; i < 3; ++i) machine.Update(1.0f / 32);
+    return Calls();
+}
+
+TEST(ActionBases, UpdatableAndKeepableShapes) {
+    const ShapeCase cases[] = {
+        {"set", false, false, true, {"UpdateInternal"}},
+        {"set, condition false", false, false, false, {}},
+        {"update", true, false, true, {"UpdateInternal", "UpdateInternal", "UpdateInternal"}},
+        {"keep", false, true, true, {"Record", "UpdateInternal", "SetBack"}},
+        {"keep, condition false", false, true, false, {"Record", "SetBack"}},
+        {"keep and update",
+         true,
+         true,
+         true,
+         {"Record", "UpdateInternal", "UpdateInternal", "UpdateInternal", "SetBack"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(RunShape<KeepProbe>(c), c.calls);
+    }
+}
+
+class TypedProbe : public BaseUpdatableActionOf<IVariableTable> {
+public:
+    const BaseActionData* actionData() const override { return data; }
+    const BaseKeepableActionData* data = nullptr;
+
+protected:
+    void UpdateInternal() override { Calls().push_back("UpdateInternal"); }
+};
+
+TEST(ActionBases, TypedUpdatableRunsSetShapeAtEnterWhateverTheCondition) {
+    const ShapeCase cases[] = {
+        {"set, condition false", false, false, false, {"UpdateInternal"}},
+        // Update shape: nothing at enter; the update keyframes do the work.
+        {"update", true, false, true, {"UpdateInternal", "UpdateInternal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(RunShape<TypedProbe>(c), c.calls);
+    }
+}
+
+TEST(ActionBases, ContextIsNoneAfterNestedHooks) {
+    MachineBuilder b;
+    StateData& s = b.AddState({"S", 4, 32, NextType::LoopForever});
+    BaseAction* seenInside = nullptr;
+    BaseAction* seenAfterNested = reinterpret_cast<BaseAction*>(1);
+    auto& inner = b.Instant(s, "inner", 3);
+    b.Instant(s, "outer", 0).onHook = [&](const std::string& hook, TraceAction& action) {
+        if (hook != "Enter") return;
+        seenInside = BaseAction::context;
+        action.state->GetActionInternal(inner.index)->CallEnter();
+        seenAfterNested = BaseAction::context;
+    };
+    auto data = b.Build();
+    StateMachine machine(nullptr);
+    machine.data = data.get();
+    machine.LoadData();
+    machine.Init();
+    machine.Start();
+    EXPECT_EQ(seenInside, machine.GetAction(0, 1));
+    EXPECT_EQ(seenAfterNested, nullptr);
+    EXPECT_EQ(BaseAction::context, nullptr);
+    Trace().clear();
+}
+
+class Unpooled : public BaseAction {
+public:
+    const BaseActionData* actionData() const override { return nullptr; }
+};
+
+TEST(RecyclePools, LastPushedFirstPoppedAndUnregisteredDropped) {
+    auto a = BaseAction::Pop<TraceAction>();
+    auto b = BaseAction::Pop<TraceAction>();
+    TraceAction* pa = a.get();
+    TraceAction* pb = b.get();
+    const auto before = RecyclePool<TraceAction>::count();
+    BaseAction::Push(std::move(a));
+    BaseAction::Push(std::move(b));
+    EXPECT_EQ(RecyclePool<TraceAction>::count(), before + 2);
+    EXPECT_EQ(BaseAction::Pop<TraceAction>().get(), pb);
+    EXPECT_EQ(BaseAction::Pop<TraceAction>().get(), pa);
+    EXPECT_NE(RecyclePoolBase::Find(typeid(TraceAction)), nullptr);
+
+    // A class never popped has no pool: its instance is simply destroyed.
+    BaseAction::Push(std::make_unique<Unpooled>());
+    EXPECT_EQ(RecyclePoolBase::Find(typeid(Unpooled)), nullptr);
+}
+
+}  // namespace
