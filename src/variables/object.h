@@ -23,9 +23,15 @@ namespace boxing {
 
 /// The box of a non-null pointer to a polymorphic class. Exporters are cast through their anchor
 /// (dynamic_cast reaches every base and derived class); other classes reach their bases by rethrowing.
+template <class X>
+struct TypeKey {
+    static constexpr char id = 0;
+};
+
 struct ObjectBox {
     void* ptr = nullptr;
-    const std::type_info* type = nullptr;
+    const void* key = nullptr;             // &TypeKey<X>::id of the boxed static type X
+    const std::type_info* type = nullptr;  // null for a forward-declared class
     IVariableExporter* exporter = nullptr;
     const void* identity = nullptr;  // most-derived address, for identity comparisons
     void (*rethrow)(void*) = nullptr;
@@ -45,6 +51,12 @@ template <class T>
 inline constexpr bool kIsReferenceType =
     std::is_pointer_v<T> || IsShared<T>::value || std::is_same_v<T, std::string> || std::is_same_v<T, object>;
 
+/// Forward-declared classes box by their exact type only.
+template <class T, class = void>
+struct IsComplete : std::false_type {};
+template <class T>
+struct IsComplete<T, decltype(void(sizeof(T)))> : std::true_type {};
+
 template <class X>
 [[noreturn]] void Rethrow(void* p) {
     throw static_cast<X*>(p);
@@ -59,15 +71,17 @@ object Box(const T& value) {
         if (value == nullptr) return object();
         ObjectBox box;
         box.ptr = const_cast<X*>(value);
-        box.type = &typeid(X);
-        if constexpr (std::is_polymorphic_v<X>) {
-            box.identity = dynamic_cast<const void*>(value);
-            box.rethrow = &Rethrow<X>;
-            if constexpr (std::is_base_of_v<IVariableExporter, X>) {
-                box.exporter = const_cast<X*>(value);
+        box.key = &TypeKey<X>::id;
+        box.identity = value;
+        if constexpr (IsComplete<X>::value) {
+            box.type = &typeid(X);
+            if constexpr (std::is_polymorphic_v<X>) {
+                box.identity = dynamic_cast<const void*>(value);
+                box.rethrow = &Rethrow<X>;
+                if constexpr (std::is_base_of_v<IVariableExporter, X>) {
+                    box.exporter = const_cast<X*>(value);
+                }
             }
-        } else {
-            box.identity = value;
         }
         return object(box);
     } else if constexpr (IsShared<T>::value) {
@@ -100,23 +114,25 @@ bool Unbox(const object& box, T& out) {
                 }
                 return false;
             }
-            if (*b->type == typeid(X)) {
+            if (b->key == &TypeKey<X>::id) {
                 out = static_cast<X*>(b->ptr);
                 return true;
             }
-            if constexpr (std::is_polymorphic_v<X>) {
-                if (b->exporter != nullptr) {
-                    out = dynamic_cast<X*>(b->exporter);
-                    return out != nullptr;
+            if constexpr (IsComplete<X>::value) {
+                if constexpr (std::is_polymorphic_v<X>) {
+                    if (b->exporter != nullptr) {
+                        out = dynamic_cast<X*>(b->exporter);
+                        return out != nullptr;
+                    }
                 }
-            }
-            if (b->rethrow != nullptr) {
-                try {
-                    b->rethrow(b->ptr);
-                } catch (X* converted) {
-                    out = converted;
-                    return true;
-                } catch (...) {
+                if (b->rethrow != nullptr) {
+                    try {
+                        b->rethrow(b->ptr);
+                    } catch (X* converted) {
+                        out = converted;
+                        return true;
+                    } catch (...) {
+                    }
                 }
             }
             return false;

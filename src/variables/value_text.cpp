@@ -71,7 +71,7 @@ std::string OfObject(const object& value) {
         if (v->exporter != nullptr) {
             if (auto* holder = dynamic_cast<IVariableHolder*>(v->exporter)) return holder->name();
         }
-        return vartypes::FullName(*v->type);
+        return v->type ? vartypes::FullName(*v->type) : std::string("object");
     }
     return vartypes::FullName(value.type());
 }

@@ -116,7 +116,7 @@ def accessor(table, m, types):
         target = "varaccess::AsInstance<%s>(%s)->" % (t, table["instance"])
     else:
         target = "varaccess::As<%s>(table)->" % t
-    unused = "/*table*/" if static else "table"
+    unused = "/*table*/" if static or table["kind"] == "singleton" else "table"
     lines = ["class %s final : public Variable<%s> {" % (class_name(m["id"]), v), "public:"]
     if access in ("read", "readwrite"):
         read = "%s%s()" % (target, name) if prop else "%s%s" % (target, name)

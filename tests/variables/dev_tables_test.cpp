@@ -1,0 +1,105 @@
+// Generated accessors on the development tables.
+#include "variables/dev_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "variables/builtin_variables.h"
+#include "variables/value_sources.h"
+#include "variables/variable_catalog.h"
+#include "variables/variable_index.h"
+
+namespace {
+
+std::shared_ptr<Variable<>> Accessor(const std::string& path) {
+    const std::string cls = VariableTypeInfo::GetVariableType(path);
+    EXPECT_FALSE(cls.empty()) << path;
+    auto v = VariableCatalog::Instance().Create(cls);
+    EXPECT_TRUE(v) << cls;
+    return v;
+}
+
+TEST(DevTables, OnePropertyAccessorDispatchesToTheOverride) {
+    Struct<std::int32_t>::Ref prop(Accessor("TestVTA.testProperty"));
+    Struct<std::int32_t>::Ref field(Accessor("TestVTA.testField0"));
+    TestVTA a;
+    TestVTB b;
+    struct Case {
+        IVariableTable* table;
+        std::int32_t field, want;
+    } cases[] = {{&a, 10, 11}, {&b, 10, 9}, {&b, -2147483647 - 1 + 1, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        field.SetValue(c.table, c.field);
+        EXPECT_EQ(prop.GetValue(c.table), c.want) << c.table->name();
+    }
+    prop.SetValue(&a, 99);  // read-only: the write is ignored
+    EXPECT_EQ(a.testField0, 10);
+    // The same field accessor serves the derived table; the derived member is not on the base.
+    Struct<std::int32_t>::Ref field2(Accessor("TestVTB.testField2"));
+    EXPECT_EQ(field2.GetValue(&b), 3);
+    EXPECT_THROW(field2.GetValue(&a), engine::NullReferenceException);
+    EXPECT_EQ(Accessor("TestVTB.testField0"), Accessor("TestVTA.testField0"));
+}
+
+TEST(DevTables, StaticAndSingletonReadsNeedNoTable) {
+    { TestVTB created; }
+    Struct<std::int32_t>::Ref staticField(Accessor("TestVTA.testStaticField"));
+    EXPECT_EQ(staticField.GetValue(nullptr), 125);
+
+    Struct<std::int32_t>::Ref singleton(Accessor("TestSingletonVT.testValue"));
+    EXPECT_THROW(singleton.GetValue(nullptr), engine::NullReferenceException);
+    {
+        TestSingletonVT instance;
+        instance.testValue = 7;
+        TestVTA unrelated;
+        EXPECT_EQ(singleton.GetValue(nullptr), 7);
+        EXPECT_EQ(singleton.GetValue(&unrelated), 7);  // the handed table is ignored
+        singleton.SetValue(nullptr, 8);
+        EXPECT_EQ(instance.testValue, 8);
+    }
+    EXPECT_THROW(singleton.GetValue(nullptr), engine::NullReferenceException);
+}
+
+TEST(DevTables, ReferenceOfAnotherClassReadsNull) {
+    TestVTA a;
+    TestVTB b;
+    Class<TestVTB*>::Ref self(std::make_shared<GetSelfScriptVariable>());
+    EXPECT_EQ(self.GetValue(&a), nullptr);
+    EXPECT_EQ(self.GetValue(&b), &b);
+    Class<TestVTB*>::Ref testSelf(Accessor("TestVTA.testSelf"));
+    EXPECT_EQ(testSelf.GetValue(&a), nullptr);
+    EXPECT_EQ(testSelf.GetValue(&b), &b);
+    Class<TestVTA*>::Ref asBase(Accessor("TestVTA.testSelf"));
+    EXPECT_EQ(asBase.GetValue(&b), &b);
+    Class<IVariableTable*>::Ref component(Accessor("TestVTA.testScriptComponent"));
+    EXPECT_EQ(component.GetValue(&a), nullptr);
+}
+
+TEST(DevTables, ModificationsFindOneRecordPerVariable) {
+    TestVTA a;
+    a.testField0 = 10;
+    Struct<std::int32_t>::Ref first(Accessor("TestVTA.testField0"));
+    Struct<std::int32_t>::Ref second(
+        VariableCatalog::Instance().Create(VariableTypeInfo::GetVariableType("TestVTB.testField0")));
+    a.modTable()->RegisterModAdd(first, 2.0f);
+    a.modTable()->RegisterModAdd(second, 3.0f);
+    EXPECT_EQ(a.testField0, 15);
+    a.modTable()->UnregisterModAdd(second, 2.0f);
+    EXPECT_EQ(a.testField0, 13);
+}
+
+TEST(DevTables, AccessorTexts) {
+    auto v = Accessor("TestVTB.testField2");
+    EXPECT_EQ(v->ToString(), "TestVTB.testField2");
+    EXPECT_EQ(v->variableType(), std::type_index(typeid(std::int32_t)));
+    const VariableDescriptor* d = VariableCatalog::Instance().FindByAccessor(*v);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->className.rfind("__ExportVar", 0), 0u);
+    EXPECT_EQ(d->info.accessType, VariableAccessType::Normal);
+    EXPECT_EQ(VariableCatalog::Instance()
+                  .Find(VariableTypeInfo::GetVariableType("TestVTA.testStaticField"))
+                  ->info.accessType,
+              VariableAccessType::Static);
+    EXPECT_EQ(VariableCatalog::Instance().Find("GetSelfScriptVariable")->displayName, "@this");
+}
+
+}  // namespace
