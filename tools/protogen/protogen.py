@@ -517,7 +517,7 @@ def gen_test_support(s):
 def gen_slots(s):
     h = [HEADER, "// Handler slots of every incoming message and their dispatch.\n",
          "#pragma once\n\n#include <cstdint>\n\n"
-         '#include "net/net_stream.h"\n#include "net/protocol/handler_slot.h"\n'
+         '#include "net/client_net.h"\n#include "net/net_stream.h"\n#include "net/protocol/handler_slot.h"\n'
          '#include "net/protocol/protocol_messages.h"\n\nnamespace client::Net {\n\n'
          "/// One handler slot per incoming message, named onProcess<Dir>_<Name> after its class.\n"
          "class ProtocolSlots {\npublic:\n"]
@@ -526,41 +526,48 @@ def gen_slots(s):
             h.append("    HandlerSlot<%s> onProcess%s_%s;\n" % (m.name, d, m.short))
     h.append("};\n\n")
     for d in sm.INCOMING:
-        h.append("/// Decodes the body of a %s packet with id cmdId and hands it to its slot (see DispatchResult).\n" % d)
-        h.append("DispatchResult Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
+        h.append("/// Decodes the body of a %s packet with id cmdId and hands it to its slot.\n" % d)
+        h.append("DispatchOutcome Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
                  "                           PacketSender pkSender);\n" % d)
     h.append("\n}  // namespace client::Net\n")
     c = [HEADER, '#include "net/protocol/protocol_slots.h"\n\n#include "net/protocol/protocol_codecs.h"\n'
          '#include "net/protocol/dispatch_support.h"\n\nnamespace client::Net {\n']
     for d in sm.INCOMING:
-        c.append("\nDispatchResult Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
+        c.append("\nDispatchOutcome Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
                  "                           PacketSender pkSender) {\n    switch (cmdId) {\n" % d)
         for m in s.messages_of(d):
             c.append("        case %s::kCmd:\n" % m.name)
             c.append("            return detail::DecodeAndDeliver<%s>(slots.onProcess%s_%s, &%s::Decode%s, \"%s\", body,\n"
                      "                                               iSize, pkSender);\n"
                      % (m.name, d, m.short, STREAM_OF[d], m.name, m.name))
-        c.append("        default:\n            return DispatchResult::kUnknownId;\n    }\n}\n")
+        c.append("        default:\n            return DispatchOutcome::kUnknownId;\n    }\n}\n")
     c.append("\n}  // namespace client::Net\n")
     return "".join(h), "".join(c)
 
 
+LINK_OF = {"CL": "NetServer::Login", "CT": "NetServer::Gate", "CR": "NetServer::Race"}
+
+
 def gen_senders(s):
-    h = [HEADER, "// Send operations of every outgoing message: header, body, then the link's send.\n",
-         "#pragma once\n\n#include <cstdint>\n#include <span>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
-         '#include "net/protocol/message_link.h"\n#include "net/protocol/protocol_records.h"\n\n'
-         "namespace client::Net {\n\n"]
-    c = [HEADER, '#include "net/protocol/protocol_send.h"\n\n#include "net/protocol/protocol_codecs.h"\n\n'
-         "namespace client::Net {\n"]
+    h = [HEADER, "// Send operations of every outgoing message: the hub builds the header in its shared send buffer,\n"
+         "// the field-wise encoder appends the body, and the packet goes out on the message's link.\n",
+         "#pragma once\n\n#include <cstdint>\n#include <span>\n#include <string_view>\n\n"
+         '#include "net/client_net.h"\n#include "net/protocol/protocol_records.h"\n\n'
+         "namespace client::Net {\n\n"
+         "// Each returns false when the encoder refused its fields (a count beyond its collection) or the link\n"
+         "// refused the packet; `param` is passed through to the link's send operation.\n\n"]
+    c = [HEADER, '#include "net/protocol/protocol_send.h"\n\n#include "net/protocol/protocol_codecs.h"\n'
+         '#include "net/protocol/protocol_messages.h"\n\nnamespace client::Net {\n']
     for d in sm.OUTGOING:
         for m in s.messages_of(d):
             params = fieldwise_params(m)
-            sig = "bool Send%s_%s(MessageLink& link, %sstd::string_view param)" % (d, m.short, "".join(p + ", " for p in params))
+            sig = "bool Send%s_%s(ClientNet& net, %sstd::string_view param)" % (d, m.short, "".join(p + ", " for p in params))
             h.append("%s;\n" % sig)
             args = "".join("%s, " % f.name for f in m.fields)
             c.append("\n%s {\n" % sig)
-            c.append("    return link.Send(%s::kCmd, param, [&](NetStream& kNetStream) {\n" % m.name)
-            c.append("        return %s::Encode%s(%skNetStream, 0x3000);\n    });\n}\n" % (STREAM_OF[d], m.name, args))
+            c.append("    return net.SendMessage(%s, %s::kCmd, param, [&](NetStream& kNetStream) {\n" % (LINK_OF[d], m.name))
+            c.append("        return %s::Encode%s(%skNetStream, ClientNet::kSendBufferSize);\n    });\n}\n"
+                     % (STREAM_OF[d], m.name, args))
     h.append("\n}  // namespace client::Net\n")
     c.append("\n}  // namespace client::Net\n")
     return "".join(h), "".join(c)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "net/client_net.h"
 #include "net/net_stream.h"
 #include "net/protocol/handler_slot.h"
 
@@ -19,24 +20,24 @@ void LogDropped(const char* className);
 void LogUnhandled(const char* className);
 
 template <typename M, typename Decode>
-DispatchResult DecodeAndDeliver(HandlerSlot<M>& slot, Decode decode, const char* className, NetStream& body,
-                                int iSize, PacketSender pkSender) {
+DispatchOutcome DecodeAndDeliver(HandlerSlot<M>& slot, Decode decode, const char* className, NetStream& body,
+                                 int iSize, PacketSender pkSender) {
     auto message = std::make_shared<M>();
     try {
         if (decode(body, iSize, *message) < 0) {
             LogDropped(className);
-            return DispatchResult::kDropped;
+            return DispatchOutcome::kDropped;
         }
     } catch (const UnmarshalException& e) {
         LogMalformed(className, e.what());
-        return DispatchResult::kMalformed;
+        return DispatchOutcome::kMalformed;
     }
     if (slot.empty()) {
         LogUnhandled(className);
-        return DispatchResult::kUnhandled;
+        return DispatchOutcome::kUnhandled;
     }
     slot.Invoke(message, iSize, pkSender);
-    return DispatchResult::kDelivered;
+    return DispatchOutcome::kDelivered;
 }
 
 }  // namespace client::Net::detail

@@ -76,13 +76,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-/// What became of one incoming packet.
-enum class DispatchResult {
-    kDelivered,  ///< decoded and handed to the slot's handlers
-    kUnhandled,  ///< decoded, but the slot was empty ("onUnHandleProtocol : " was logged)
-    kDropped,    ///< the decoder refused the body (-1); no handler ran
-    kMalformed,  ///< the body ended inside a strict read; the error was logged, no handler ran
-    kUnknownId,  ///< no message of this server has the id; ignored without a log
-};
-
 }  // namespace client::Net

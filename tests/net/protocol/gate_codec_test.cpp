@@ -11,42 +11,43 @@ namespace {
 using testing::AttachReading;
 using testing::DecodeCase;
 using testing::Hex;
-using testing::RecordingLink;
+using testing::RecordingHub;
 using testing::Written;
 
 TEST(GateCodec, ClientToGatePackets) {
     struct Case {
         const char* name;
-        bool (*send)(MessageLink&);
+        bool (*send)(ClientNet&);
         const char* hex;
     };
     const Case cases[] = {
-        {"UnlockHeroSkin", [](MessageLink& l) { return SendCT_UnlockHeroSkin(l, 7, 3, ""); },
+        {"UnlockHeroSkin", [](ClientNet& l) { return SendCT_UnlockHeroSkin(l, 7, 3, ""); },
          "46 00 04 00 00 00 00 00  07 00 00 00  03 00"},
-        {"MatchCancel", [](MessageLink& l) { return SendCT_MatchCancel(l, ""); }, "31 00 04 00 00 00 00 00"},
-        {"ReadyInTeam true", [](MessageLink& l) { return SendCT_ReadyInTeam(l, true, ""); },
+        {"MatchCancel", [](ClientNet& l) { return SendCT_MatchCancel(l, ""); }, "31 00 04 00 00 00 00 00"},
+        {"ReadyInTeam true", [](ClientNet& l) { return SendCT_ReadyInTeam(l, true, ""); },
          "10 00 04 00 00 00 00 00  01"},
-        {"ReadyInTeam false", [](MessageLink& l) { return SendCT_ReadyInTeam(l, false, ""); },
+        {"ReadyInTeam false", [](ClientNet& l) { return SendCT_ReadyInTeam(l, false, ""); },
          "10 00 04 00 00 00 00 00  00"},
-        {"FriendReq empty remark", [](MessageLink& l) { return SendCT_FriendReq(l, 0x01020304, "", ""); },
+        {"FriendReq empty remark", [](ClientNet& l) { return SendCT_FriendReq(l, 0x01020304, "", ""); },
          "3F 00 04 00 00 00 00 00  04 03 02 01  00 00"},
         {"UpdatePlayerBaseInfo",
-         [](MessageLink& l) {
+         [](ClientNet& l) {
              return SendCT_UpdatePlayerBaseInfo(l, SePlayerInfoChangeType::AGREE_TO_BE_FRIEND, 1, "");
          },
          "03 00 04 00 00 00 00 00  04 00 00 00  01 00 00 00"},
-        {"MatchStart", [](MessageLink& l) { return SendCT_MatchStart(l, 6, false, ""); },
+        {"MatchStart", [](ClientNet& l) { return SendCT_MatchStart(l, 6, false, ""); },
          "39 00 04 00 00 00 00 00  06 00 00 00  00"},
-        {"ActiveTalent", [](MessageLink& l) { return SendCT_ActiveTalent(l, 9, 0x11223344, 2, ""); },
+        {"ActiveTalent", [](ClientNet& l) { return SendCT_ActiveTalent(l, 9, 0x11223344, 2, ""); },
          "27 00 04 00 00 00 00 00  09  44 33 22 11  02"},
-        {"GetRaceHistory", [](MessageLink& l) { return SendCT_GetRaceHistory(l, -1, ""); },
+        {"GetRaceHistory", [](ClientNet& l) { return SendCT_GetRaceHistory(l, -1, ""); },
          "2A 00 04 00 00 00 00 00  FF FF FF FF"},
     };
     for (const Case& c : cases) {
-        RecordingLink link;
-        ASSERT_TRUE(c.send(link)) << c.name;
+        RecordingHub link;
+        ASSERT_TRUE(c.send(link.net)) << c.name;
         ASSERT_EQ(link.packets.size(), 1u) << c.name;
         EXPECT_EQ(link.packets[0], Hex(c.hex)) << c.name;
+        EXPECT_EQ(link.links[0], NetServer::Gate) << c.name;
     }
 }
 

@@ -21,9 +21,10 @@ TEST(LoginCodec, LoginRequestBody) {
 }
 
 TEST(LoginCodec, LoginRequestPacketCarriesHeaderAndThePasswordTheCallerPasses) {
-    testing::RecordingLink link;
-    ASSERT_TRUE(SendCL_PlayerLogin(link, kMagic, 1, 2, "3", true, "ab", "pw", ""));
+    testing::RecordingHub link;
+    ASSERT_TRUE(SendCL_PlayerLogin(link.net, kMagic, 1, 2, "3", true, "ab", "pw", ""));
     ASSERT_EQ(link.packets.size(), 1u);
+    EXPECT_EQ(link.links[0], NetServer::Login);
     EXPECT_EQ(link.packets[0],
               Hex("29 00 02 00 00 00 00 00  44 52 56 51  01 00 00 00  02 00 00 00  01 00 33  01"
                   "  02 00 61 62  02 00 70 77"));

@@ -13,13 +13,13 @@ namespace {
 using testing::AttachReading;
 using testing::DecodeCase;
 using testing::Hex;
-using testing::RecordingLink;
+using testing::RecordingHub;
 using testing::Written;
 
 TEST(RaceCodec, OwnPlayerCommandWithRobotIndex255) {
-    RecordingLink link;
+    RecordingHub link;
     const std::uint8_t command[] = {0x0A, 0x32, 0xCE, 0x01};
-    ASSERT_TRUE(SendCR_RaceCmd(link, 255, 4, command, ""));
+    ASSERT_TRUE(SendCR_RaceCmd(link.net, 255, 4, command, ""));
     ASSERT_EQ(link.packets.size(), 1u);
     EXPECT_EQ(link.packets[0], Hex("31 00 0E 00 00 00 00 00  FF  04 00 00 00  0A 32 CE 01"));
 }
@@ -34,28 +34,29 @@ TEST(RaceCodec, ListAndArrayFormsWriteTheSameBytes) {
 }
 
 TEST(RaceCodec, StateReportCarriesFrameRandTenThousand) {
-    RecordingLink link;
+    RecordingHub link;
     const std::uint8_t report[] = {0xAA, 0xBB, 0xCC};
-    ASSERT_TRUE(SendCR_RaceReportSyn(link, 30, 10000, 3, report, ""));
+    ASSERT_TRUE(SendCR_RaceReportSyn(link.net, 30, 10000, 3, report, ""));
     EXPECT_EQ(link.packets.at(0),
               Hex("46 00 0E 00 00 00 00 00  1E 00 00 00  10 27 00 00  03 00 00 00  AA BB CC"));
 }
 
 TEST(RaceCodec, FieldlessMessagesAreTheHeaderAlone) {
     struct Case {
-        bool (*send)(MessageLink&);
+        bool (*send)(ClientNet&);
         const char* hex;
     };
     const Case cases[] = {
-        {[](MessageLink& l) { return SendCR_Ping(l, ""); }, "0C 00 0E 00 00 00 00 00"},
-        {[](MessageLink& l) { return SendCR_SelHeroPrapared(l, ""); }, "27 00 0E 00 00 00 00 00"},
-        {[](MessageLink& l) { return SendCR_RaceLeave(l, ""); }, "5E 00 0E 00 00 00 00 00"},
-        {[](MessageLink& l) { return SendCR_HeartPackage(l, ""); }, "29 00 0E 00 00 00 00 00"},
+        {[](ClientNet& l) { return SendCR_Ping(l, ""); }, "0C 00 0E 00 00 00 00 00"},
+        {[](ClientNet& l) { return SendCR_SelHeroPrapared(l, ""); }, "27 00 0E 00 00 00 00 00"},
+        {[](ClientNet& l) { return SendCR_RaceLeave(l, ""); }, "5E 00 0E 00 00 00 00 00"},
+        {[](ClientNet& l) { return SendCR_HeartPackage(l, ""); }, "29 00 0E 00 00 00 00 00"},
     };
     for (const Case& c : cases) {
-        RecordingLink link;
-        ASSERT_TRUE(c.send(link));
+        RecordingHub link;
+        ASSERT_TRUE(c.send(link.net));
         EXPECT_EQ(link.packets.at(0), Hex(c.hex));
+        EXPECT_EQ(link.links.at(0), NetServer::Race);
     }
 }
 

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "net/client_net.h"
 #include "net/net_stream.h"
-#include "net/protocol/message_link.h"
 #include "net/protocol/protocol_catalog.h"
 
 namespace client::Net::testing {
@@ -88,26 +88,30 @@ inline void CheckDecodeCases(std::span<const DecodeCase> cases) {
     }
 }
 
-/// A link that keeps every packet it is handed, over a send buffer of the hub's size.
-class RecordingLink : public MessageLink {
+/// A hub without sockets whose three links keep every packet they are handed.
+class RecordingHub {
 public:
+    ClientNet net;
     std::vector<std::vector<std::uint8_t>> packets;
-    std::vector<std::uint8_t> sendBuffer = std::vector<std::uint8_t>(kSendBufferSize);
-    bool accept = true;
-    int locks = 0;
-    int unlocks = 0;
+    std::vector<NetServer> links;  ///< the link of each packet
+    bool accept = true;            ///< what the links answer
     bool sentFromSendBuffer = false;
 
-protected:
-    std::span<std::uint8_t> SendBuffer() override { return sendBuffer; }
-    bool SendPacket(const std::uint8_t* data, std::int32_t size, std::string_view) override {
-        EXPECT_EQ(locks, unlocks + 1) << "a packet is sent while the link is locked";
-        sentFromSendBuffer = data == sendBuffer.data();
-        packets.emplace_back(data, data + size);
-        return accept;
+    RecordingHub() {
+        net.SendCLData = Recorder(NetServer::Login);
+        net.SendCTData = Recorder(NetServer::Gate);
+        net.SendCRData = Recorder(NetServer::Race);
     }
-    void Lock() override { ++locks; }
-    void Unlock() override { ++unlocks; }
+
+private:
+    ClientNet::SendFn Recorder(NetServer link) {
+        return [this, link](const std::uint8_t* data, std::int32_t size, std::string_view) {
+            sentFromSendBuffer = data == net.sendBuffer().data();
+            packets.emplace_back(data, data + size);
+            links.push_back(link);
+            return accept;
+        };
+    }
 };
 
 }  // namespace client::Net::testing
