@@ -69,15 +69,22 @@ public:
 
 namespace varaccess {
 
-/// The table as the declaring type X, or a null-reference failure when it is absent or not an X.
-/// An exact type match skips the dynamic cast, which keeps a read near the cost of a virtual call.
 template <class X>
-X* As(IVariableTable* table) {
+[[gnu::noinline, gnu::cold]] X* AsConverted(IVariableTable* table) {
     if (table != nullptr) {
-        if (typeid(*table) == typeid(X)) return static_cast<X*>(table);
         if (X* x = dynamic_cast<X*>(table)) return x;
     }
     throw engine::NullReferenceException();
+}
+
+/// The table as the declaring type X, or a null-reference failure when it is absent or not an X.
+/// An exact type match (one type_info object per type in a statically linked program) skips the
+/// dynamic cast, which keeps a read near the cost of a virtual call.
+template <class X>
+[[gnu::always_inline]] inline X* As(IVariableTable* table) {
+    if (table != nullptr && &typeid(*table) == &typeid(X)) [[likely]]
+        return static_cast<X*>(table);
+    return AsConverted<X>(table);
 }
 
 /// A singleton's current instance as the declaring type X, or a null-reference failure.
