@@ -1,0 +1,85 @@
+#include "core/local_timer.h"
+
+#include <algorithm>
+
+#include "engine/time.h"
+
+IndexedList<LocalTimer*>& LocalTimer::indexedList() {
+    static IndexedList<LocalTimer*> list;
+    return list;
+}
+
+float LocalTimer::timeScale() const {
+    return engine::Time::timeScale() * m_localTimeScale;
+}
+
+float LocalTimer::deltaTime() const {
+    return engine::Time::unscaledDeltaTime() * engine::Time::timeScale() * m_localTimeScale;
+}
+
+float LocalTimer::fixedDeltaTime() const {
+    return engine::Time::fixedDeltaTime() * engine::Time::timeScale() * m_localTimeScale;
+}
+
+std::uint64_t LocalTimer::AddTimeScaleChanged(TimeScaleHandler handler) {
+    const std::uint64_t id = m_nextHandlerId++;
+    m_onTimeScaleChanged.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void LocalTimer::RemoveTimeScaleChanged(std::uint64_t id) {
+    const auto it = std::find_if(m_onTimeScaleChanged.rbegin(), m_onTimeScaleChanged.rend(),
+                                 [id](const auto& entry) { return entry.first == id; });
+    if (it != m_onTimeScaleChanged.rend()) m_onTimeScaleChanged.erase(std::next(it).base());
+}
+
+void LocalTimer::SetTimeScale(float value) {
+    const float newValue = std::max(MIN_TIME_SCALE, value);
+    const float oldValue = m_localTimeScale;
+    m_localTimeScale = newValue;
+    // A snapshot, so handlers may subscribe or unsubscribe while being called.
+    const auto handlers = m_onTimeScaleChanged;
+    for (const auto& [id, handler] : handlers) handler(oldValue, newValue);
+}
+
+void LocalTimer::ResetClocks() {
+    m_localTimeScale = 1.0f;
+    m_localTime = 0.0f;
+    m_fixedLocalTime = 0.0f;
+}
+
+void LocalTimer::OnEnable() {
+    ResetClocks();
+    indexedList().Add(this);
+}
+
+void LocalTimer::OnDisable() {
+    ResetClocks();
+    indexedList().Remove(this);
+}
+
+void LocalTimer::Update() {
+    m_localTime += engine::Time::timeScale() * m_localTimeScale * engine::Time::unscaledDeltaTime();
+}
+
+void LocalTimer::FixedUpdate() {
+    m_fixedLocalTime += engine::Time::timeScale() * m_localTimeScale * engine::Time::fixedDeltaTime();
+}
+
+engine::CoroutineHandle LocalTimer::WaitForSeconds(float t) {
+    return StartCoroutine(CoWaitForSeconds(t));
+}
+
+engine::CoroutineHandle LocalTimer::WaitForFixedSeconds(float t) {
+    return StartCoroutine(CoWaitForFixedSeconds(t));
+}
+
+engine::Coroutine LocalTimer::CoWaitForSeconds(float t) {
+    const float start = m_localTime;
+    while (t > m_localTime - start) co_await engine::NextFrame{};
+}
+
+engine::Coroutine LocalTimer::CoWaitForFixedSeconds(float t) {
+    const float start = m_fixedLocalTime;
+    while (t > m_fixedLocalTime - start) co_await engine::WaitForFixedUpdate{};
+}
