@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actionplayer/authored_reader.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine_data.h"
 
@@ -20,6 +21,30 @@ void BaseActionData::ValidateData() {
     actionData.start = std::max(0, start);
     m_fullPathName = (m_stateData ? m_stateData->fullPathName() : std::string()) + "/#" +
                      std::to_string(index) + " " + actionData.actionName + " (" + typeName() + ")";
+}
+
+void BaseActionData::ReadFields(AuthoredReader& reader) {
+    reader.Object("actionData", [this](AuthoredReader& record) {
+        record.Field("actionName", actionData.actionName);
+        record.Field("actionTag", actionData.actionTag);
+        record.Field("actionEnabled", actionData.actionEnabled);
+        record.Field("start", actionData.start);
+        record.Field("end", actionData.end);
+    });
+    reader.Field("enterCond", enterCond);
+    reader.Field("updateCond", updateCond);
+    reader.Field("id", id);
+}
+
+void BaseUpdatableActionData::ReadFields(AuthoredReader& reader) {
+    BaseActionData::ReadFields(reader);
+    reader.Field("update", update);
+    reader.Field("endless", endless);
+}
+
+void BaseKeepableActionData::ReadFields(AuthoredReader& reader) {
+    BaseUpdatableActionData::ReadFields(reader);
+    reader.Field("keep", keep);
 }
 
 IVariableTable* BaseActionData::variableTable() const {

@@ -8,6 +8,7 @@
 
 namespace ActionPlayer {
 
+class AuthoredReader;
 class BaseAction;
 class StateData;
 class StateMachineData;
@@ -48,6 +49,9 @@ public:
     virtual void Unload(IVariableTable* /*table*/) {}
     virtual std::string displayInfo() const { return typeName(); }
     std::string displayName() const;
+
+    /// Reads the authored fields (the common record, conditions, id; kinds add theirs).
+    virtual void ReadFields(AuthoredReader& reader);
 
     /// Called by the owning state after it set index and stateData.
     void ValidateData() override;
@@ -105,6 +109,7 @@ public:
     bool needUpdate() const override { return update; }
     bool isEndless() const override { return endless; }
     virtual std::string displayInfoType() const { return update ? "Update" : "Set"; }
+    void ReadFields(AuthoredReader& reader) override;
 };
 
 /// Adds "Keep": entered and exited (value recorded and set back) without being instant.
@@ -116,6 +121,7 @@ public:
     std::string displayInfoType() const override {
         return keep ? "Keep" : BaseUpdatableActionData::displayInfoType();
     }
+    void ReadFields(AuthoredReader& reader) override;
 };
 
 }  // namespace ActionPlayer

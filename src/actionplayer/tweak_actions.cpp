@@ -1,5 +1,7 @@
 #include "actionplayer/tweak_actions.h"
 
+#include "actionplayer/action_data_kinds.h"
+#include "actionplayer/authored_reader.h"
 #include "actionplayer/state_data.h"
 
 namespace ActionPlayer {
@@ -11,6 +13,13 @@ std::string SourceText(const FloatSourcePtr& source) {
 }
 
 }  // namespace
+
+void RegisterTweakActionKinds() {
+    ActionDataKinds::Register<TweakSpeedActionData>("ActionPlayer.TweakSpeedActionData",
+                                                    TweakSpeedActionData::kMenuPath);
+    ActionDataKinds::Register<TweakDurationActionData>("ActionPlayer.TweakDurationActionData",
+                                                       TweakDurationActionData::kMenuPath);
+}
 
 const BaseActionData* TweakSpeedAction::actionData() const {
     return data;
@@ -29,6 +38,12 @@ std::unique_ptr<BaseAction> TweakSpeedActionData::CreateInstance() {
 
 std::string TweakSpeedActionData::displayInfo() const {
     return "Tweak Speed: " + SourceText(speed);
+}
+
+void TweakSpeedActionData::ReadFields(AuthoredReader& reader) {
+    BaseActionData::ReadFields(reader);
+    reader.Field("endless", endless);
+    reader.Field("speed", speed);
 }
 
 void TweakSpeedActionData::ValidateData() {
@@ -50,6 +65,11 @@ std::unique_ptr<BaseAction> TweakDurationActionData::CreateInstance() {
 
 std::string TweakDurationActionData::displayInfo() const {
     return "Tweak Duration: " + SourceText(tweakDuration);
+}
+
+void TweakDurationActionData::ReadFields(AuthoredReader& reader) {
+    BaseActionData::ReadFields(reader);
+    reader.Field("tweakDuration", tweakDuration);
 }
 
 void TweakDurationActionData::ValidateData() {

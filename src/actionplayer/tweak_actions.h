@@ -40,6 +40,7 @@ public:
     bool isEndless() const override { return endless; }
     std::string displayInfo() const override;
     void ValidateData() override;
+    void ReadFields(AuthoredReader& reader) override;
 };
 
 /// Plays its range at the speed that makes it last `tweakDuration` seconds of machine time.
@@ -56,6 +57,10 @@ public:
     bool isInstant() const override { return false; }
     std::string displayInfo() const override;
     void ValidateData() override;
+    void ReadFields(AuthoredReader& reader) override;
 };
+
+/// Registers the two tweak kinds with ActionDataKinds (done once by the kind table).
+void RegisterTweakActionKinds();
 
 }  // namespace ActionPlayer

@@ -24,6 +24,13 @@ TraceActionData::TraceActionData(std::string name, int start, int end, bool isIn
     actionData.end = end;
 }
 
+void TraceActionData::ReadFields(AuthoredReader& reader) {
+    BaseActionData::ReadFields(reader);
+    reader.Field("instant", instant);
+    reader.Field("endless", endless);
+    reader.Field("update", update);
+}
+
 std::unique_ptr<BaseAction> TraceActionData::CreateInstance() {
     auto action = BaseAction::Pop<TraceAction>();
     action->data = this;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actionplayer/authored_reader.h"
 #include "actionplayer/base_action.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine.h"
@@ -41,8 +42,11 @@ private:
 /// An action kind whose shape is set per test.
 class TraceActionData : public BaseActionData {
 public:
+    TraceActionData() : TraceActionData("", 0, 1, true, false, false) {}
     TraceActionData(std::string name, int start, int end, bool instant, bool endless = false,
                     bool update = true);
+    /// Reads the shape flags "instant", "endless" and "update" besides the common fields.
+    void ReadFields(AuthoredReader& reader) override;
 
     const char* typeName() const override { return "aptest.TraceActionData"; }
     std::unique_ptr<BaseAction> CreateInstance() override;
