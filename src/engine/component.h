@@ -40,6 +40,9 @@ public:
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
     virtual void OnDestroy() {}
+    /// Checks (and completes) authored fields after a scene or template file has been read, as an
+    /// authoring tool would; throws an engine exception for data that cannot be used.
+    virtual void OnValidate() {}
 
     /// Runs the routine at once up to its first wait; later steps run in the player loop. Routines
     /// stop when the node is deactivated or the component destroyed; disabling does not stop them.

@@ -1,0 +1,50 @@
+#include "engine/layer_mask.h"
+
+#include <array>
+
+#include "engine/exception.h"
+
+namespace engine {
+namespace {
+
+std::array<std::string, 32>& Names() {
+    static std::array<std::string, 32> names = [] {
+        std::array<std::string, 32> n;
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        return n;
+    }();
+    return names;
+}
+
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    const auto& names = Names();
+    for (int i = 0; i < 32; ++i)
+        if (names[static_cast<std::size_t>(i)] == name) return i;
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+    if (layer < 0 || layer > 31) return {};
+    return Names()[static_cast<std::size_t>(layer)];
+}
+
+void LayerMask::SetLayerName(int layer, std::string name) {
+    if (layer < 0 || layer > 31) throw ArgumentOutOfRangeException("layer must be 0..31");
+    Names()[static_cast<std::size_t>(layer)] = std::move(name);
+}
+
+LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    LayerMask mask;
+    for (std::string_view n : names)
+        if (int layer = NameToLayer(n); layer >= 0) mask.value |= 1u << layer;
+    return mask;
+}
+
+}  // namespace engine

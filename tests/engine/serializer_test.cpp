@@ -1,0 +1,154 @@
+#include "engine/serializer.h"
+
+#include "engine/support/test_types.h"
+
+namespace {
+
+using enginetest::Probe;
+using nlohmann::json;
+
+class SerializerTest : public enginetest::EngineTest {
+protected:
+    Probe& MakeProbe() { return *engine::Node::Create("p")->AddComponent<Probe>(); }
+    void Read(Probe& p, const json& data) {
+        engine::ReadOptions options;
+        options.warnings = &warnings_;
+        engine::ReadFields(p, data, "probe.json", "", options);
+    }
+    std::vector<std::string> warnings_;
+};
+
+TEST_F(SerializerTest, ReadsEveryKindOfField) {
+    Probe& p = MakeProbe();
+    Read(p, json::parse(R"({
+        "count": 7, "speed": 2.5, "label": "x", "offset": [1, 2, 3], "turn": [0, 0, 0, 1],
+        "tint": [1, 0.5, 0], "mode": "Slow", "list": [4, 5], "range": {"min": -1, "max": 9},
+        "source": {"$type": "Test.Sum", "parts": [{"$type": "Test.Const", "value": 1}, null,
+                                                   {"$type": "Test.Const", "value": 0.25}]},
+        "curve": {"keys": [[0, 0, 0, 2], [1, 2, 2, 0]], "postWrap": "Loop"},
+        "small": -300 })"));
+    EXPECT_EQ(p.count, 7);
+    EXPECT_EQ(p.speed, 2.5f);
+    EXPECT_EQ(p.label, "x");
+    EXPECT_TRUE(p.offset.Equals({1, 2, 3}));
+    EXPECT_EQ(p.tint.a, 1.0f) << "alpha defaults to 1";
+    EXPECT_EQ(p.mode, enginetest::Mode::Slow);
+    EXPECT_EQ(p.list, (std::vector<int>{4, 5}));
+    EXPECT_EQ(p.range.max, 9.0f);
+    ASSERT_NE(p.source, nullptr);
+    EXPECT_EQ(p.source->Get(), 1.25f);
+    EXPECT_EQ(p.curve.length(), 2);
+    EXPECT_EQ(p.curve.postWrapMode(), engine::WrapMode::Loop);
+    EXPECT_EQ(p.small, -300);
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(SerializerTest, MissingFieldsKeepDefaultsAndUnknownOnesWarn) {
+    Probe& p = MakeProbe();
+    Read(p, json::parse(R"({"cuont": 3, "range": {"mni": 1}})"));
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.speed, 1.0f);
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_EQ(warnings_[0], "probe.json: /range/mni: unknown field 'mni'");
+    EXPECT_EQ(warnings_[1], "probe.json: /cuont: unknown field 'cuont'");
+}
+
+struct BadCase {
+    const char* name;
+    const char* json;
+    const char* path;
+    const char* message;
+};
+
+const BadCase kBad[] = {
+    {"StringForInt", R"({"count": "3"})", "/count", "expected an integer, got a string"},
+    {"FractionForInt", R"({"count": 1.5})", "/count", "expected an integer, got 1.5"},
+    {"IntOutOfRange", R"({"count": 3000000000})", "/count", "out of range"},
+    {"NarrowIntOutOfRange", R"({"small": 40000})", "/small", "integer out of range"},
+    {"ShortVector", R"({"offset": [1, 2]})", "/offset", "expected [x, y, z]"},
+    {"UnknownEnumMember", R"({"mode": "Medium"})", "/mode",
+     "expected a member of enginetest::Mode (Off, Slow, Fast)"},
+    {"EnumNumberNotInTable", R"({"mode": 3})", "/mode", "expected a member of"},
+    {"UnregisteredType", R"({"source": {"$type": "Nope"}})", "/source", "type 'Nope' is not registered"},
+    {"TypeOfWrongBase", R"({"source": {"$type": "Test.Unrelated"}})", "/source",
+     "is not a enginetest::Source"},
+    {"MissingType", R"({"source": {"value": 1}})", "/source", "expected an object with \"$type\""},
+    {"NestedBadValue",
+     R"({"source": {"$type": "Test.Sum", "parts": [{"$type": "Test.Const", "value": true}]}})",
+     "/source/parts/0/value", "expected a number, got a boolean"},
+    {"RefWithoutResolver", R"({"target": {"$ref": 1}})", "/target",
+     "references to other objects are not allowed"},
+    {"UnsafeAsset", R"({"target": {"$asset": "../x"}})", "/target", "refused resource path '../x'"},
+    {"ListExpected", R"({"list": 4})", "/list", "expected a list, got a number"},
+    {"CurveKeyShape", R"({"curve": {"keys": [[0, 1, 2]]}})", "/curve/keys/0", "expected a key"},
+};
+
+class SerializerErrors : public SerializerTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SerializerErrors, NameFileJsonPathAndExpectedKind) {
+    Probe& p = MakeProbe();
+    try {
+        Read(p, json::parse(GetParam().json));
+        FAIL() << "no error";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "probe.json");
+        EXPECT_EQ(e.path(), GetParam().path);
+        EXPECT_NE(e.message().find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SerializerErrors, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SerializerTest, WriteThenReadRoundTripsFloatsExactly) {
+    Probe& a = MakeProbe();
+    a.speed = 0.1f;
+    a.offset = {1.0f / 3.0f, -2.5e-8f, 123456.789f};
+    a.mode = enginetest::Mode::Fast;
+    a.list = {1, -2};
+    auto sum = std::make_shared<enginetest::SumSource>();
+    auto c = std::make_shared<enginetest::ConstSource>();
+    c->value = 0.7f;
+    sum->parts = {c};
+    a.source = sum;
+    a.curve = engine::AnimationCurve::Linear(0, 0, 1, 1);
+    const json written = engine::WriteFields(a);
+    EXPECT_EQ(written["speed"].dump(), "0.1");
+    EXPECT_EQ(written["mode"], "Fast");
+    EXPECT_EQ(written["source"]["$type"], "Test.Sum");
+    Probe& b = MakeProbe();
+    Read(b, json::parse(written.dump()));
+    EXPECT_EQ(b.speed, a.speed);
+    EXPECT_TRUE(b.offset.Equals(a.offset));
+    EXPECT_EQ(b.source->Get(), 0.7f);
+    EXPECT_EQ(b.curve, a.curve);
+    EXPECT_EQ(b.list, a.list);
+}
+
+TEST_F(SerializerTest, ReadPolymorphicChecksTheBase) {
+    auto s = engine::ReadPolymorphic<enginetest::Source>(
+        json::parse(R"({"$type": "Test.Const", "value": 4})"), "f");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Get(), 4.0f);
+    EXPECT_THROW(
+        engine::ReadPolymorphic<enginetest::Source>(json::parse(R"({"$type": "Test.Unrelated"})"), "f"),
+        engine::DataError);
+}
+
+TEST_F(SerializerTest, ParseErrorNamesTheFile) {
+    try {
+        engine::ParseJson("{\"a\": ", "broken.json");
+        FAIL();
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.file(), "broken.json");
+        EXPECT_NE(e.message().find("not valid JSON"), std::string::npos);
+    }
+}
+
+TEST(FloatTextTest, ShortestRoundTrip) {
+    EXPECT_EQ(engine::FloatText(0.1f), "0.1");
+    EXPECT_EQ(engine::FloatText(1.0f), "1");
+    EXPECT_EQ(engine::FloatText(-2.5e-8f), "-2.5e-08");
+}
+
+}  // namespace
