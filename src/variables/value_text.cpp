@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace valuetext {
 namespace {
@@ -57,6 +58,19 @@ std::string Double(double value) {
 }
 std::string Int(std::int64_t value) {
     return std::to_string(value);
+}
+
+std::string Components(std::initializer_list<float> parts) {
+    std::string out = "(";
+    bool first = true;
+    for (float p : parts) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(p));
+        if (!first) out += ", ";
+        out += buf;
+        first = false;
+    }
+    return out + ")";
 }
 
 std::string OfObject(const object& value) {

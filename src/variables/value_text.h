@@ -6,6 +6,10 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/quaternion.h"
+#include "engine/vector2.h"
+#include "engine/vector3.h"
+#include "engine/vector4.h"
 #include "variables/object.h"
 #include "variables/type_name.h"
 
@@ -31,6 +35,9 @@ std::string Of(const T& value);
 /// Text of a boxed value, as composite formatting shows an argument; "" for an empty box.
 std::string OfObject(const object& value);
 
+/// Vectors and rotations as the engine prints them: "(1.0, 2.0, 3.0)", one decimal.
+std::string Components(std::initializer_list<float> parts);
+
 template <class T>
 std::string Of(const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -46,6 +53,12 @@ std::string Of(const T& value) {
         return name ? std::string(name) : Int(static_cast<std::int64_t>(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value;
+    } else if constexpr (std::is_same_v<T, engine::Vector2>) {
+        return Components({value.x, value.y});
+    } else if constexpr (std::is_same_v<T, engine::Vector3>) {
+        return Components({value.x, value.y, value.z});
+    } else if constexpr (std::is_same_v<T, engine::Vector4> || std::is_same_v<T, engine::Quaternion>) {
+        return Components({value.x, value.y, value.z, value.w});
     } else if constexpr (std::is_same_v<T, object>) {
         return OfObject(value);
     } else if constexpr (requires { value.ToString(); }) {
