@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/authored.h"
 #include "variables/type_name.h"
 #include "variables/variable_table.h"
 
@@ -12,8 +13,10 @@
 template <class T>
 struct ValueTag {};
 
+/// Authored data: the engine's serializer creates sources by their registered name ("Float.Const").
+/// The base is virtual because the number operators are sources of two types.
 template <class T>
-class ValueSource {
+class ValueSource : public virtual engine::Authored {
 public:
     using ValueType = T;
     virtual ~ValueSource() = default;

@@ -2,9 +2,11 @@
 
 #include "engine/exception.h"
 #include "variables/builtin_variables.h"
+#include "variables/value_source_types.h"
 
 VariableCatalog& VariableCatalog::Instance() {
     static VariableCatalog* catalog = [] {
+        RegisterVariableTypes();
         auto* c = new VariableCatalog();
         c->Add<GetSelfScriptVariable>("GetSelfScriptVariable", "@this", VariableAccessType::Normal, "@this");
         exportvars::RegisterExportedVariables_variables(*c);

@@ -5,16 +5,17 @@
 #include <string>
 #include <typeindex>
 
+#include "engine/authored.h"
 #include "variables/variable.h"
 
-class VariableRef {
+class VariableRef : public virtual engine::Authored {
 public:
     /// Label for editors; the reference's text form.
     std::string identifier;
     /// Editor bookkeeping; nothing at run time reads it.
     std::string svtName;
 
-    virtual ~VariableRef() = default;
+    ~VariableRef() override = default;
 
     virtual std::string ToString() const { return identifier; }
     virtual void OnBeforeSerialize() { ValidateData(); }
