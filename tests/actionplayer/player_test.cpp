@@ -1,0 +1,195 @@
+#include "actionplayer/player.h"
+
+#include <gtest/gtest.h>
+
+#include "actionplayer/support/machine_fixture.h"
+
+namespace {
+
+using namespace aptest;
+
+constexpr float kStep = 1.0f / 32;
+
+std::unique_ptr<StateMachineData> TwoStates() {
+    MachineBuilder b;
+    StateData& idle = b.AddState({"Idle", 32, 32, NextType::LoopForever});
+    StateData& run = b.AddState({"Run", 32, 32, NextType::LoopForever});
+    b.Durational(idle, "idle", 0, 32, false);
+    b.Durational(run, "run", 0, 32, false);
+    return b.Build();
+}
+
+// Each mode is driven by its own hook only.
+TEST(PlayerModes, OnlyTheMatchingHookDrives) {
+    struct Case {
+        PlayMode mode;
+        int drivenBy;  // 0 frame, 1 fixed step, 2 logic update, -1 none
+    };
+    const Case cases[] = {{PlayMode::Normal, 0},
+                          {PlayMode::FixedUpdate, 1},
+                          {PlayMode::LogicUpdate, 2},
+                          {PlayMode::Manual, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        auto data = TwoStates();
+        Player player;
+        player.data = data.get();
+        player.updateMode = c.mode;
+        player.OnAwake();
+        player.OnEnable();
+        player.OnLogicStart();
+        player.OnUpdate(kStep, kStep);
+        player.OnFixedUpdate(2 * kStep, 1.0f);
+        player.OnLogicUpdate(3 * kStep);
+        StateMachine* machine = player.stateMachine();
+        if (c.drivenBy < 0) {
+            EXPECT_EQ(machine, nullptr);  // a manual owner assembles and starts it itself
+            continue;
+        }
+        ASSERT_NE(machine, nullptr);
+        ASSERT_TRUE(machine->started());
+        EXPECT_EQ(machine->stateMachineTime(), (c.drivenBy + 1) * kStep);
+        EXPECT_EQ(machine->currentState->stateName(), "Idle");
+    }
+    Trace().clear();
+}
+
+TEST(PlayerModes, DeltasFollowTheClockRules) {
+    struct Case {
+        PlayMode mode;
+        bool ignoreTimeScale;
+        float timeScale;
+        float want;
+    };
+    const Case cases[] = {
+        {PlayMode::Normal, false, 1, kStep},     // frame delta
+        {PlayMode::Normal, true, 1, 2 * kStep},  // unscaled frame delta
+        {PlayMode::FixedUpdate, false, 0.5f, 4 * kStep},
+        {PlayMode::FixedUpdate, true, 0.5f, 8 * kStep},  // fixed delta / time scale
+        {PlayMode::FixedUpdate, true, 0.0f, 0.0f},       // no fixed time passes at scale 0
+    };
+    for (const auto& c : cases) {
+        auto data = TwoStates();
+        Player player;
+        player.data = data.get();
+        player.updateMode = c.mode;
+        player.ignoreTimeScale = c.ignoreTimeScale;
+        player.OnEnable();
+        if (c.mode == PlayMode::Normal) {
+            player.OnUpdate(kStep, 2 * kStep);
+        } else {
+            player.OnFixedUpdate(4 * kStep, c.timeScale);
+        }
+        EXPECT_EQ(player.stateMachine()->currentState->stateUnscaledTime(), c.want);
+    }
+    Trace().clear();
+}
+
+TEST(PlayerStart, LogicPlayerAssemblesAtLogicStartAndStartsOnFirstUpdate) {
+    auto data = TwoStates();
+    Player player;
+    player.data = data.get();
+    player.updateMode = PlayMode::LogicUpdate;
+    player.OnEnable();
+    EXPECT_EQ(player.stateMachine(), nullptr);
+    player.OnLogicStart();
+    ASSERT_NE(player.stateMachine(), nullptr);
+    EXPECT_FALSE(player.stateMachine()->started());
+    std::vector<std::string> starts;
+    player.stateMachine()->onStateMachineStart.Add([&](State* s) { starts.push_back(s->stateName()); });
+    player.OnLogicUpdate(kStep);
+    EXPECT_EQ(starts, (std::vector<std::string>{"Idle"}));
+    EXPECT_EQ(player.stateMachine()->currentState->stateTime(), kStep);
+    Trace().clear();
+}
+
+TEST(PlayerStart, EnterStateIsADeferredTransitWithoutStartCallback) {
+    struct Case {
+        const char* enterState;
+        const char* want;
+        int startCallbacks;
+    };
+    const Case cases[] = {{"Run", "Run", 0}, {"Nowhere", "Idle", 1}, {"", "Idle", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enterState);
+        auto data = TwoStates();
+        Player player;
+        player.data = data.get();
+        player.updateMode = PlayMode::LogicUpdate;
+        player.enterState = c.enterState;
+        player.OnLogicStart();
+        int starts = 0;
+        player.stateMachine()->onStateMachineStart.Add([&](State*) { ++starts; });
+        player.OnLogicUpdate(kStep);
+        EXPECT_EQ(player.stateMachine()->currentState->stateName(), c.want);
+        EXPECT_EQ(starts, c.startCallbacks);
+    }
+    Trace().clear();
+}
+
+TEST(PlayerDrive, PlayFlagSuspendsWithoutTouchingTheMachine) {
+    auto data = TwoStates();
+    Player player;
+    player.data = data.get();
+    player.OnEnable();
+    player.OnUpdate(kStep, kStep);
+    player.play = false;
+    player.OnUpdate(kStep, kStep);
+    EXPECT_EQ(player.stateMachine()->stateMachineTime(), kStep);
+    player.play = true;
+    player.OnUpdate(kStep, kStep);
+    EXPECT_EQ(player.stateMachine()->currentState->stateTime(), 2 * kStep);
+    Trace().clear();
+}
+
+TEST(PlayerDrive, EnablingAgainReloadsTheSameMachine) {
+    auto data = TwoStates();
+    Player player;
+    player.data = data.get();
+    player.OnEnable();
+    player.OnUpdate(kStep, kStep);
+    StateMachine* machine = player.stateMachine();
+    State* firstIdle = machine->currentState;
+    Trace().clear();
+    player.OnEnable();
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Exit idle"}));
+    EXPECT_EQ(player.stateMachine(), machine);
+    EXPECT_EQ(machine->currentState, nullptr);
+    EXPECT_FALSE(machine->started());
+    player.OnUpdate(kStep, kStep);
+    ASSERT_NE(machine->currentState, nullptr);
+    EXPECT_NE(machine->currentState, firstIdle);  // a fresh set of runtime states
+    (void)firstIdle;
+    Trace().clear();
+}
+
+TEST(PlayerManual, ResetPlayerStartsAndTheOwnerDrives) {
+    auto data = TwoStates();
+    Player player;
+    player.data = data.get();
+    player.updateMode = PlayMode::Manual;
+    player.ResetPlayer();
+    ASSERT_NE(player.stateMachine(), nullptr);
+    EXPECT_EQ(player.stateMachine()->currentState->stateName(), "Idle");
+    player.OnUpdate(kStep, kStep);
+    player.OnLogicUpdate(kStep);
+    EXPECT_EQ(player.stateMachine()->stateMachineTime(), 0.0f);
+    player.stateMachine()->Transit("Run");
+    player.stateMachine()->Update(kStep);
+    Trace().clear();
+    player.ResetPlayer();  // clears the running machine and starts again in the default state
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Exit run", "Init idle", "Enter idle"}));
+    EXPECT_EQ(player.stateMachine()->currentState->stateName(), "Idle");
+    Trace().clear();
+}
+
+TEST(PlayerAssemble, WithoutDataLogsAndLeavesTheMachine) {
+    LogCapture log;
+    Player player;
+    player.nodeName = "Hero (Node)";
+    player.Assemble();
+    EXPECT_EQ(player.stateMachine(), nullptr);
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"Assemble With No DataHero (Node)"}));
+}
+
+}  // namespace
