@@ -126,5 +126,14 @@ TEST(ProtocolBindingLifetime, RemovesItsDispatchersWhenDestroyed) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(GProtocol, BindsTheProcessHub) {
+    int calls = 0;
+    GProtocol::Slots().onProcessRC_RaceReady.Set([&](auto&&...) { ++calls; });
+    auto packet = Hex("42 00 00 0E 00 00 00 00");
+    EXPECT_TRUE(GNet::Net().ProcessRCData(packet.data(), 8, 0));
+    GProtocol::Slots().onProcessRC_RaceReady.Set(nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
 }  // namespace
 }  // namespace client::Net

@@ -23,6 +23,14 @@ TEST(ProtocolSend, AnEncoderRefusalSendsNothing) {
     EXPECT_TRUE(hub.packets.empty());
 }
 
+TEST(ProtocolSend, ATextBeyondTheSixteenBitCountIsRefused) {
+    RecordingHub hub;
+    EXPECT_FALSE(SendCT_FriendReq(hub.net, 1, std::string(40000, 'x'), ""));
+    EXPECT_TRUE(hub.packets.empty());
+    EXPECT_TRUE(SendCT_FriendReq(hub.net, 1, std::string(32767, 'x'), ""));
+    EXPECT_EQ(hub.packets.at(0).size(), 8u + 4u + 2u + 32767u);
+}
+
 TEST(ProtocolSend, TheLinksAnswerIsTheResult) {
     RecordingHub hub;
     hub.accept = false;
