@@ -1,6 +1,7 @@
 // The real hub against the development peer over loopback TCP and UDP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -225,6 +226,33 @@ TEST_F(LoopbackTest, LoginLinkExchange) {
     const auto sent = peer.Received(Role::Login);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body().size(), 2u + 7u);
+}
+
+TEST_F(LoopbackTest, SendsFromTwoThreadsNeverMixInTheSharedSendBuffer) {
+    const std::int32_t port = peer.Listen(Role::Gate);
+    hub.ConnectToGate("127.0.0.1", port);
+    ASSERT_TRUE(Until([&] { return hub.gateSock.pSock != 0; }));
+    constexpr std::int32_t kPerThread = 300;
+    auto sender = [this](std::uint8_t tag) {
+        for (std::int32_t i = 0; i < kPerThread; ++i) {
+            hub.SendMessage(NetServer::Gate, 0x00040012, "", [tag, i](NetStream& s) {
+                for (int k = 0; k < 64; ++k) s.Write(static_cast<std::uint8_t>(tag));
+                s.Write(i);
+                return s.GetCurPos();
+            });
+            if (i % 16 == 0) hub.Update();  // polls share the lock with the sends
+        }
+    };
+    std::thread other(sender, std::uint8_t{0xAA});
+    sender(0x55);
+    other.join();
+    ASSERT_TRUE(Until([&] { return peer.Received(Role::Gate).size() == 2 * kPerThread; }));
+    for (const auto& p : peer.Received(Role::Gate)) {
+        const auto body = p.body();
+        ASSERT_EQ(body.size(), 68u);
+        EXPECT_TRUE(
+            std::all_of(body.begin(), body.begin() + 64, [&](std::uint8_t b) { return b == body[0]; }));
+    }
 }
 
 }  // namespace
