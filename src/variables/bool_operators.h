@@ -18,6 +18,10 @@
         std::string ToString() const override {                                  \
             return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
         }                                                                        \
+        void VisitFields(engine::FieldVisitor& v) override {                     \
+            v.Field("oprandA", oprandA);                                         \
+            v.Field("oprandB", oprandB);                                         \
+        }                                                                        \
     };
 
 FRAY_BOOL_BINARY(OperatorBoolAnd, "Bool/&&", "({0} && {1})", a&& b)
@@ -33,6 +37,7 @@ public:
     ValuePtr<bool> oprand;
     bool GetValue(IVariableTable* vh) const override { return !operators::Need(oprand).GetValue(vh); }
     std::string ToString() const override { return "!" + TextOf(oprand); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }
 };
 
 /// True when every element is true; stops at the first false.
@@ -47,6 +52,7 @@ public:
         return true;
     }
     std::string ToString() const override { return operators::ListText("(", " && ", oprands); }
+    void VisitFields(engine::FieldVisitor& v) override { valuefields::OptionalList(v, "oprands", oprands); }
 };
 
 /// True when any element is true; stops at the first true.
@@ -61,4 +67,5 @@ public:
         return false;
     }
     std::string ToString() const override { return operators::ListText("(", " || ", oprands); }
+    void VisitFields(engine::FieldVisitor& v) override { valuefields::OptionalList(v, "oprands", oprands); }
 };

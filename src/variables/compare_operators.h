@@ -17,6 +17,10 @@
         std::string ToString() const override {                                  \
             return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
         }                                                                        \
+        void VisitFields(engine::FieldVisitor& v) override {                     \
+            v.Field("oprandA", oprandA);                                         \
+            v.Field("oprandB", oprandB);                                         \
+        }                                                                        \
     };
 
 /// All three operands are evaluated before any comparison.
@@ -35,6 +39,11 @@
         }                                                                                            \
         std::string ToString() const override {                                                      \
             return operators::Pattern(Text, {TextOf(oprand), TextOf(oprandMin), TextOf(oprandMax)}); \
+        }                                                                                            \
+        void VisitFields(engine::FieldVisitor& v) override {                                         \
+            v.Field("oprand", oprand);                                                               \
+            v.Field("oprandMin", oprandMin);                                                         \
+            v.Field("oprandMax", oprandMax);                                                         \
         }                                                                                            \
     };
 
@@ -68,6 +77,7 @@ public:
         return !operators::Need(oprand).GetValue(vh).has_value();
     }
     std::string ToString() const override { return "(" + TextOf(oprand) + " == null)"; }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }
 };
 
 class OperatorObjectNotNull : public TypedOperator<bool> {
@@ -78,4 +88,5 @@ public:
         return operators::Need(oprand).GetValue(vh).has_value();
     }
     std::string ToString() const override { return "(" + TextOf(oprand) + " != null)"; }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }
 };

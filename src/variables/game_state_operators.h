@@ -11,6 +11,7 @@ public:
         return static_cast<float>(operators::Need(value).GetValue(vh));
     }
     std::string ToString() const override { return "(float)" + TextOf(value); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
 class ConvertInt : public TypedOperator<std::int32_t> {
@@ -21,6 +22,7 @@ public:
         return intarith::FloatToInt(operators::Need(value).GetValue(vh));
     }
     std::string ToString() const override { return "(int)" + TextOf(value); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
 /// Element count; 0 without a list.
@@ -32,6 +34,7 @@ public:
         auto l = operators::Need(list).GetValue(vh);
         return l ? static_cast<std::int32_t>(l->size()) : 0;
     }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("list", list); }
 };
 
 /// Array length; 0 without an array.
@@ -43,6 +46,7 @@ public:
         auto a = operators::Need(array).GetValue(vh);
         return a ? static_cast<std::int32_t>(a->size()) : 0;
     }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("array", array); }
 };
 
 namespace operators {
@@ -58,4 +62,8 @@ public:
     std::optional<std::string> format;
     std::optional<std::vector<ValuePtr<object>>> args = std::vector<ValuePtr<object>>{};
     std::string GetValue(IVariableTable* vh) const override;
+    void VisitFields(engine::FieldVisitor& v) override {
+        valuefields::OptionalText(v, "format", format);
+        valuefields::OptionalList(v, "args", args);
+    }
 };

@@ -37,6 +37,10 @@ float Round(float v);
         std::string ToString() const override {                                  \
             return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
         }                                                                        \
+        void VisitFields(engine::FieldVisitor& v) override {                     \
+            v.Field("oprandA", oprandA);                                         \
+            v.Field("oprandB", oprandB);                                         \
+        }                                                                        \
     };
 
 #define FRAY_NUMBER_UNARY(Name, Base, T, Menu, Text, Expr)                                           \
@@ -49,6 +53,7 @@ float Round(float v);
             return Expr;                                                                             \
         }                                                                                            \
         std::string ToString() const override { return operators::Pattern(Text, {TextOf(oprand)}); } \
+        void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }            \
     };
 
 /// Value, lower bound, upper bound, all evaluated; the lower bound is tested first.
@@ -70,6 +75,11 @@ float Round(float v);
         std::string ToString() const override {                                                            \
             return operators::Pattern("Clamp({0}, {1}, {2})", {TextOf(oprand), TextOf(min), TextOf(max)}); \
         }                                                                                                  \
+        void VisitFields(engine::FieldVisitor& v) override {                                               \
+            v.Field("oprand", oprand);                                                                     \
+            v.Field("min", min);                                                                           \
+            v.Field("max", max);                                                                           \
+        }                                                                                                  \
     };
 
 /// Sum or product over every element, from start; the list must be present.
@@ -88,6 +98,9 @@ float Round(float v);
             return acc;                                                                          \
         }                                                                                        \
         std::string ToString() const override { return operators::ListText("(", Sep, oprands); } \
+        void VisitFields(engine::FieldVisitor& v) override {                                     \
+            valuefields::OptionalList(v, "oprands", oprands);                                    \
+        }                                                                                        \
     };
 
 /// Max or min over every element from the type's extreme; missing or empty gives 0; NaN never taken.
@@ -106,6 +119,9 @@ float Round(float v);
             return best;                                                                           \
         }                                                                                          \
         std::string ToString() const override { return operators::ListText(Open, ", ", oprands); } \
+        void VisitFields(engine::FieldVisitor& v) override {                                       \
+            valuefields::OptionalList(v, "oprands", oprands);                                      \
+        }                                                                                          \
     };
 
 FRAY_NUMBER_BINARY(OperatorFloatAdd, BaseFloatOperator, float, "Float/+", "({0} + {1})", a + b)
@@ -182,6 +198,11 @@ public:
     std::string ToString() const override {
         return operators::Pattern("Lerp({0}, {1}, {2})", {TextOf(oprandA), TextOf(oprandB), TextOf(oprandT)});
     }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("oprandA", oprandA);
+        v.Field("oprandB", oprandB);
+        v.Field("oprandT", oprandT);
+    }
 };
 
 class MathInverseLerpOperator : public BaseFloatOperator {
@@ -200,5 +221,10 @@ public:
     std::string ToString() const override {
         return operators::Pattern("InvLerp({0}, {1}, {2})",
                                   {TextOf(oprandA), TextOf(oprandB), TextOf(oprandT)});
+    }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("oprandA", oprandA);
+        v.Field("oprandB", oprandB);
+        v.Field("oprandT", oprandT);
     }
 };

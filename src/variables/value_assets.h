@@ -7,11 +7,11 @@
 
 /// A data asset holding one value source, shared by many data objects.
 template <class T>
-class ValueAsset {
+class ValueAsset : public engine::Authored {
 public:
-    virtual ~ValueAsset() = default;
     ValuePtr<T> value;
     std::string assetName;
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
 class BoolValueAsset : public ValueAsset<bool> {
@@ -46,6 +46,7 @@ public:
     std::shared_ptr<BoolValueAsset> asset;
     bool GetValue(IVariableTable* vh) const override { return operators::ReadAsset<bool>(asset, vh); }
     std::string ToString() const override { return operators::AssetText(asset); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
 };
 
 class OperatorFloatAsset : public BaseFloatOperator {
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<FloatValueAsset> asset;
     float GetValue(IVariableTable* vh) const override { return operators::ReadAsset<float>(asset, vh); }
     std::string ToString() const override { return operators::AssetText(asset); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
 };
 
 class OperatorIntAsset : public BaseIntOperator {
@@ -64,4 +66,5 @@ public:
         return operators::ReadAsset<std::int32_t>(asset, vh);
     }
     std::string ToString() const override { return operators::AssetText(asset); }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
 };

@@ -4,7 +4,11 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+#include <vector>
+
 #include "engine/authored.h"
+#include "engine/field_visitor.h"
 #include "variables/type_name.h"
 #include "variables/variable_table.h"
 
@@ -38,3 +42,52 @@ template <class T>
 std::string TextOf(const ValuePtr<T>& source) {
     return source ? source->ToString() : std::string();
 }
+
+namespace valuefields {
+
+/// A list field that may be missing altogether (read back as missing when it is not written).
+template <class T>
+void OptionalList(engine::FieldVisitor& v, std::string_view name, std::optional<std::vector<T>>& field) {
+    if (v.reading()) {
+        if (!v.Enter(name)) return;
+        if (v.IsNull()) {
+            field.reset();
+        } else {
+            field.emplace();
+            v.Value(*field);
+        }
+        v.Leave();
+    } else if (field) {
+        v.Field(name, *field);
+    }
+}
+
+/// A text field that may be missing (C# null).
+inline void OptionalText(engine::FieldVisitor& v, std::string_view name, std::optional<std::string>& field) {
+    if (v.reading()) {
+        if (!v.Enter(name)) return;
+        if (v.IsNull()) {
+            field.reset();
+        } else {
+            field.emplace();
+            v.Value(*field);
+        }
+        v.Leave();
+    } else if (field) {
+        v.Field(name, *field);
+    }
+}
+
+/// True for the constant types the serializer stores inline (numbers, flags, texts, engine value
+/// types and named enumerations); other constants are set by code only.
+template <class T>
+inline constexpr bool kInlineValue = std::is_arithmetic_v<T> || std::is_same_v<T, std::string> ||
+                                     std::is_same_v<T, engine::Vector2> ||
+                                     std::is_same_v<T, engine::Vector3> ||
+                                     std::is_same_v<T, engine::Vector4> ||
+                                     std::is_same_v<T, engine::Quaternion> ||
+                                     std::is_same_v<T, engine::Color> ||
+                                     std::is_same_v<T, engine::AnimationCurve> ||
+                                     (std::is_enum_v<T> && engine::detail::HasEnumTable<T>);
+
+}  // namespace valuefields

@@ -121,6 +121,10 @@ void RegisterAll() {
     FRAY_OPERATOR(ComposeVector2Operator);
     FRAY_OPERATOR(ComposeVector3Operator);
 
+    engine::TypeRegistry::Register<BoolValueAsset>("BoolValueAsset", BoolValueAsset::kMenu);
+    engine::TypeRegistry::Register<FloatValueAsset>("FloatValueAsset", FloatValueAsset::kMenu);
+    engine::TypeRegistry::Register<IntValueAsset>("IntValueAsset", IntValueAsset::kMenu);
+
     FRAY_OPERATOR(ConvertFloat);
     FRAY_OPERATOR(ConvertInt);
     FRAY_OPERATOR(ListCount);

@@ -15,6 +15,10 @@
 
 namespace valuesources {
 
+/// Reads and writes a reference's fields: "identifier", "svtName" and "variable", the accessor's
+/// stored class name ("__ExportVar<id>"); a variable path ("TestVTA.testField0") is also accepted.
+void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref);
+
 [[noreturn]] inline void ThrowNull() {
     throw engine::NullReferenceException();
 }
@@ -45,6 +49,7 @@ public:
     static std::type_index GetVariableType() { return typeid(T); }
 
     std::string ToString() const override { return identifier; }
+    void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
     /// The accessor's value; a null-reference failure when unbound.
     T GetValue(IVariableTable* table) const {
@@ -85,6 +90,7 @@ public:
     static std::type_index GetVariableType() { return typeid(T); }
 
     std::string ToString() const override { return identifier; }
+    void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
     T GetValue(IVariableTable* table) const {
         if (!variable_) ThrowNull();
@@ -121,6 +127,9 @@ public:
     explicit ConstValue(T v) : value(std::move(v)) {}
 
     T GetValue(IVariableTable* /*table*/ = nullptr) const { return value; }
+    void VisitFields(engine::FieldVisitor& v) override {
+        if constexpr (valuefields::kInlineValue<T>) v.Field("value", value);
+    }
     static std::type_index GetVariableType() { return typeid(T); }
 
     /// Struct constants show the value; Class constants the value in double quotes, or one blank.
@@ -160,6 +169,10 @@ public:
         return Need(value).GetValue(other);
     }
     std::string ToString() const override { return TextOf(value) + "@" + TextOf(externalTable); }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("externalTable", externalTable);
+        v.Field("value", value);
+    }
 
 protected:
     T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
@@ -182,6 +195,10 @@ public:
         return T{};
     }
     std::string ToString() const override { return TextOf(array) + "[" + TextOf(index) + "]"; }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("array", array);
+        v.Field("index", index);
+    }
 
 protected:
     T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
@@ -206,6 +223,11 @@ public:
     }
     /// Keeps the ordinary object text.
     std::string ToString() const override { return "BranchOperator"; }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("condition", condition);
+        v.Field("trueValue", trueValue);
+        v.Field("falseValue", falseValue);
+    }
 
 protected:
     T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }

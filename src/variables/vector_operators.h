@@ -19,6 +19,10 @@
         std::string ToString() const override {                                  \
             return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
         }                                                                        \
+        void VisitFields(engine::FieldVisitor& v) override {                     \
+            v.Field("oprandA", oprandA);                                         \
+            v.Field("oprandB", oprandB);                                         \
+        }                                                                        \
     };
 
 #define FRAY_VECTOR_FAMILY(Prefix, V, Group)                                            \
@@ -43,6 +47,7 @@ FRAY_VECTOR_FAMILY(OperatorVector3, engine::Vector3, "Vector3")
         static constexpr const char* kMenu = Menu;                                                           \
         ValuePtr<V> vector = std::make_shared<typename Struct<V>::Const>();                                  \
         float GetValue(IVariableTable* vh) const override { return operators::Need(vector).GetValue(vh).C; } \
+        void VisitFields(engine::FieldVisitor& v) override { v.Field("vector", vector); }                    \
     };
 
 FRAY_VECTOR_COMPONENT(GetVector2XOperator, engine::Vector2, "Vector2/x", x)
@@ -64,6 +69,10 @@ public:
         return {vx, vy};
     }
     std::string ToString() const override { return operators::Pattern("({0}, {1})", {TextOf(x), TextOf(y)}); }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("x", x);
+        v.Field("y", y);
+    }
 };
 
 class ComposeVector3Operator : public TypedOperator<engine::Vector3> {
@@ -80,5 +89,10 @@ public:
     }
     std::string ToString() const override {
         return operators::Pattern("({0}, {1}, {2})", {TextOf(x), TextOf(y), TextOf(z)});
+    }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("x", x);
+        v.Field("y", y);
+        v.Field("z", z);
     }
 };

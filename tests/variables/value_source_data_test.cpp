@@ -1,0 +1,84 @@
+// Value sources read from and written to authored JSON data.
+#include <gtest/gtest.h>
+
+#include "engine/serializer.h"
+#include "variables/dev_tables.h"
+#include "variables/number_operators.h"
+#include "variables/value_source_types.h"
+#include "variables/variable_catalog.h"
+#include "variables/variable_index.h"
+
+namespace {
+
+class ValueSourceData : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterVariableTypes(); }
+
+    template <class T>
+    std::shared_ptr<ValueSource<T>> Read(const nlohmann::json& data) {
+        return engine::ReadPolymorphic<ValueSource<T>>(data, "test.json");
+    }
+    static std::string Id(const char* path) { return VariableTypeInfo::GetVariableType(path); }
+};
+
+TEST_F(ValueSourceData, ExpressionTreeEvaluatesAgainstTheTable) {
+    const nlohmann::json data = {
+        {"$type", "OperatorFloatAdd"},
+        {"oprandA", {{"$type", "Float.Const"}, {"value", 1.5}}},
+        {"oprandB",
+         {{"$type", "OperatorIntMul"},
+          {"oprandA",
+           {{"$type", "Int.Ref"}, {"identifier", "field"}, {"variable", Id("TestVTA.testField0")}}},
+          {"oprandB", {{"$type", "Int.Ref"}, {"variable", "TestVTA.testProperty"}}}}},
+    };
+    auto source = Read<float>(data);
+    ASSERT_NE(source, nullptr);
+    TestVTA table;
+    table.testField0 = 3;
+    EXPECT_EQ(source->GetValue(&table), 1.5f + 3 * 4);
+    EXPECT_EQ(source->ToString(), "(1.5 + (field * ))");
+
+    // Writing gives the stored class names back, and reading that again gives the same tree.
+    nlohmann::json written = engine::WriteFields(dynamic_cast<engine::Authored&>(*source));
+    written["$type"] = "OperatorFloatAdd";
+    EXPECT_EQ(written["oprandB"]["oprandB"]["variable"], Id("TestVTA.testProperty"));
+    EXPECT_EQ(Read<float>(written)->GetValue(&table), 13.5f);
+}
+
+TEST_F(ValueSourceData, ListsBranchesAndOptionalArrays) {
+    const nlohmann::json data = {
+        {"$type", "Bool.BranchOperator"},
+        {"condition",
+         {{"$type", "OperatorBoolAndList"},
+          {"oprands",
+           {{{"$type", "Bool.Const"}, {"value", true}}, {{"$type", "Bool.Const"}, {"value", true}}}}}},
+        {"trueValue", {{"$type", "OperatorBoolOrList"}}},
+        {"falseValue", {{"$type", "Bool.Const"}, {"value", true}}},
+    };
+    auto source = Read<bool>(data);
+    // The or-list has no array: evaluating it fails as a missing operand does.
+    EXPECT_THROW(source->GetValue(nullptr), engine::NullReferenceException);
+}
+
+TEST_F(ValueSourceData, BadDataNamesThePath) {
+    struct Case {
+        nlohmann::json data;
+        const char* path;
+    } cases[] = {
+        {{{"$type", "Float.Nothing"}}, ""},
+        {{{"$type", "OperatorFloatAdd"}, {"oprandA", {{"$type", "Bool.Const"}}}}, "/oprandA"},
+        {{{"$type", "Float.Ref"}, {"variable", "__ExportVarnothing0000"}}, "/variable"},
+        {{{"$type", "Float.Ref"}, {"variable", Id("TestVTA.testField0")}}, "/variable"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Read<float>(c.data);
+            ADD_FAILURE() << c.data.dump();
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.path(), c.path) << e.what();
+            EXPECT_EQ(e.file(), "test.json");
+        }
+    }
+}
+
+}  // namespace
