@@ -94,6 +94,7 @@ void PlayerLoop::RunFrame(float realDelta) {
     std::vector<std::function<void()>> tasks;
     tasks.swap(State().frameEndTasks);
     for (auto& t : tasks) t();
+    for (auto& handler : detail::FrameEndHandlers()) handler();
 }
 
 bool PlayerLoop::inFrame() {
@@ -124,6 +125,11 @@ void PlayerLoop::Reset() {
 namespace detail {
 
 std::vector<std::function<void()>>& ResetHandlers() {
+    static std::vector<std::function<void()>> handlers;
+    return handlers;
+}
+
+std::vector<std::function<void()>>& FrameEndHandlers() {
     static std::vector<std::function<void()>> handlers;
     return handlers;
 }

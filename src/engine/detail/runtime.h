@@ -86,6 +86,8 @@ void ResetClocks();
 // state on PlayerLoop::Reset and run work at the end of each frame.
 std::vector<std::function<void()>>& ResetHandlers();
 void AtFrameEnd(std::function<void()> task);
+/// Called at the very end of every frame, in registration order (kept across Reset).
+std::vector<std::function<void()>>& FrameEndHandlers();
 
 }  // namespace detail
 }  // namespace engine

@@ -1,0 +1,210 @@
+#include "engine/preferences.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "engine/application.h"
+#include "engine/detail/runtime.h"
+#include "engine/exception.h"
+#include "engine/log.h"
+#include "engine/serializer.h"
+
+namespace engine {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct PrefsState {
+    bool loaded = false;
+    bool dirty = false;
+    std::map<std::string, Value, std::less<>> values;
+};
+
+void SaveIfDirty();
+
+PrefsState& State() {
+    static PrefsState state;
+    static bool hooked = [] {
+        detail::ResetHandlers().push_back([] { PlayerPrefs::Reload(); });
+        detail::FrameEndHandlers().push_back([] { SaveIfDirty(); });
+        return true;
+    }();
+    (void)hooked;
+    return state;
+}
+
+void Load(PrefsState& s) {
+    s.loaded = true;
+    s.values.clear();
+    const std::string file = PlayerPrefs::FilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const nlohmann::json data = ParseJson(text.str(), file);
+        if (!data.is_object() || !data.contains("values") || !data["values"].is_object())
+            throw DataError(file, "", "expected {\"format\": 1, \"values\": {...}}");
+        std::map<std::string, Value, std::less<>> values;
+        for (auto it = data["values"].begin(); it != data["values"].end(); ++it) {
+            const nlohmann::json& v = *it;
+            if (v.is_object() && v.size() == 1 && v.contains("int") && v["int"].is_number_integer())
+                values[it.key()] = v["int"].get<int>();
+            else if (v.is_object() && v.size() == 1 && v.contains("float") && v["float"].is_number())
+                values[it.key()] = v["float"].get<float>();
+            else if (v.is_object() && v.size() == 1 && v.contains("string") && v["string"].is_string())
+                values[it.key()] = v["string"].get<std::string>();
+            else
+                throw DataError(file, "/values/" + it.key(),
+                                "expected {\"int\": n}, {\"float\": x} or {\"string\": s}");
+        }
+        s.values = std::move(values);
+    } catch (const std::exception& e) {
+        const std::string aside = file + ".corrupt";
+        std::filesystem::rename(file, aside, ec);
+        Debug::LogError(std::string("preferences file is corrupt and was read as empty (kept as ") + aside +
+                        "): " + e.what());
+    }
+}
+
+PrefsState& Loaded() {
+    PrefsState& s = State();
+    if (!s.loaded) Load(s);
+    return s;
+}
+
+void WriteAtomically(const std::string& file, const std::string& text) {
+    const std::string temp = file + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw IOException("cannot write " + temp + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw IOException("cannot write " + temp + ": " + why);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        throw IOException("cannot write " + temp + ": " + std::strerror(errno));
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        throw IOException("cannot replace " + file + ": " + why);
+    }
+    // Make the rename itself durable.
+    const std::string dir = std::filesystem::path(file).parent_path().string();
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+void SaveIfDirty() {
+    PrefsState& s = State();
+    if (!s.dirty) return;
+    try {
+        PlayerPrefs::Save();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    }
+}
+
+template <class T>
+T Get(std::string_view key, T fallback) {
+    PrefsState& s = Loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return fallback;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return fallback;
+}
+
+void Set(std::string_view key, Value value) {
+    PrefsState& s = Loaded();
+    s.values[std::string(key)] = std::move(value);
+    s.dirty = true;
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+    return Get<int>(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+    return Get<float>(key, defaultValue);
+}
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return Get<std::string>(key, std::string(defaultValue));
+}
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    Set(key, std::string(value));
+}
+bool PlayerPrefs::HasKey(std::string_view key) {
+    return Loaded().values.count(key) != 0;
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    PrefsState& s = Loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end()) return;
+    s.values.erase(it);
+    s.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    PrefsState& s = Loaded();
+    s.values.clear();
+    s.dirty = true;
+}
+
+void PlayerPrefs::Save() {
+    PrefsState& s = Loaded();
+    nlohmann::json values = nlohmann::json::object();
+    for (auto& [key, value] : s.values) {
+        if (const int* i = std::get_if<int>(&value))
+            values[key] = {{"int", *i}};
+        else if (const float* f = std::get_if<float>(&value))
+            values[key] = {{"float", std::stod(FloatText(*f))}};
+        else
+            values[key] = {{"string", std::get<std::string>(value)}};
+    }
+    const nlohmann::json data = {{"format", 1}, {"values", values}};
+    WriteAtomically(FilePath(), data.dump(1) + "\n");
+    s.dirty = false;
+}
+
+void PlayerPrefs::Reload() {
+    PrefsState& s = State();
+    s.loaded = false;
+    s.dirty = false;
+    s.values.clear();
+}
+
+std::string PlayerPrefs::FilePath() {
+    return (std::filesystem::path(Application::persistentDataPath()) / "prefs.json").string();
+}
+
+}  // namespace engine
