@@ -4,6 +4,7 @@
 // empty (the engine's liveness test), except where a form says the receiver must be live.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -29,6 +30,12 @@ public:
     static void SetLayer(engine::Node* node, int layer, bool includeChildren);
     static void SetLayer(engine::Component* component, int layer, bool includeChildren) {
         SetLayer(&Live(component)->node(), layer, includeChildren);
+    }
+    /// The same with the layer the engine's named-layer table gives. A name the table does not hold
+    /// is reported as an error and changes nothing.
+    static void SetLayer(engine::Node* node, std::string_view layerName, bool includeChildren);
+    static void SetLayer(engine::Component* component, std::string_view layerName, bool includeChildren) {
+        SetLayer(&Live(component)->node(), layerName, includeChildren);
     }
 
     /// The T on the component's own node; the cache is used while it is live.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/support/log_capture.h"
 #include "engine/player_loop.h"
 
 namespace {
@@ -114,6 +115,15 @@ TEST_F(ComponentExtensionTest, SafeSettersIgnoreEmptyAndLayersReachInactiveChild
     ComponentExtension::SetLayer(root, 7, false);
     EXPECT_EQ(root->layer(), 7);
     EXPECT_EQ(chain[0]->layer(), 0);
+}
+
+TEST_F(ComponentExtensionTest, SetLayerByNameRefusesUnknownNames) {
+    testsupport::LogCapture log;
+    ComponentExtension::SetLayer(chain[0], "UI", true);
+    EXPECT_EQ(leaf->layer(), 5);
+    ComponentExtension::SetLayer(chain[0], "NoSuchLayer", true);
+    EXPECT_EQ(leaf->layer(), 5);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"SetLayer: no layer named 'NoSuchLayer'"});
 }
 
 }  // namespace
