@@ -188,6 +188,19 @@ TEST_F(HubLinkTest, ShortGatePacketsAreTheNoFieldsCaseOnlyFromEightBytes) {
     EXPECT_TRUE(deliveries.empty());
 }
 
+TEST_F(HubLinkTest, OnlyFiveByteGatePacketsAnswerThePing) {
+    hub.bRecvPingRet = false;
+    for (std::int32_t size : {6, 4, 1}) {
+        Recv(gate, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0xFB));
+        EXPECT_FALSE(hub.bRecvPingRet) << size;
+        EXPECT_TRUE(log.Has(LogType::Error, "Pingret data is error size:" + std::to_string(size)));
+    }
+    hub.set_gateRtt(-1.0f);
+    Recv(gate, std::vector<std::uint8_t>(5, 0x00));  // any contents; the values are not compared
+    EXPECT_TRUE(hub.bRecvPingRet);
+    EXPECT_EQ(hub.gateRtt(), -1.0f);  // measured only on the thread that drives the ping
+}
+
 TEST_F(HubLinkTest, DisconnectReachesItsLinkAndClearsTheHandle) {
     hub.OnNetDisconnect(gate, 4, 0);
     hub.OnNetDisconnect(login, 5, 0);

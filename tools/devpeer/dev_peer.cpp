@@ -1,5 +1,6 @@
 #include "dev_peer.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace fray::devpeer {
@@ -156,7 +157,8 @@ void DevPeer::OnConnected(Role role, const CHOCK* tcp, std::int32_t udp) {
 void DevPeer::OnPacket(Role role, const CHOCK* tcp, std::int32_t udp, const std::uint8_t* data,
                        std::int32_t size) {
     std::lock_guard lock(m_mutex);
-    if (role == Role::Gate && size == kPingSize && data[0] == kPingType) {
+    static constexpr std::uint8_t kPing[kPingSize] = {kPingType, 0xCF, 0xFC, 0xFC, 0x00};
+    if (role == Role::Gate && size == kPingSize && std::equal(data, data + kPingSize, kPing)) {
         m_pings.fetch_add(1);
         if (m_answerPings.load()) SendTo(role, tcp, udp, std::span<const std::uint8_t>(data, kPingSize));
         return;

@@ -49,7 +49,8 @@ public:
     void On(Role role, std::uint32_t cmdId, Rule rule);
     /// Canned answer: always the same packet.
     void Reply(Role role, std::uint32_t cmdId, std::vector<std::uint8_t> packet);
-    /// Whether gate keep-alive pings (5 bytes, 0xFB ...) are echoed; on by default.
+    /// Whether gate keep-alive pings (exactly FB CF FC FC 00) are echoed; on by default. Other short
+    /// gate packets are recorded like any packet.
     void AnswerPings(bool answer) { m_answerPings = answer; }
 
     /// Sends one packet to every connection of the role; false when there is none.
