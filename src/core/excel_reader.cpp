@@ -3,6 +3,7 @@
 #include "core/detail/number_text.h"
 #include "core/detail/xlsx_sheet.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 const ExcelElement ExcelElement::empty;
 
@@ -87,4 +88,9 @@ ExcelContent ExcelReader::ReadWorkbook(const std::string& path) {
         content.DataDictionary.emplace(*id, std::move(object));
     }
     return content;
+}
+
+ExcelContent ExcelReader::ReadFile(const std::string& fileName) {
+    engine::CheckResourcePath(fileName);
+    return ReadWorkbook((engine::Resources::root() / ".." / "DataSheet" / (fileName + ".xlsx")).string());
 }

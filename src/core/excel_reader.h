@@ -49,6 +49,9 @@ public:
 
 class ExcelReader {
 public:
+    /// Reads "<assets folder>/../DataSheet/<fileName>.xlsx" (the sheets beside the project's data).
+    /// fileName must pass the engine's safe path check (engine::ArgumentException otherwise).
+    static ExcelContent ReadFile(const std::string& fileName);
     /// Reads the workbook at path; a missing or unreadable workbook throws engine::IOException.
     static ExcelContent ReadWorkbook(const std::string& path);
 };

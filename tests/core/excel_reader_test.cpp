@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/support/log_capture.h"
 #include "core/support/temp_dir.h"
 #include "core/support/xlsx_writer.h"
 #include "engine/exception.h"
+#include "engine/resources.h"
 
 namespace {
 
@@ -122,6 +124,18 @@ TEST_F(ExcelReaderTest, FollowsRelationsToTheFirstSheet) {
     const auto content = Read({{"A1", Kind::Shared, "ID@"}, {"A2", Kind::Number, "11"}}, options);
     EXPECT_NE(content.GetObjectByID(11), nullptr);
     EXPECT_EQ(content.GetObjectByID(99), nullptr);  // the decoy sheet
+}
+
+TEST_F(ExcelReaderTest, ReadFileLooksBesideTheAssetsAndRefusesUnsafeNames) {
+    std::filesystem::create_directories(dir.path() / "assets");
+    std::filesystem::create_directories(dir.path() / "DataSheet");
+    testsupport::WriteXlsx((dir.path() / "DataSheet" / "Heroes.xlsx").string(),
+                           {{"A1", Kind::Shared, "ID@"}, {"A2", Kind::Number, "4"}});
+    engine::Resources::SetRoot(dir.path() / "assets");
+    EXPECT_NE(ExcelReader::ReadFile("Heroes").GetObjectByID(4), nullptr);
+    EXPECT_THROW(ExcelReader::ReadFile("../DataSheet/Heroes"), engine::ArgumentException);
+    EXPECT_THROW(ExcelReader::ReadFile("Missing"), engine::IOException);
+    engine::Resources::SetRoot({});
 }
 
 TEST_F(ExcelReaderTest, ElementParseFailuresLogAndGiveZero) {
