@@ -4,7 +4,8 @@
 #include <limits>
 
 #include "actionplayer/state_time_operators.h"
-#include "variables/value_sources.h"
+#include "engine/serializer.h"
+#include "variables/value_source_types.h"
 
 namespace ActionPlayer {
 
@@ -24,48 +25,12 @@ std::string Escape(std::string_view token) {
     return out;
 }
 
-template <class T>
-void RegisterConst(const char* name) {
-    ValueSourceKinds<T>::Register(
-        name,
-        [](const nlohmann::json& json, const std::string& path, std::vector<Fault>& faults) -> ValuePtr<T> {
-            T value{};
-            AuthoredReader reader(json, path, faults);
-            reader.Field("value", value);
-            reader.ReportUnknownFields();
-            return std::make_shared<typename Struct<T>::Const>(value);
-        });
-}
-
-template <class Op>
-void RegisterOperator(const char* name) {
-    ValueSourceKinds<float>::Register(name,
-                                      [](const nlohmann::json& json, const std::string& path,
-                                         std::vector<Fault>& faults) -> ValuePtr<float> {
-                                          AuthoredReader reader(json, path, faults);
-                                          reader.ReportUnknownFields();
-                                          return std::make_shared<Op>();
-                                      });
-}
-
-// The sources this folder reads itself: constants and the state-time operators. The variables
-// subsystem registers the rest of its kinds here under their own names.
-const bool kBuiltinSources = [] {
-    RegisterConst<bool>("Bool.Const");
-    RegisterConst<float>("Float.Const");
-    RegisterOperator<StateTimeOperator>("ActionPlayer.StateTimeOperator");
-    RegisterOperator<StateUnscaledTimeOperator>("ActionPlayer.StateUnscaledTimeOperator");
-    RegisterOperator<StateNormalizedTimeOperator>("ActionPlayer.StateNormalizedTimeOperator");
-    RegisterOperator<ActionTimeOperator>("ActionPlayer.ActionTimeOperator");
-    RegisterOperator<ActionNormalizedTimeOperator>("ActionPlayer.ActionNormalizedTimeOperator");
-    return true;
-}();
-
 }  // namespace
 
 AuthoredReader::AuthoredReader(const nlohmann::json& object, std::string path, std::vector<Fault>& faults)
     : m_object(object), m_path(std::move(path)), m_faults(faults) {
-    (void)kBuiltinSources;
+    RegisterStateTimeOperators();
+    RegisterVariableTypes();
     if (!m_object.is_object()) m_faults.push_back({Fault::Severity::Error, m_path, "expected an object"});
     m_read.insert("$type");
     m_read.insert("id");
@@ -162,6 +127,27 @@ void AuthoredReader::Object(std::string_view name, const std::function<void(Auth
     if (!field->is_object()) return;
     fn(nested);
     nested.ReportUnknownFields();
+}
+
+void AuthoredReader::ReadSource(const nlohmann::json& field, const std::string& path,
+                                const std::function<void(engine::FieldVisitor&)>& visit) {
+    std::vector<std::string> unknown;
+    engine::ReadOptions options;
+    options.warnings = &unknown;
+    try {
+        engine::ReadValue(field, "", path, options, visit);
+    } catch (const engine::DataError& e) {
+        m_faults.push_back({Fault::Severity::Error, e.path() == "/" ? path : e.path(), e.message()});
+    }
+    // The serializer words these as "<file>: <path>: <message>", with no file here.
+    for (const std::string& line : unknown) {
+        const auto split = line.find(": ", 2);
+        if (line.rfind(": ", 0) == 0 && split != std::string::npos) {
+            m_faults.push_back({Fault::Severity::Warning, line.substr(2, split - 2), line.substr(split + 2)});
+        } else {
+            m_faults.push_back({Fault::Severity::Warning, path, line});
+        }
+    }
 }
 
 std::optional<long long> AuthoredReader::Ref(std::string_view name) {

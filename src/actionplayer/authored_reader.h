@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "actionplayer/value_sources.h"
+#include "engine/field_visitor.h"
 
 namespace ActionPlayer {
 
@@ -23,32 +23,6 @@ struct Fault {
     Severity severity = Severity::Error;
     std::string path;  // JSON pointer of the offending value, "" for the file itself
     std::string message;
-};
-
-template <class T>
-const char* ValueKindName() {
-    if constexpr (std::is_same_v<T, bool>) return "Bool";
-    if constexpr (std::is_same_v<T, float>) return "Float";
-    return "value";
-}
-
-/// Reads value sources of one result type by their "$type".
-template <class T>
-class ValueSourceKinds {
-public:
-    using Reader = std::function<ValuePtr<T>(const nlohmann::json& value, const std::string& path,
-                                             std::vector<Fault>& faults)>;
-    static void Register(std::string name, Reader reader) { Table()[std::move(name)] = std::move(reader); }
-    static const Reader* Find(std::string_view name) {
-        auto it = Table().find(name);
-        return it == Table().end() ? nullptr : &it->second;
-    }
-
-private:
-    static std::map<std::string, Reader, std::less<>>& Table() {
-        static std::map<std::string, Reader, std::less<>> table;
-        return table;
-    }
 };
 
 /// One object's fields: typed reads by name, faults for missing kinds, unknown names as warnings.
@@ -87,6 +61,9 @@ private:
     const nlohmann::json* Take(std::string_view name);
     template <class T>
     void Source(std::string_view name, ValuePtr<T>& value);
+    /// Reads a value source through the engine's serializer; its error becomes a fault.
+    void ReadSource(const nlohmann::json& field, const std::string& path,
+                    const std::function<void(engine::FieldVisitor&)>& visit);
 
     const nlohmann::json& m_object;
     std::string m_path;
@@ -94,30 +71,11 @@ private:
     std::set<std::string, std::less<>> m_read;
 };
 
-/// A value source from {"$type": ...}; faults for unknown types and wrong kinds.
-template <class T>
-ValuePtr<T> ReadValueSource(const nlohmann::json& value, const std::string& path,
-                            std::vector<Fault>& faults) {
-    if (value.is_null()) return nullptr;
-    if (!value.is_object() || !value.contains("$type") || !value["$type"].is_string()) {
-        faults.push_back({Fault::Severity::Error, path, "expected a value source object with \"$type\""});
-        return nullptr;
-    }
-    const std::string type = value["$type"].get<std::string>();
-    const auto* reader = ValueSourceKinds<T>::Find(type);
-    if (!reader) {
-        faults.push_back({Fault::Severity::Error, path + "/$type",
-                          "type '" + type + "' is not a registered " + ValueKindName<T>() + " source"});
-        return nullptr;
-    }
-    return (*reader)(value, path, faults);
-}
-
 template <class T>
 void AuthoredReader::Source(std::string_view name, ValuePtr<T>& value) {
     const nlohmann::json* field = Take(name);
     if (!field) return;
-    value = ReadValueSource<T>(*field, PathOf(name), m_faults);
+    ReadSource(*field, PathOf(name), [&value](engine::FieldVisitor& v) { v.Value(value); });
 }
 
 template <class E>

@@ -47,4 +47,8 @@ public:
     std::string ToString() const override { return "ActionNormalizedTime"; }
 };
 
+/// Registers the five operators with the engine's type registry ("ActionPlayer.StateTimeOperator", ...),
+/// once.
+void RegisterStateTimeOperators();
+
 }  // namespace ActionPlayer

@@ -34,6 +34,10 @@ struct TableCase {
     std::vector<std::string> exits;      // per frame
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class KeyframeTableCases : public testing::TestWithParam<TableCase> {};
 
 TEST_P(KeyframeTableCases, PerFrameAndExitTables) {

@@ -86,6 +86,10 @@ struct BrokenCase {
     std::vector<std::string> report;  // every fault line, in order
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 json& Machine(json& f) {
     return f["nodes"][0]["children"][0];
 }
@@ -121,14 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                            json::parse(R"([{"$ref": 2}, null, {"$ref": 3}])");
                    },
                    {kM + "/components/0: warning: State Data Index 1 is NULL - Hero_SM"}},
-        BrokenCase{
-            "unknown_types",
-            [](json& f) {
-                Swing(f)["$type"] = "Nope";
-                AttackState(f)["overrideDuration"] = {{"$type", "Float.Wrong"}};
-            },
-            {kAttack + "/overrideDuration/$type: error: type 'Float.Wrong' is not a registered Float source",
-             kSwing + "/$type: error: type 'Nope' is not a registered action kind"}},
+        BrokenCase{"unknown_types",
+                   [](json& f) {
+                       Swing(f)["$type"] = "Nope";
+                       AttackState(f)["overrideDuration"] = {{"$type", "Float.Wrong"}};
+                   },
+                   {kAttack + "/overrideDuration: error: type 'Float.Wrong' is not registered",
+                    kSwing + "/$type: error: type 'Nope' is not a registered action kind"}},
         BrokenCase{
             "wrong_kinds",
             [](json& f) {
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
             {kAttack + "/nextType: error: expected one of DefaultState, LoopForever, Endless, Stop, ToState",
              kAttack + "/frameCount: error: expected an integer",
              kSwing + "/actionData/start: error: expected an integer",
-             kSwing + "/enterCond: error: expected a value source object with \"$type\""}},
+             kSwing + "/enterCond: error: expected an object, got a boolean"}},
         BrokenCase{
             "dangling_reference_and_unknown_field",
             [](json& f) {

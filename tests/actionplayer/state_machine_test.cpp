@@ -33,6 +33,10 @@ struct TraceCase {
     const char* finalState;  // nullptr: no current state
 };
 
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class MachineTraces : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(MachineTraces, HookOrder) {
