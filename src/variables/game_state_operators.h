@@ -25,6 +25,25 @@ public:
     void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
+/// The curve's value at t; the int view truncates toward zero.
+class EvaluateCurve : public BaseFloatOperator {
+public:
+    static constexpr const char* kMenu = "Other/Evaluate Curve";
+    ValuePtr<engine::AnimationCurve> curve =
+        std::make_shared<Class<engine::AnimationCurve>::Const>(engine::AnimationCurve::Linear(0, 0, 1, 1));
+    ValuePtr<float> t = std::make_shared<Struct<float>::Const>(0.0f);
+    float GetValue(IVariableTable* vh) const override {
+        const engine::AnimationCurve c = operators::Need(curve).GetValue(vh);
+        const float at = operators::Need(t).GetValue(vh);
+        return c.Evaluate(at);
+    }
+    std::string ToString() const override { return "Curve(" + TextOf(t) + ")"; }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("curve", curve);
+        v.Field("t", t);
+    }
+};
+
 /// Element count; 0 without a list.
 class ListCount : public BaseIntOperator {
 public:

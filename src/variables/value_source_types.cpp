@@ -7,6 +7,7 @@
 #include "variables/compare_operators.h"
 #include "variables/game_state_operators.h"
 #include "variables/number_operators.h"
+#include "variables/presentation_random.h"
 #include "variables/value_assets.h"
 #include "variables/vector_operators.h"
 
@@ -28,6 +29,8 @@ void RegisterAll() {
     RegisterKinds<Class<IVariableTable*>>("Table");
     RegisterKinds<Class<std::string>>("String");
     RegisterKinds<Class<List<object>>>("ObjectList");
+    RegisterKinds<Struct<engine::Color>>("Color");
+    RegisterKinds<Class<engine::AnimationCurve>>("AnimationCurve");
 
     FRAY_OPERATOR(OperatorBoolAnd);
     FRAY_OPERATOR(OperatorBoolOr);
@@ -130,6 +133,11 @@ void RegisterAll() {
     FRAY_OPERATOR(ListCount);
     FRAY_OPERATOR(ArrayCount);
     FRAY_OPERATOR(StringFormatOperator);
+    FRAY_OPERATOR(EvaluateCurve);
+    FRAY_OPERATOR(RandomNextOperator);
+    FRAY_OPERATOR(RandomNextFloatOperator);
+    FRAY_OPERATOR(RandomRangeOperator);
+    FRAY_OPERATOR(RandomRangeFloatOperator);
 }
 
 #undef FRAY_OPERATOR

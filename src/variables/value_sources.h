@@ -112,10 +112,14 @@ private:
     Variable<T>* typed_ = nullptr;
 };
 
-/// Default of a constant; a specialisation gives the animation curve its default curve.
+/// Default of a constant; the animation curve's is a flat curve at 1 from time 0 to time 1.
 template <class T>
 struct ConstDefault {
     static T Make() { return T{}; }
+};
+template <>
+struct ConstDefault<engine::AnimationCurve> {
+    static engine::AnimationCurve Make() { return engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f); }
 };
 
 template <class T, bool kQuoted>

@@ -60,6 +60,13 @@ std::string Int(std::int64_t value) {
     return std::to_string(value);
 }
 
+std::string ColorText(const engine::Color& c) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", static_cast<double>(c.r),
+                  static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.a));
+    return buf;
+}
+
 std::string Components(std::initializer_list<float> parts) {
     std::string out = "(";
     bool first = true;

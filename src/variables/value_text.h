@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/color.h"
 #include "engine/quaternion.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
@@ -37,6 +38,8 @@ std::string OfObject(const object& value);
 
 /// Vectors and rotations as the engine prints them: "(1.0, 2.0, 3.0)", one decimal.
 std::string Components(std::initializer_list<float> parts);
+/// Colours as the engine prints them: "RGBA(1.000, 0.500, 0.000, 1.000)".
+std::string ColorText(const engine::Color& c);
 
 template <class T>
 std::string Of(const T& value) {
@@ -53,6 +56,8 @@ std::string Of(const T& value) {
         return name ? std::string(name) : Int(static_cast<std::int64_t>(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value;
+    } else if constexpr (std::is_same_v<T, engine::Color>) {
+        return ColorText(value);
     } else if constexpr (std::is_same_v<T, engine::Vector2>) {
         return Components({value.x, value.y});
     } else if constexpr (std::is_same_v<T, engine::Vector3>) {

@@ -1,4 +1,5 @@
 #include "variables/game_state_operators.h"
+#include "variables/presentation_random.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,45 @@ TEST(StringFormat, CompositeRules) {
     missing.args = std::vector<ValuePtr<object>>{std::make_shared<Class<object>::Const>()};
     missing.format.reset();
     EXPECT_THROW(missing.GetValue(nullptr), engine::FormatException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EvaluateCurveOperator, ReadsTheCurveAtT) {
+    EvaluateCurve op;
+    EXPECT_EQ(op.GetValue(nullptr), 0.0f);  // default: linear 0 -> 1 at t 0
+    op.t = std::make_shared<Struct<float>::Const>(0.75f);
+    EXPECT_FLOAT_EQ(op.GetValue(nullptr), 0.75f);
+    op.curve =
+        std::make_shared<Class<engine::AnimationCurve>::Const>(engine::AnimationCurve::Linear(0, 0, 1, 10));
+    const ValueSource<std::int32_t>& asInt = op;
+    EXPECT_EQ(asInt.GetValue(nullptr), 7);
+    EXPECT_EQ(op.ToString(), "Curve(0.75)");
+    op.curve.reset();
+    EXPECT_THROW(op.GetValue(nullptr), engine::NullReferenceException);
+    // The default curve constant is flat at 1.
+    Class<engine::AnimationCurve>::Const flat;
+    EXPECT_EQ(flat.GetValue(nullptr).Evaluate(0.0f), 1.0f);
+    EXPECT_EQ(flat.GetValue(nullptr).Evaluate(1.0f), 1.0f);
+}
+
+TEST(PresentationRandom, DrawsStayInTheirRanges) {
+    for (int i = 0; i < 2000; ++i) {
+        const std::int32_t n = presentationrandom::Range(3, 5);
+        EXPECT_TRUE(n == 3 || n == 4) << n;
+        const std::int32_t reversed = presentationrandom::Range(5, 3);
+        EXPECT_TRUE(reversed == 4 || reversed == 5) << reversed;
+        const float f = presentationrandom::Range(2.0f, 3.0f);
+        EXPECT_TRUE(f >= 2.0f && f <= 3.0f) << f;
+        const std::int32_t wide = presentationrandom::Range(intarith::kMin, intarith::kMax);
+        EXPECT_LT(wide, intarith::kMax);
+    }
+    EXPECT_EQ(presentationrandom::Range(7, 7), 7);
+    RandomNextOperator next;
+    EXPECT_GE(next.GetValue(nullptr), 0);
+    EXPECT_EQ(next.ToString(), "Random.Next()");
 }
 
 }  // namespace
