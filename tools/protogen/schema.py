@@ -227,11 +227,11 @@ def resolve(schema):
             else:
                 raise SchemaError("%s: unknown type %s" % (f.line, f.type_text))
             seen[f.name] = f
+    schema.records_in_dependency_order()  # refuses a record that contains itself
     for comp in list(schema.records.values()) + schema.messages:
         for f in comp.fields:
             if f.kind == "list" and f.elem_kind == "record" and schema.min_wire(schema.records[f.elem]) <= 0:
                 raise SchemaError("%s: list elements must take at least one byte" % f.line)
-    schema.records_in_dependency_order()
     check_ids(schema)
 
 
