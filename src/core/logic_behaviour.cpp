@@ -1,0 +1,172 @@
+#include "core/logic_behaviour.h"
+
+#include <cstring>
+#include <map>
+#include <typeindex>
+
+#include "core/logic_manager.h"
+#include "core/logic_transform.h"
+#include "engine/field_visitor.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/type_registry.h"
+
+namespace {
+
+// Override detection by comparing virtual-table entries (Itanium C++ ABI, used by g++ and clang on
+// every platform we build for): a hook is overridden exactly when the object's entry for it differs
+// from LogicBehaviour's own. On another ABI every flag reads true, which only costs calls of the
+// empty base hooks.
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__)
+#define FRAY_ITANIUM_VTABLE 1
+#endif
+
+#ifdef FRAY_ITANIUM_VTABLE
+using Hook = void (LogicBehaviour::*)();
+
+std::ptrdiff_t VtableOffset(Hook hook) {
+    struct Rep {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adj;
+    } rep;
+    static_assert(sizeof(Hook) == sizeof(Rep), "unexpected member-function pointer layout");
+    std::memcpy(&rep, &hook, sizeof rep);
+#if defined(__aarch64__) || defined(__arm__)
+    return static_cast<std::ptrdiff_t>(rep.ptr);  // the virtual flag lives in adj there
+#else
+    return static_cast<std::ptrdiff_t>(rep.ptr - 1);  // virtual: 1 + byte offset in the table
+#endif
+}
+
+const void* VtableEntry(const LogicBehaviour* b, std::ptrdiff_t offset) {
+    const char* vptr = nullptr;
+    std::memcpy(&vptr, static_cast<const void*>(b), sizeof vptr);
+    const void* entry = nullptr;
+    std::memcpy(&entry, vptr + offset, sizeof entry);
+    return entry;
+}
+
+struct BaseEntries {
+    const void* start;
+    const void* update;
+    const void* lateUpdate;
+};
+
+const BaseEntries& Base() {
+    static const BaseEntries entries = [] {
+        LogicBehaviour probe;
+        return BaseEntries{VtableEntry(&probe, VtableOffset(&LogicBehaviour::LogicStart)),
+                           VtableEntry(&probe, VtableOffset(&LogicBehaviour::LogicUpdate)),
+                           VtableEntry(&probe, VtableOffset(&LogicBehaviour::LogicLateUpdate))};
+    }();
+    return entries;
+}
+#endif
+
+LogicBehaviour::TypeInfo ComputeTypeInfo(const LogicBehaviour& b) {
+    LogicBehaviour::TypeInfo info;
+#ifdef FRAY_ITANIUM_VTABLE
+    const BaseEntries& base = Base();
+    info.needLogicStart = VtableEntry(&b, VtableOffset(&LogicBehaviour::LogicStart)) != base.start;
+    info.needLogicUpdate = VtableEntry(&b, VtableOffset(&LogicBehaviour::LogicUpdate)) != base.update;
+    info.needLogicLateUpdate =
+        VtableEntry(&b, VtableOffset(&LogicBehaviour::LogicLateUpdate)) != base.lateUpdate;
+#else
+    (void)b;
+#endif
+    return info;
+}
+
+}  // namespace
+
+LogicBehaviour::LogicBehaviour() = default;
+LogicBehaviour::~LogicBehaviour() {
+    // Destroyed by the engine while registered: leave the registration list (no pass walks it);
+    // the update-list nodes are dropped when their pass meets them.
+    if (!index) return;
+    if (LogicManager* manager = LogicManager::liveInstance()) manager->behaviours.erase(*index);
+}
+
+const LogicBehaviour::TypeInfo& LogicBehaviour::GetTypeInfo(const LogicBehaviour& b) {
+    if (b.m_typeInfo != nullptr) return *b.m_typeInfo;
+    // Looked up by class, never iterated.
+    static std::map<std::type_index, TypeInfo> s_typeInfo;
+    auto [it, inserted] = s_typeInfo.try_emplace(std::type_index(typeid(b)));
+    if (inserted) it->second = ComputeTypeInfo(b);
+    b.m_typeInfo = &it->second;
+    return it->second;
+}
+
+bool LogicBehaviour::needStart() const {
+    return GetTypeInfo(*this).needLogicStart;
+}
+bool LogicBehaviour::needUpdate() const {
+    return GetTypeInfo(*this).needLogicUpdate;
+}
+bool LogicBehaviour::needLateUpdate() const {
+    return GetTypeInfo(*this).needLogicLateUpdate;
+}
+
+void LogicBehaviour::LogicWakeup(LogicBehaviour* b) {
+    LogicManager* manager = LogicManager::liveInstance();
+    if (manager == nullptr || !engine::IsAlive(b)) return;
+    manager->RegisterLogicWakeup(b);
+    if (!b->masterLogic()) return;
+    // The list may change under a LogicAwake; walk a copy.
+    const auto subLogics = b->m_subLogics;
+    for (const auto& ref : subLogics) {
+        LogicBehaviour* sub = ref.get();
+        if (sub != nullptr && sub->m_initLogicEnable) manager->RegisterLogicWakeup(sub);
+    }
+}
+
+void LogicBehaviour::LogicDestroy(LogicBehaviour* b) {
+    LogicManager* manager = LogicManager::liveInstance();
+    if (manager == nullptr || !engine::IsAlive(b)) return;
+    manager->RegisterLogicDestroy(b);
+    if (!b->masterLogic()) return;
+    for (const auto& ref : b->m_subLogics) {
+        LogicBehaviour* sub = ref.get();
+        if (sub != nullptr && sub->m_initLogicEnable) manager->RegisterLogicDestroy(sub);
+    }
+}
+
+std::shared_ptr<LogicCoroutine> LogicBehaviour::StartLogicCoroutine(LogicRoutine method) {
+    return LogicManager::StartLogicCoroutine(std::move(method), this);
+}
+
+void LogicBehaviour::StopLogicCoroutine(const std::shared_ptr<LogicCoroutine>& coroutine) {
+    LogicManager::StopLogicCoroutine(coroutine);
+}
+
+void LogicBehaviour::StopAllLogicCoroutine() {
+    if (!logicCoroutineIndex) return;
+    if (LogicManager* manager = LogicManager::liveInstance()) manager->StopCoroutinesOfBehaviour(this);
+}
+
+std::string LogicBehaviour::ToString() const {
+    return nameRef + "(" + engine::TypeRegistry::NameOf(*this) + ")";
+}
+
+void LogicBehaviour::OnValidate() {
+    nameRef = node().name();
+    engineObjectRef = &node();
+    logicTransform = GetComponent<LogicTransform>();
+    m_initLogicEnable = enabled();
+    if (!masterLogic()) return;
+    m_subLogics.clear();
+    for (LogicBehaviour* b : node().GetComponentsInChildren<LogicBehaviour>(false)) {
+        if (b == this) continue;
+        if (b->masterLogic())
+            engine::Debug::LogError("Logic Master Nested - " + b->ToString() + " inside " + ToString());
+        m_subLogics.emplace_back(b);
+    }
+}
+
+void LogicBehaviour::VisitFields(engine::FieldVisitor& v) {
+    v.Field("nameRef", nameRef);
+    v.Field("engineObjectRef", engineObjectRef);
+    v.Field("logicTransform", logicTransform);
+    v.Field("m_initLogicEnable", m_initLogicEnable);
+    v.Field("m_subLogics", m_subLogics);
+}

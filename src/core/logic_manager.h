@@ -1,0 +1,101 @@
+// The fixed-step logic tick: keeps every behaviour woken into the tick, runs their hooks in a
+// fixed order of passes, steps the logic coroutines, raises the physics events and advances logic
+// time and the frame counter. The order of every pass is part of the lockstep contract.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/event.h"
+#include "core/logic_behaviour.h"
+#include "core/logic_coroutine.h"
+#include "core/logic_random.h"
+#include "core/singleton_behaviour.h"
+
+class LogicManager : public SingletonBehaviour<LogicManager> {
+public:
+    /// Raised at the start of every tick that runs. Not guarded: an exception ends the tick.
+    static inline Event<> OnPhysicsPrecall;
+    /// Raised after the coroutine pass with the tick's delta. Not guarded.
+    static inline Event<float> OnPhysicsStep;
+    /// Raised once per rendered frame, paused or not.
+    static inline Event<> OnSyncUpdate;
+
+    LogicManager();
+    ~LogicManager() override;
+
+    /// Creates the "LogicManager" object (kept across scene loads) when no live instance exists.
+    static void Init();
+    /// Seeds the generator and wakes the behaviours collected at creation; nothing without an instance.
+    static void InitLogic(int32_t randomSeed);
+    /// A live instance exists and InitLogic has run.
+    static bool logicInitialized();
+    static void TickLogic();
+    static void TerminateLogic();
+    static std::shared_ptr<LogicCoroutine> StartLogicCoroutine(LogicRoutine method,
+                                                               LogicBehaviour* behaviour);
+    static void StopLogicCoroutine(const std::shared_ptr<LogicCoroutine>& coroutine);
+
+    /// One logic tick.
+    void Tick();
+    /// Called once per rendered frame with the unscaled time elapsed beyond the last tick.
+    void SetCompensiteUpdateTime(float compensiteTime);
+
+    float logicTime() const { return m_logicTime; }
+    float logicDeltaTime() const { return m_logicDeltaTime; }
+    int32_t logicFrame() const { return m_logicFrame; }
+    float updateTime() const { return m_updateTime; }
+    float updateDeltaTime() const { return m_updateDeltaTime; }
+    float compensiteTime() const { return m_compensiteTime; }
+    LogicRandomGenerator& random() { return m_random; }
+    float logicTimeScale() const { return m_logicTimeScale; }
+    void set_logicTimeScale(float value) { m_logicTimeScale = value; }
+
+    bool paused = false;
+    /// One tick at scale 1; the match driver sets 1 / logic rate.
+    float logicTimeStep = 1.0f / 60.0f;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    friend class LogicBehaviour;
+
+    void InitOnMainThread();
+    void InitOnLogicThread();
+    void RegisterLogicWakeup(LogicBehaviour* b);
+    void RegisterLogicDestroy(LogicBehaviour* b);
+    void AddBehaviour(LogicBehaviour* b);
+    void RemoveBehaviour(LogicBehaviour* b);
+    void Terminate();
+
+    void IterateLogicStart();
+    void IterateLogicUpdate(LogicBehaviourList& list, bool late);
+    void IterateLogicCoroutines();
+    void IterateRemove();
+
+    std::shared_ptr<LogicCoroutine> StartCoroutine(LogicRoutine method, LogicBehaviour* behaviour);
+    void RemoveLogicCoroutine(LogicCoroutineList::iterator node);
+    void StopCoroutinesOfBehaviour(LogicBehaviour* b);
+
+    int32_t m_randomSeed = 0;
+    float m_logicTime = 0.0f;
+    float m_logicTimeScale = 1.0f;
+    float m_logicDeltaTime = 0.0f;
+    int32_t m_logicFrame = 0;
+    float m_updateTime = 0.0f;
+    float m_updateDeltaTime = 0.0f;
+    float m_compensiteTime = 0.0f;
+    LogicBehaviourList behaviours;
+    std::vector<engine::Ref<LogicBehaviour>> m_behavioursToAdd;
+    std::vector<engine::Ref<LogicBehaviour>> m_behavioursToRemove;
+    LogicBehaviourList m_logicUpdateList;
+    LogicBehaviourList m_logicLateUpdateList;
+    LogicCoroutineList m_logicCoroutineList;
+    std::optional<std::vector<engine::Ref<LogicBehaviour>>> m_initialLogicBehaviour;
+    LogicRandomGenerator m_random;
+};
