@@ -88,7 +88,8 @@ void ReleaseNetMgr(void);
 bool InitUdpNet(CdllUdpConnectedFn onConnected, CdllUdpRecvFn onRecv, CdllUdpDisconnectFn onDisconnect);
 /** ENet's peer time-out (limit, minimum and maximum in ms) for this and later UDP connections. */
 void SetTimeout(int32_t iTimeoutLimits, int32_t iMinTimout, int32_t iMaxTimeout);
-/** As Connectto; iBufferSize is the largest packet the link accepts. Ids start at 1. */
+/** As Connectto; iBufferSize is a size hint (packets up to CDLL_MAX_FRAME_SIZE, or iBufferSize when
+ *  larger, are accepted). Ids start at 1. */
 bool ConnecttoUDP(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize);
 /** Queues one reliable ordered packet; true when accepted. */
 bool SendDataUdp(int32_t iID, const uint8_t* pData, int32_t iSize);

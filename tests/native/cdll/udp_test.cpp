@@ -92,6 +92,16 @@ TEST_F(UdpTest, ConnectThenOrderedReliablePacketsBothWays) {
     EXPECT_LE(loss, 100.0f);
 }
 
+TEST_F(UdpTest, PacketsBeyondTheSizeHintArriveWhole) {
+    ConnectPair();
+    std::vector<std::uint8_t> big(60000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_TRUE(
+        CdllUdpSend(server, serverSide.connected[0], big.data(), static_cast<std::int32_t>(big.size())));
+    ASSERT_TRUE(Pump([&] { return clientSide.received.size() == 1; }));
+    EXPECT_EQ(clientSide.received[0].second, big);
+}
+
 TEST_F(UdpTest, UnknownIdsAnswerMinusOneAndRefuseSends) {
     EXPECT_EQ(CdllUdpPingTime(client, 77), -1.0f);
     EXPECT_EQ(CdllUdpPacketLost(client, 77), -1.0f);

@@ -102,7 +102,10 @@ std::int32_t UdpManager::Connect(const char* ip, std::int32_t port, std::int32_t
     }
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (host == nullptr) return Log("udp connect: cannot create a host"), -1;
-    if (bufferSize > 0) host->maximumPacketSize = static_cast<std::size_t>(bufferSize);
+    // The buffer size is only a hint: packets up to the TCP frame limit are accepted, so a large
+    // reconnect or report packet is not lost to a smaller figure.
+    host->maximumPacketSize =
+        static_cast<std::size_t>(bufferSize > CDLL_MAX_FRAME_SIZE ? bufferSize : CDLL_MAX_FRAME_SIZE);
     ENetPeer* peer = enet_host_connect(host, &addr, 1, 0);
     if (peer == nullptr) {
         enet_host_destroy(host);
