@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/detail/log_format.h"
+#include "engine/format.h"
 #include "engine/log.h"
 
 /// The logger's settings asset "logger_setting": the file logger_setting.asset.json in the assets
@@ -91,6 +91,6 @@ private:
 
     template <class... Args>
     static std::string Expand(std::string_view format, const Args&... args) {
-        return core_detail::ExpandLogFormat(format, {core_detail::LogArgumentText(args)...});
+        return engine::Format(format, args...);
     }
 };

@@ -1,0 +1,165 @@
+#include "core/pref_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/support/log_capture.h"
+#include "core/support/temp_dir.h"
+#include "engine/application.h"
+#include "engine/exception.h"
+
+namespace {
+
+class PrefDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* previous = std::getenv("FRAY_DATA_DIR");
+        if (previous != nullptr) m_previous = previous;
+        m_hadPrevious = previous != nullptr;
+        setenv("FRAY_DATA_DIR", dir.path().c_str(), 1);
+        ASSERT_EQ(engine::Application::persistentDataPath(), dir.path().string());
+    }
+    void TearDown() override {
+        if (m_hadPrevious) {
+            setenv("FRAY_DATA_DIR", m_previous.c_str(), 1);
+        } else {
+            unsetenv("FRAY_DATA_DIR");
+        }
+    }
+    std::string FileBytes(const PrefData& data) {
+        std::ifstream in(data.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    PrefData Loaded(const std::string& defaults, const std::string& name = "prefs") {
+        PrefData data(name);
+        data.defaultData = defaults;
+        data.Load();
+        return data;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::LogCapture log;
+
+private:
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
+
+struct ParseCase {
+    const char* text;
+    std::vector<std::string> keys;
+    std::vector<std::string> values;
+};
+
+TEST_F(PrefDataTest, LineFormatSplitsAtColonsAndBlanks) {
+    const std::vector<ParseCase> cases = {
+        {"name: two words\n", {"name"}, {"two"}},
+        {"lonely\nx:y\n", {"x"}, {"y"}},
+        {"a: 1\r\nb :  2 \r\n\n", {"a", "b"}, {"1", "2"}},
+        {"k: \n", {"k"}, {""}},
+        {"p: 50%\n", {"p"}, {"50%"}},
+    };
+    for (const auto& c : cases) {
+        auto data = Loaded(c.text, "parse");
+        EXPECT_EQ(data.keyList, c.keys) << c.text;
+        EXPECT_EQ(data.valueList, c.values) << c.text;
+        data.Clear();
+        std::filesystem::remove(data.path());
+    }
+}
+
+TEST_F(PrefDataTest, DuplicateKeyKeepsFirstAndWarnsWithLineNumber) {
+    const auto data = Loaded("a: 1\na: 2\n");
+    EXPECT_EQ(data.GetInt("a"), 1);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Duplicate Key @ line 1: a"});
+}
+
+TEST_F(PrefDataTest, FileIsScrambledAndRoundTripsAnyText) {
+    auto data = Loaded("");
+    data.SetString("greeting", "hello there: friend");
+    data.SetString("名字", "Zoë 😀 l'été");
+    data.SetString("empty", "");
+    data.SetInt("count", -42);
+    data.SetFloat("speed", 6.1f);
+    data.Save();
+    const std::string bytes = FileBytes(data);
+    EXPECT_EQ(bytes.find("greeting"), std::string::npos);
+
+    PrefData again("prefs");
+    again.Load();
+    EXPECT_EQ(again.GetString("greeting"), "hello there: friend");
+    EXPECT_EQ(again.GetString("名字"), "Zoë 😀 l'été");
+    EXPECT_TRUE(again.HasKey("empty"));
+    EXPECT_EQ(again.GetInt("count"), -42);
+    EXPECT_EQ(again.GetFloat("speed"), 6.1f);
+    EXPECT_EQ(again.keyList, data.keyList);
+}
+
+TEST_F(PrefDataTest, AnotherPersonalKeyCannotReadTheFile) {
+    auto data = Loaded("");
+    data.SetString("a", "secretless");
+    data.Save();
+    PrefData other("prefs");
+    other.personalKey = "z";
+    try {
+        other.Load();
+        EXPECT_NE(other.GetString("a"), "secretless");
+    } catch (const engine::IOException&) {
+        // Equally acceptable: the bytes are no valid text under the wrong key.
+    }
+}
+
+TEST_F(PrefDataTest, ScrambleHandlesUnitsInTheSurrogateRange) {
+    PrefData data("units");
+    data.personalKey = "\xEF\xBF\xBF";  // U+FFFF makes many scrambled units surrogates
+    const std::string text = "a: \xF0\x9F\x98\x80 mixed \xE4\xB8\xAD\n";
+    const std::string cipher = data.Encrypt(text);
+    EXPECT_EQ(data.Decrypt(cipher), text);
+    EXPECT_THROW(data.Decrypt("\xFF\xFE"), engine::IOException);
+}
+
+TEST_F(PrefDataTest, SettersKeepPositionOrAppend) {
+    auto data = Loaded("a: 1\nb: 2\n");
+    data.SetInt("a", 5);
+    data.SetString("c", "3");
+    EXPECT_EQ(data.keyList, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(data.GetInt("a"), 5);
+    EXPECT_EQ(data.GetInt("missing"), 0);
+    EXPECT_EQ(data.GetFloat("missing"), 0.0f);
+    EXPECT_EQ(data.GetString("missing"), "");
+    data.SetString("bad", "x1");
+    EXPECT_THROW(data.GetInt("bad"), engine::FormatException);
+    EXPECT_THROW(data.GetFloat("bad"), engine::FormatException);
+    EXPECT_THROW(data.SetString("", "v"), engine::ArgumentException);
+}
+
+TEST_F(PrefDataTest, ClearAndSaveAsDefaultRestoreEntries) {
+    auto data = Loaded("only: default\n");
+    EXPECT_TRUE(std::filesystem::exists(data.path()));  // the defaults were written
+    data.SetString("only", "changed");
+    data.Save();
+    data.Clear();
+    EXPECT_EQ(data.GetString("only"), "default");
+
+    data.SetString("extra", "kept value");
+    data.SaveAsDefault();
+    std::filesystem::remove(data.path());
+    data.Load();
+    EXPECT_EQ(data.GetString("extra"), "kept value");
+    EXPECT_EQ(data.GetString("only"), "default");
+}
+
+TEST_F(PrefDataTest, NameMustBePlainFileName) {
+    for (const char* name : {"../escape", "a/b", "", ".."}) {
+        PrefData data(name);
+        EXPECT_THROW(data.Load(), engine::ArgumentException) << name;
+    }
+}
+
+}  // namespace
