@@ -82,11 +82,15 @@ TEST_F(BoundHub, BadBodiesReachNoHandlerAndTheNextPacketStillDoes) {
     EXPECT_FALSE(Feed(NetServer::Gate, "10 00 00 04 00 00 00 00" + std::string(80, '0')));
     // A notice that ends inside its last field.
     EXPECT_FALSE(Feed(NetServer::Gate, "1E 00 00 04 00 00 00 00  2A 00 00 00 03 00 00 00 07 00"));
-    EXPECT_TRUE(log.Contains("unmarshal_uint"));
+    EXPECT_TRUE(log.Contains("SeTC_BattleInfo"));
+    EXPECT_TRUE(log.Contains("SeTC_TeamNotice : unmarshal_uint"));
     EXPECT_EQ(battles, 0);
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(Feed(NetServer::Gate, "1E 00 00 04 00 00 00 00  2A 00 00 00 03 00 00 00 07 00 00 00"));
     EXPECT_EQ(notices, 1);
+    // A body longer than its fields is still delivered.
+    EXPECT_TRUE(Feed(NetServer::Gate, "1E 00 00 04 00 00 00 00  2A 00 00 00 03 00 00 00 07 00 00 00 FF"));
+    EXPECT_EQ(notices, 2);
 }
 
 TEST_F(BoundHub, RacePacketsReachRaceSlots) {
