@@ -1,9 +1,9 @@
 #include "net/client_net.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/time.h"
 #include "net/match_flags.h"
 
 namespace client::Net {
@@ -21,16 +21,9 @@ bool IsZero(const CHOCK& s) {
     return s.pSock == 0;
 }
 
-float ProcessSeconds() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
-ClientNet::ClientNet() {
-    ProcessSeconds();
-}
+ClientNet::ClientNet() = default;
 
 ClientNet::~ClientNet() {
     std::lock_guard lock(m_lock);
@@ -44,8 +37,9 @@ void ClientNet::SetClock(Clock clock) {
     m_clock = std::move(clock);
 }
 
+// The engine's real-time clock: unaffected by pause and time scale.
 float ClientNet::Now() const {
-    return m_clock ? m_clock() : ProcessSeconds();
+    return m_clock ? m_clock() : engine::Time::realtimeSinceStartup();
 }
 
 void ClientNet::NetLog(const std::string& text) {

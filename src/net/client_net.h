@@ -146,7 +146,7 @@ public:
     void SetDispatcher(NetServer server, PacketDispatcher dispatcher);
     /// The hub's re-entrant lock, held by every send and poll; callers may hold it around sequences.
     std::recursive_mutex& lockObject() { return m_lock; }
-    /// Real time in seconds since start-up; replaceable for tests.
+    /// Real time in seconds since start-up (the engine's real-time clock unless replaced).
     void SetClock(Clock clock);
 
     float gateRtt() const { return m_gateRtt; }
