@@ -1,7 +1,9 @@
 #include "engine/object.h"
 
 #include "engine/detail/runtime.h"
+#include "engine/log.h"
 #include "engine/node.h"
+#include "engine/resources.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -77,13 +79,26 @@ bool IsAlive(const Object* object) {
     return object != nullptr && ObjectRegistry::Lookup(object->refSlot(), object->refGeneration()) == object;
 }
 
+namespace {
+
+// Loaded resources (templates and their nodes, data assets) belong to the resource store.
+bool RefuseResource(Object* object) {
+    const auto* node = dynamic_cast<const Node*>(object);
+    if (const auto* c = dynamic_cast<const Component*>(object)) node = &c->node();
+    const bool resource = node != nullptr ? node->isTemplate() : !Resources::PathOf(object).empty();
+    if (resource) Debug::LogError("Destroying loaded resources is not permitted: '" + object->name() + "'");
+    return resource;
+}
+
+}  // namespace
+
 void Object::Destroy(Object* object, float delay) {
-    if (!IsAlive(object)) return;
+    if (!IsAlive(object) || RefuseResource(object)) return;
     Lifecycle::QueueDestroy(*object, delay);
 }
 
 void Object::DestroyImmediate(Object* object) {
-    if (!IsAlive(object)) return;
+    if (!IsAlive(object) || RefuseResource(object)) return;
     Lifecycle::DestroyNow(*object);
 }
 

@@ -134,6 +134,18 @@ TEST_F(SceneLoaderTest, InstantiatingAnInactiveTemplateGivesAnInactiveClone) {
                                     "hidden.Update", "hidden.LateUpdate"}));
 }
 
+TEST_F(SceneLoaderTest, LoadedResourcesCannotBeDestroyed) {
+    Node* templ = engine::Resources::Load<Node>("Prefabs/Spark");
+    engine::Ref<Node> glow(templ->Find("glow"));
+    Object::DestroyImmediate(glow.get());
+    Object::Destroy(templ);
+    Object::Destroy(engine::Resources::Load<enginetest::Settings>("Data/Settings"));
+    Frames(1);
+    EXPECT_TRUE(glow);
+    EXPECT_EQ(engine::Resources::Load<Node>("Prefabs/Spark"), templ);
+    EXPECT_EQ(log_.size(), 3u);
+}
+
 TEST_F(SceneLoaderTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
     Node* original = Node::Create("orig");
     Node* child = Node::Create("child", original);
