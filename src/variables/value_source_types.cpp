@@ -6,6 +6,7 @@
 #include "variables/bool_operators.h"
 #include "variables/compare_operators.h"
 #include "variables/game_state_operators.h"
+#include "variables/logic_random_operators.h"
 #include "variables/number_operators.h"
 #include "variables/presentation_random.h"
 #include "variables/value_assets.h"
@@ -134,6 +135,10 @@ void RegisterAll() {
     FRAY_OPERATOR(ArrayCount);
     FRAY_OPERATOR(StringFormatOperator);
     FRAY_OPERATOR(EvaluateCurve);
+    FRAY_OPERATOR(LogicRandomNextOperator);
+    FRAY_OPERATOR(LogicRandomNextFloatOperator);
+    FRAY_OPERATOR(LogicRandomRangeOperator);
+    FRAY_OPERATOR(LogicRandomRangeFloatOperator);
     FRAY_OPERATOR(RandomNextOperator);
     FRAY_OPERATOR(RandomNextFloatOperator);
     FRAY_OPERATOR(RandomRangeOperator);
