@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/random.h"
+
 namespace VectorExt {
 
 Vector2 Vector2ForAngle(float degree) {
@@ -31,6 +33,12 @@ float AngleCW(Vector2 from, Vector2 to) {
 
 float AngleCCW(Vector2 from, Vector2 to) {
     return AngleCW(to, from);
+}
+
+Vector2 RandomPointInRect(const engine::Rect& rect) {
+    const float x = engine::Random::Range(rect.xMin(), rect.xMax());
+    const float y = engine::Random::Range(rect.yMin(), rect.yMax());
+    return {x, y};
 }
 
 Vector2 Abs(Vector2 v) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/quaternion.h"
+#include "engine/rect.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 
@@ -73,6 +74,10 @@ inline Vector2 ZY(Vector3 v) {
 inline Vector2 SwapXY(Vector2 v) {
     return {v.y, v.x};
 }
+
+/// A point drawn uniformly in the rectangle, x first, from the engine's general random generator
+/// (not the logic random): results differ between clients.
+Vector2 RandomPointInRect(const engine::Rect& rect);
 
 /// Shared by the plain and "Game" forms: the angle difference folded into [0, 360).
 inline float FoldAngleDifference(float d) {

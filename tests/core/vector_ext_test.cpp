@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/random.h"
+
 namespace {
 
 using engine::Vector2;
@@ -94,6 +96,18 @@ TEST(VectorExtTest, EulerGameIsTheEngineEuler) {
     const auto y90 = QuaternionExt::EulerGame(Vector3{0, 90, 0});
     EXPECT_NEAR(y90.y, 0.70710677f, kTol);
     EXPECT_NEAR(y90.w, 0.70710677f, kTol);
+}
+
+TEST(VectorExtTest, RandomPointStaysInRect) {
+    engine::Random::InitState(3);
+    const engine::Rect rect(-2.0f, 5.0f, 4.0f, 1.0f);
+    for (int i = 0; i < 100; ++i) {
+        const auto p = VectorExt::RandomPointInRect(rect);
+        EXPECT_GE(p.x, -2.0f);
+        EXPECT_LE(p.x, 2.0f);
+        EXPECT_GE(p.y, 5.0f);
+        EXPECT_LE(p.y, 6.0f);
+    }
 }
 
 }  // namespace
