@@ -75,6 +75,21 @@ void BM_RaceFrameDecodeAndDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrameDecodeAndDispatch);
 
+// The whole receive path of a UDP race datagram: the library callback's entry into the hub.
+void BM_RaceFrameUdpReceive(benchmark::State& state) {
+    Fixture f;
+    f.hub._rsCfg = {"127.0.0.1", 7000};
+    f.hub.OnNetUdpConnected(1, "127.0.0.1", 7000);
+    const auto packet = RaceFramePacket();
+    const auto n = static_cast<std::int32_t>(packet.size());
+    const std::size_t before = g_allocations.load();
+    for (auto _ : state) f.hub.OnNetUdpRecv(1, packet.data(), n);
+    state.counters["allocs_per_packet"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    if (f.frames == 0) state.SkipWithError("no frame was delivered");
+}
+BENCHMARK(BM_RaceFrameUdpReceive);
+
 // The wire-buffer part alone: the frame body decoded from a stream, no hub and no slot.
 void BM_RaceFrameBodyDecode(benchmark::State& state) {
     auto packet = RaceFramePacket();

@@ -193,16 +193,26 @@ bool ClientNet::Process(NetServer server, const std::uint8_t* pkData, std::int32
     }
 }
 
-void ClientNet::Guarded(const char* where, const std::function<void()>& body) {
-    // One bad packet or failing handler must not lose the rest of the poll, nor cross the library.
+// One bad packet or failing handler must not lose the rest of the poll, nor cross the library. The
+// logging itself must not throw out of the guard either.
+void ClientNet::LogMalformed(const char* where, const char* error) noexcept {
     try {
-        body();
-    } catch (const UnmarshalException& e) {
-        engine::Debug::LogError(std::string(where) + ": dropped malformed packet : " + e.what());
-    } catch (const std::exception& e) {
+        engine::Debug::LogError(std::string(where) + ": dropped malformed packet : " + error);
+    } catch (...) {
+    }
+}
+
+void ClientNet::LogFailure(const std::exception& e) noexcept {
+    try {
         engine::Debug::LogException(e);
     } catch (...) {
+    }
+}
+
+void ClientNet::LogFailure(const char* where) noexcept {
+    try {
         engine::Debug::LogError(std::string(where) + ": unknown failure while handling a packet");
+    } catch (...) {
     }
 }
 

@@ -173,7 +173,21 @@ private:
     bool Process(NetServer server, const std::uint8_t* pkData, std::int32_t iSize, std::uintptr_t pkSender);
     void OnPingReply(const std::uint8_t* pData, std::int32_t iSize);
     /// Runs one packet's processing, catching and logging what it throws so the poll goes on.
-    void Guarded(const char* where, const std::function<void()>& body);
+    template <typename F>
+    void Guarded(const char* where, F&& body) noexcept {
+        try {
+            body();
+        } catch (const UnmarshalException& e) {
+            LogMalformed(where, e.what());
+        } catch (const std::exception& e) {
+            LogFailure(e);
+        } catch (...) {
+            LogFailure(where);
+        }
+    }
+    static void LogMalformed(const char* where, const char* error) noexcept;
+    static void LogFailure(const std::exception& e) noexcept;
+    static void LogFailure(const char* where) noexcept;
     float Now() const;
 
     std::recursive_mutex m_lock;
