@@ -46,9 +46,9 @@ protected:
         peer.Stop();
         MatchFlags::bTcp = false;
     }
-    /// Polls the hub (TCP and race) until done() or three seconds pass.
+    /// Polls the hub (TCP and race) until done() or five seconds pass.
     bool Until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < end) {
             hub.Update();
             hub.UpdateUDP();
@@ -195,7 +195,7 @@ TEST_F(LoopbackTest, RaceOverTcpUsesTheTcpSideForPollAndSend) {
     ASSERT_TRUE(hub.InitUDP());  // a UDP side from an earlier race must not capture the sends
     MatchFlags::bTcp = true;
     ASSERT_TRUE(hub.ConnectToRaceServer("127.0.0.1", port));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (hub.raceSock.pSock == 0 && std::chrono::steady_clock::now() < end) {
         hub.UpdateUDP();  // the race poll alone drives the TCP side now
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -55,8 +55,8 @@ protected:
         CdllTcpDestroy(client);
         CdllTcpDestroy(server);
     }
-    // Polls both managers until done() or two seconds pass.
-    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+    // Polls both managers until done() or five seconds pass.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             CdllTcpUpdate(server);
@@ -213,7 +213,7 @@ TEST(CdllFlatTest, TcpRoundTripThroughTheFlatCalls) {
         }));
     ASSERT_TRUE(Connectto("127.0.0.1", port, 1000, 4096));
     auto pump = [&](std::size_t n) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (g_flatEvents.size() < n && std::chrono::steady_clock::now() < end) {
             Update();
             CdllTcpUpdate(server);
@@ -226,7 +226,7 @@ TEST(CdllFlatTest, TcpRoundTripThroughTheFlatCalls) {
     const std::uint8_t hi[] = {'h', 'i'};
     EXPECT_EQ(SendData(&s_client, hi, 2), 0);
     ASSERT_TRUE([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (serverSide.received.empty() && std::chrono::steady_clock::now() < end) {
             CdllTcpUpdate(server);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

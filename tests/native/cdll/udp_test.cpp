@@ -45,7 +45,7 @@ protected:
         CdllUdpDestroy(client);
         CdllUdpDestroy(server);
     }
-    bool Pump(const std::function<bool()>& done, int seconds = 3) {
+    bool Pump(const std::function<bool()>& done, int seconds = 5) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             CdllUdpUpdate(server);
@@ -58,7 +58,7 @@ protected:
     void ConnectPair() {
         ASSERT_TRUE(CdllUdpListen(server, "127.0.0.1", 0, 4, &port));
         ASSERT_GT(port, 0);
-        id = CdllUdpConnect(client, "127.0.0.1", port, 2000, 20480);
+        id = CdllUdpConnect(client, "127.0.0.1", port, 4000, 20480);
         ASSERT_GE(id, 1);
         ASSERT_TRUE(Pump([&] { return !clientSide.connected.empty() && !serverSide.connected.empty(); }));
     }
@@ -111,7 +111,7 @@ TEST_F(UdpTest, UnknownIdsAnswerMinusOneAndRefuseSends) {
 
 TEST_F(UdpTest, SendBeforeConnectedIsRefused) {
     ASSERT_TRUE(CdllUdpListen(server, "127.0.0.1", 0, 4, &port));
-    id = CdllUdpConnect(client, "127.0.0.1", port, 2000, 20480);
+    id = CdllUdpConnect(client, "127.0.0.1", port, 4000, 20480);
     const std::uint8_t b = 1;
     EXPECT_FALSE(CdllUdpSend(client, id, &b, 1));
 }

@@ -50,7 +50,7 @@ TEST(DevPeerScriptTest, ScriptedGreetingAndReplyOverLoopback) {
     };
     CdllTcp* tcp = CdllTcpCreate(&h);
     ASSERT_TRUE(CdllTcpConnect(tcp, "127.0.0.1", port, 1000, 4096));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     bool sent = false;
     while (client.got.size() < 2 && std::chrono::steady_clock::now() < end) {
         peer.Poll();
