@@ -11,6 +11,7 @@
 #include "net/client_net.h"
 #include "net/match_flags.h"
 #include "support/log_capture.h"
+#include "support/reserved_port.h"
 
 namespace client::Net {
 namespace {
@@ -103,13 +104,11 @@ TEST_F(LoopbackTest, GateDisconnectThenReconnect) {
 }
 
 TEST_F(LoopbackTest, FailedConnectReachesItsLinkHandler) {
-    std::int32_t port = 0;
-    {
-        DevPeer gone;
-        port = gone.Listen(Role::Gate);
-    }
-    hub.ConnectToGate("127.0.0.1", port);
+    const cdll_test::ReservedPort closed(SOCK_STREAM);
+    ASSERT_GT(closed.port(), 0);
+    hub.ConnectToGate("127.0.0.1", closed.port());
     ASSERT_TRUE(Until([&] { return !gateDowns.empty(); }));
+    EXPECT_EQ(gateDowns[0], CDLL_CODE_CONNECT_FAILED);
     EXPECT_FALSE(log.Has(LogType::Error, "unkonw sock disconnect"));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "native/cdll/cdll.h"
+#include "support/reserved_port.h"
 
 namespace {
 
@@ -161,10 +162,9 @@ TEST_F(TcpTest, StaleHandleWithOtherAllocIdIsRefused) {
 }
 
 TEST_F(TcpTest, ConnectToClosedPortReportsDisconnectWithoutConnect) {
-    ASSERT_TRUE(CdllTcpListen(server, "127.0.0.1", 0, &port));
-    CdllTcpDestroy(server);  // nothing listens on that port any more
-    server = nullptr;
-    ASSERT_TRUE(CdllTcpConnect(client, "127.0.0.1", port, 1000, 4096));
+    const cdll_test::ReservedPort closed(SOCK_STREAM);  // bound, not listening: connects are refused
+    ASSERT_GT(closed.port(), 0);
+    ASSERT_TRUE(CdllTcpConnect(client, "127.0.0.1", closed.port(), 1000, 4096));
     ASSERT_TRUE(Pump([&] { return !clientSide.disconnected.empty(); }));
     EXPECT_TRUE(clientSide.connected.empty());
     EXPECT_EQ(clientSide.disconnected[0].second, CDLL_CODE_CONNECT_FAILED);

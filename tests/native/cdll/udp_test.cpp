@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "native/cdll/cdll.h"
+#include "support/reserved_port.h"
 
 namespace {
 
@@ -127,14 +128,14 @@ TEST_F(UdpTest, LocalDisconnectReachesThePeerWithoutLocalCallback) {
 }
 
 TEST_F(UdpTest, ConnectWithNobodyListeningTimesOut) {
-    ASSERT_TRUE(CdllUdpListen(server, "127.0.0.1", 0, 4, &port));
-    CdllUdpDestroy(server);  // frees the port; nothing answers there
-    server = nullptr;
-    id = CdllUdpConnect(client, "127.0.0.1", port, 200, 20480);
+    const cdll_test::ReservedPort silent(SOCK_DGRAM);  // takes the datagrams, never answers
+    ASSERT_GT(silent.port(), 0);
+    id = CdllUdpConnect(client, "127.0.0.1", silent.port(), 200, 20480);
     ASSERT_GE(id, 1);
     ASSERT_TRUE(Pump([&] { return !clientSide.disconnected.empty(); }));
     EXPECT_TRUE(clientSide.connected.empty());
     EXPECT_EQ(clientSide.disconnected[0].first, id);
+    EXPECT_EQ(clientSide.disconnected[0].second, CDLL_CODE_CONNECT_TIMEOUT);
 }
 
 }  // namespace
