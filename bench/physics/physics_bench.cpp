@@ -1,0 +1,138 @@
+// Cost of the physics layer: a pyramid of 1,000 boxes stepped through GPWorld and the same scene
+// stepped on raw Box2D in the same binary (compare the two times per step), and one step at game
+// scale (20 units, 200 bullets, obstacles).
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <vector>
+
+#include "core/logic_transform.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "physics/gp_body.h"
+#include "physics/gp_collider.h"
+#include "physics/gp_world.h"
+
+namespace {
+
+constexpr float kTick = 1.0f / 30.0f;
+constexpr int kRows = 44;  // 990 boxes in the pyramid and 10 on top
+constexpr float kHalf = 0.5f;
+
+// Box centres of the scene in the native plane, ground first.
+std::vector<b2Vec2> PyramidCentres() {
+    std::vector<b2Vec2> c;
+    for (int row = 0; row < kRows; ++row) {
+        const int count = kRows - row;
+        for (int i = 0; i < count; ++i)
+            c.emplace_back((static_cast<float>(i) - 0.5f * static_cast<float>(count - 1)) * 1.05f,
+                           kHalf + static_cast<float>(row) * 1.0f);
+    }
+    for (int i = 0; i < 10; ++i) c.emplace_back(-20.0f + 4.0f * static_cast<float>(i), 60.0f);
+    return c;
+}
+
+// Raw Box2D with the settings the layer uses: damping 0.25, no sleeping (the layer's ground
+// friction writes the velocity of every grounded body each step, which keeps it awake).
+void BM_PyramidRawBox2D(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, -10.0f));
+    b2BodyDef groundDef;
+    b2Body* ground = world.CreateBody(&groundDef);
+    b2PolygonShape groundBox;
+    groundBox.SetAsBox(100.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
+    ground->CreateFixture(&groundBox, 0.0f);
+    b2PolygonShape box;
+    box.SetAsBox(kHalf, kHalf);
+    for (const b2Vec2& p : PyramidCentres()) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = p;
+        def.linearDamping = 0.25f;
+        def.angularDamping = 0.25f;
+        def.allowSleep = false;
+        world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+    }
+    for (int i = 0; i < 30; ++i) world.Step(kTick, 10, 50);
+    for (auto _ : state) world.Step(kTick, 10, 50);
+    state.counters["bodies"] = world.GetBodyCount();
+}
+BENCHMARK(BM_PyramidRawBox2D)->Unit(benchmark::kMillisecond);
+
+struct LayerScene {
+    engine::Scene* scene = nullptr;
+    GPWorld* world = nullptr;
+
+    LayerScene() {
+        engine::Debug::SetStderrSink(false);
+        scene = &engine::SceneManager::CreateScene("Bench");
+        engine::SceneManager::SetActiveScene(*scene);
+        world = engine::Node::CreateIn(*scene, "World")->AddComponent<GPWorld>();
+    }
+    ~LayerScene() { engine::SceneManager::UnloadScene(*scene); }
+
+    GPBody* Body(NativeBox2D::BodyType type, engine::Vector2 ground, GPColliderType shape,
+                 engine::Vector2 size, int32_t category, int32_t mask) {
+        engine::Node* n = engine::Node::CreateIn(*scene, "Body");
+        n->AddComponent<LogicTransform>()->set_position({ground.x, 0.0f, ground.y});
+        GPBody* b = n->AddComponent<GPBody>();
+        b->bodyType = type;
+        GPCollider* c = n->AddComponent<GPCollider>();
+        c->colliderType = shape;
+        c->size = size;
+        c->radius = size.x * 0.5f;
+        c->m_density = 1.0f;
+        c->m_categoryBits = category;
+        c->m_maskBits = mask;
+        b->LogicAwake();
+        b->LogicStart();
+        return b;
+    }
+    void Tick() {
+        world->Precall();
+        world->Step(kTick);
+    }
+};
+
+void BM_PyramidGPWorld(benchmark::State& state) {
+    LayerScene s;
+    // The same plane scene: native (x, y) = game (z, x), so a native centre (x, y) is game (y, x).
+    ::SetGravity(s.world->worldPtr, NativeVec2{0.0f, -10.0f});
+    s.Body(NativeBox2D::BodyType::STATIC_BODY, {-0.5f, 0.0f}, GPColliderType::Box, {1.0f, 200.0f}, 1, -1);
+    for (const b2Vec2& p : PyramidCentres())
+        s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {p.y, p.x}, GPColliderType::Box, {1.0f, 1.0f}, 1, -1);
+    for (int i = 0; i < 30; ++i) s.Tick();
+    for (auto _ : state) s.Tick();
+    state.counters["bodies"] = s.world->bodyIndex.Count();
+}
+BENCHMARK(BM_PyramidGPWorld)->Unit(benchmark::kMillisecond);
+
+// 20 units and 200 bullets moving among 40 obstacles with the game's filter layout.
+void BM_GameScaleStep(benchmark::State& state) {
+    LayerScene s;
+    uint32_t seed = 7;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 40; ++i)
+        s.Body(NativeBox2D::BodyType::STATIC_BODY, {next(-30, 30), next(-30, 30)}, GPColliderType::Box,
+               {next(1, 4), next(1, 4)}, 0x2, -1);
+    std::vector<GPBody*> movers;
+    for (int i = 0; i < 20; ++i)
+        movers.push_back(s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {next(-25, 25), next(-25, 25)},
+                                GPColliderType::Circle, {1.0f, 1.0f}, i % 2 ? 0x10000 : 0x1000000,
+                                0x03010342));
+    for (int i = 0; i < 200; ++i)
+        movers.push_back(s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {next(-25, 25), next(-25, 25)},
+                                GPColliderType::Circle, {0.3f, 0.3f}, i % 2 ? 0x20000 : 0x2000000,
+                                0x01000102));
+    for (GPBody* b : movers) b->SetPlainLinearVelocity({next(-8, 8), next(-8, 8)});
+    for (int i = 0; i < 10; ++i) s.Tick();
+    for (auto _ : state) s.Tick();
+}
+BENCHMARK(BM_GameScaleStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+#include "physics/logic_collider_mask.h"
+
+#include "engine/node.h"
+#include "physics/gp_collider.h"
+
+namespace {
+
+// Shifts in unsigned arithmetic: the team bytes reach bit 31.
+int32_t Bits(uint32_t u) {
+    return static_cast<int32_t>(u);
+}
+
+}  // namespace
+
+LogicColliderMask::~LogicColliderMask() {
+    if (unit != nullptr && m_subscribed)
+        unit->onFilterUpdate.Remove(Delegate<void()>::Bind<&LogicColliderMask::UpdateFromUnit>(this));
+}
+
+void LogicColliderMask::Awake() {
+    LogicBehaviour::Awake();
+    if (gpCollider == nullptr) gpCollider = node().GetComponent<GPCollider>();
+    for (engine::Node* n = &node(); n != nullptr && unit == nullptr; n = n->parent()) {
+        for (const auto& c : n->components()) {
+            if (auto* source = dynamic_cast<IFilterSource*>(c.get())) {
+                unit = source;
+                break;
+            }
+        }
+    }
+    if (unit != nullptr) {
+        unit->onFilterUpdate.Add(Delegate<void()>::Bind<&LogicColliderMask::UpdateFromUnit>(this));
+        m_subscribed = true;
+    }
+}
+
+void LogicColliderMask::LogicStart() {
+    UpdateFromUnit();
+}
+
+void LogicColliderMask::set_collisionMask(LogicCollisionMaskBits value) {
+    m_collisionMask = value;
+    UpdateMaskBits();
+}
+
+void LogicColliderMask::set_solveMask(LogicCollisionMaskBits value) {
+    m_solveMask = value;
+    UpdateMaskBits();
+}
+
+void LogicColliderMask::UpdateFromUnit() {
+    if (unit != nullptr && !custom) {
+        const UnitCollisionValues& v = unit->collisionValues();
+        const int32_t values[12] = {v.Physics_CollideBorder,
+                                    v.Physics_CollideWall,
+                                    v.Physics_CollideWallThin,
+                                    v.Physics_CollideCliff,
+                                    v.Physics_CollideEnemyActor,
+                                    v.Physics_CollideEnemyBullet,
+                                    v.Physics_CollideEnemySolidBullet,
+                                    v.Physics_CollideEnemyBuilding,
+                                    v.Physics_CollideFriendlyActor,
+                                    v.Physics_CollideFriendlyBullet,
+                                    v.Physics_CollideFriendlySolidBullet,
+                                    v.Physics_CollideFriendlyBuilding};
+        static constexpr int32_t kFlags[12] = {0x1,   0x2,   0x4,     0x8,     0x100,   0x200,
+                                               0x400, 0x800, 0x10000, 0x20000, 0x40000, 0x80000};
+        int32_t collide = 0, solve = 0;
+        for (int i = 0; i < 12; ++i) {
+            if (values[i] > 0) collide |= kFlags[i];
+            if (values[i] == 1) solve |= kFlags[i];
+        }
+        m_collisionMask = static_cast<LogicCollisionMaskBits>(collide);
+        m_solveMask = static_cast<LogicCollisionMaskBits>(solve);
+    }
+    UpdateMaskBits();
+}
+
+void LogicColliderMask::UpdateMaskBits() {
+    if (gpCollider == nullptr || !engine::IsAlive(gpCollider)) return;
+    int32_t category = gpCollider->categoryBits();
+    const int32_t t = static_cast<int32_t>(team());
+    if (unit != nullptr) category = GetCategoryBits(t, static_cast<int32_t>(unitType()), category);
+    gpCollider->SetFilterData(0, category, GetMaskBits(m_collisionMask, t));
+    gpCollider->set_solveMaskBits(GetMaskBits(m_solveMask, t));
+}
+
+LogicCollisionMaskBits LogicColliderMask::SetMaskBits(bool border, bool wall, bool wallThin, bool cliff,
+                                                      bool enemyActor, bool enemyBullet,
+                                                      bool enemySolidBullet, bool enemyBuilding,
+                                                      bool friendlyActor, bool friendlyBullet,
+                                                      bool friendlySolidBullet, bool friendlyBuilding) const {
+    const bool flags[12] = {border,
+                            wall,
+                            wallThin,
+                            cliff,
+                            enemyActor,
+                            enemyBullet,
+                            enemySolidBullet,
+                            enemyBuilding,
+                            friendlyActor,
+                            friendlyBullet,
+                            friendlySolidBullet,
+                            friendlyBuilding};
+    static constexpr int32_t kFlags[12] = {0x1,   0x2,   0x4,     0x8,     0x100,   0x200,
+                                           0x400, 0x800, 0x10000, 0x20000, 0x40000, 0x80000};
+    int32_t r = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (flags[i]) r |= kFlags[i];
+    }
+    return static_cast<LogicCollisionMaskBits>(r);
+}
+
+int32_t LogicColliderMask::GetCategoryBits(int32_t team, int32_t unitType, int32_t orgBits) {
+    const uint32_t bit = 1u << static_cast<uint32_t>(8 + 8 * team + unitType);
+    return Bits((static_cast<uint32_t>(orgBits) & 0xFFu) | bit);
+}
+
+int32_t LogicColliderMask::GetMaskBits(LogicCollisionMaskBits logicMask, int32_t team) {
+    const uint32_t m = static_cast<uint32_t>(logicMask);
+    const uint32_t s =
+        m & 0xFFu & ~static_cast<uint32_t>(GPFilterData::OCCLUDER | GPFilterData::OCCLUDER_FOG);
+    const uint32_t e = (m >> 8) & 0xFFu;
+    const uint32_t f = (m >> 16) & 0xFFu;
+    uint32_t r = s | e << 8 | e << 16 | e << 24;
+    const uint32_t shift = 8u * static_cast<uint32_t>(team + 1);
+    r = (r & ~(0xFFu << shift)) | (f << shift);
+    return Bits(r | static_cast<uint32_t>(GPFilterData::MASTER_SENSOR));
+}
+
+int32_t LogicColliderMask::GetTeamMask(int32_t team) {
+    return Bits(0xFF00u << (8u * static_cast<uint32_t>(team)));
+}
+
+int32_t LogicColliderMask::GetUnitTypeMask(int32_t unitType) {
+    return Bits(0x01010100u << static_cast<uint32_t>(unitType));
+}
+
+int32_t LogicColliderMask::GetHostileTeamMask(int32_t team) {
+    return Bits(0xFFFFFF00u & ~static_cast<uint32_t>(GetTeamMask(team)));
+}

@@ -1,0 +1,66 @@
+#include "physics/native/native_box2d.h"
+
+#include <exception>
+
+#include "engine/log.h"
+#include "physics/native/native_debug.h"
+
+namespace NativeBox2D {
+namespace {
+
+// The handlers catch their own failures; this is the last line so nothing unwinds through Box2D.
+template <class F>
+void Shield(F&& f) noexcept {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine::Debug::LogException(e);
+    } catch (...) {
+        engine::Debug::LogError("Unknown exception in a physics callback");
+    }
+}
+
+void BeginContact(NpContact* c, NpFixture* a, NpFixture* b, int32_t ua, int32_t ub) {
+    if (API::OnBeginContact) Shield([&] { API::OnBeginContact(c, a, b, ua, ub); });
+}
+void EndContact(NpContact* c, NpFixture* a, NpFixture* b, int32_t ua, int32_t ub) {
+    if (API::OnEndContact) Shield([&] { API::OnEndContact(c, a, b, ua, ub); });
+}
+void PreSolve(NpContact* c, int32_t ua, int32_t ub, const void* m) {
+    if (API::OnPreSolve) Shield([&] { API::OnPreSolve(c, ua, ub, m); });
+}
+void PostSolve(NpContact* c, int32_t ua, int32_t ub, const void* i) {
+    if (API::OnPostSolve) Shield([&] { API::OnPostSolve(c, ua, ub, i); });
+}
+bool ShouldCollide(NpFixture* a, NpFixture* b, int32_t ua, int32_t ub) {
+    if (!API::OnShouldCollide) return true;
+    bool result = false;
+    Shield([&] { result = API::OnShouldCollide(a, b, ua, ub); });
+    return result;
+}
+
+}  // namespace
+
+void API::Init() {
+    static const bool once = (NativeDebug::Init(), true);
+    (void)once;
+}
+
+NpWorld* API::CreateWorld(NativeVec2 gravity) {
+    Init();
+    return ::CreateWorld(gravity);
+}
+
+void API::CreateContactListener(NpWorld* world) {
+    Init();
+    ::CreateContactListener(world);
+    ::SetContactListener(world, BeginContact, EndContact, PreSolve, PostSolve);
+}
+
+void API::CreateContactFilter(NpWorld* world) {
+    Init();
+    ::CreateContactFilter(world);
+    ::SetContactFilter(world, ShouldCollide);
+}
+
+}  // namespace NativeBox2D
