@@ -4,7 +4,13 @@
 
 #include "core/detail/number_text.h"
 #include "engine/exception.h"
+#include "engine/field_visitor.h"
 #include "engine/log.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/type_registry.h"
+
+FRAY_REGISTER_TYPE(LocationData, "LocationData", "Data/LocationData");
 
 namespace {
 
@@ -120,4 +126,25 @@ std::vector<int> LocationData::GetAreasNameByProvinceID(int ID) const {
 int LocationData::GetProvinceByArea(int area) const {
     const auto it = LocationDictionary.find(area);
     return it == LocationDictionary.end() ? 0 : it->second;
+}
+
+void LocationData::VisitFields(engine::FieldVisitor& v) {
+    v.Field("LocationDataFile", LocationDataFile);
+    v.Field("AreaDictionaryFile", AreaDictionaryFile);
+}
+
+void LocationData::Awake() {
+    SingletonBehaviour<LocationData>::Awake();
+    ProvinceIndex.clear();
+    try {
+        const engine::TextAsset* provinces = LocationDataFile.get();
+        const engine::TextAsset* areas = AreaDictionaryFile.get();
+        if (provinces == nullptr || areas == nullptr) {
+            throw engine::NullReferenceException("LocationData: a table asset is missing");
+        }
+        LoadFile(provinces->text(), areas->text());
+    } catch (const engine::Exception& e) {
+        engine::Debug::LogException(e);
+    }
+    engine::Object::DontDestroyOnLoad(&node());
 }

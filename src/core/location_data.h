@@ -6,8 +6,16 @@
 #include <string>
 #include <vector>
 
-class LocationData {
+#include "core/singleton_behaviour.h"
+#include "engine/asset.h"
+#include "engine/ref.h"
+
+/// The singleton of the whole run: it loads both tables when it is created and survives scene loads.
+class LocationData : public SingletonBehaviour<LocationData> {
 public:
+    engine::Ref<engine::TextAsset> LocationDataFile;
+    engine::Ref<engine::TextAsset> AreaDictionaryFile;
+
     std::vector<int> ProvinceIndex;
     std::map<int, std::string> ProvinceDictionary;
     /// Province id -> its area ids in file order; only provinces with at least one area.
@@ -30,6 +38,11 @@ public:
     std::vector<int> GetAreasNameByProvinceID(int ID) const;
     /// Province of an area, 0 when the area is unknown.
     int GetProvinceByArea(int area) const;
+
+    /// Registers the singleton, loads the two tables (a malformed table is logged) and keeps the
+    /// object across scene loads.
+    void Awake() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 
 private:
     std::vector<int> Number_Area;

@@ -4,6 +4,8 @@
 
 #include "core/support/log_capture.h"
 #include "engine/exception.h"
+#include "engine/node.h"
+#include "engine/player_loop.h"
 
 namespace {
 
@@ -64,6 +66,27 @@ TEST_F(LocationDataTest, MalformedLinesStopLoadingKeepingWhatWasRead) {
         EXPECT_THROW(fresh.LoadFile(provinces, names), engine::FormatException) << provinces;
         EXPECT_EQ(fresh.GetProvinceNameByID(11), "North") << provinces;
     }
+}
+
+TEST(LocationDataComponentTest, LoadsItsAssetsWhenCreatedAndBecomesTheInstance) {
+    engine::PlayerLoop::Reset();
+    testsupport::LogCapture log;
+    engine::TextAsset provinces("11,North,1101\n12,East,1201");
+    engine::TextAsset areas("-,A\n-,B");
+    engine::Node* node = engine::Node::Create("Location");
+    node->SetActive(false);
+    auto* data = node->AddComponent<LocationData>();
+    data->LocationDataFile = &provinces;
+    data->AreaDictionaryFile = &areas;
+    node->SetActive(true);
+    EXPECT_EQ(LocationData::instance(), data);
+    EXPECT_EQ(data->GetAreaNameByID(1201), "B");
+    EXPECT_TRUE(log.Errors().empty());
+
+    engine::Node* broken = engine::Node::Create("Broken");
+    broken->AddComponent<LocationData>();  // no assets: reported, not fatal
+    EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 1u);
+    engine::PlayerLoop::Reset();
 }
 
 }  // namespace
