@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/ref.h"
@@ -49,9 +50,10 @@ public:
         std::suspend_always yield_value(std::shared_ptr<LogicCoroutine> coroutine) noexcept;
         /// Any other value: the routine continues at its next step.
         template <class T>
-        std::suspend_always yield_value(const T&) noexcept {
-            return Set(nullptr);
-        }
+        requires(!std::is_base_of_v<LogicYield, T> &&
+                 !std::is_convertible_v<const T&, std::shared_ptr<LogicCoroutine>>) std::suspend_always
+            yield_value(const T&)
+        noexcept { return Set(nullptr); }
 
     private:
         std::suspend_always Set(const LogicYield* wait) noexcept {
