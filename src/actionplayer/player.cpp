@@ -2,11 +2,55 @@
 
 #include <cmath>
 
+#include "core/component_extension.h"
+#include "core/logic_time.h"
 #include "engine/log.h"
+#include "engine/node.h"
+#include "engine/time.h"
+#include "engine/type_registry.h"
 
 namespace ActionPlayer {
 
+FRAY_REGISTER_TYPE(Player, "ActionPlayer.Player", Player::kMenu);
+
 Player::Player() = default;
+
+IVariableTable* Player::variableTable() const {
+    return dynamic_cast<IVariableTable*>(userData.get());
+}
+
+void Player::set_variableTable(IVariableTable* value) {
+    auto* component = dynamic_cast<engine::Component*>(value);
+    userData = component ? engine::Ref<engine::Component>(component) : engine::Ref<engine::Component>();
+}
+
+std::string Player::nodeText() const {
+    if (!m_attached) return " (Node)";
+    return node().name() + " (Node)";
+}
+
+void Player::VisitFields(engine::FieldVisitor& v) {
+    LogicBehaviour::VisitFields(v);
+    v.Field("userData", userData);
+    v.Field("findUserdataAbove", findUserdataAbove);
+    v.Field("play", play);
+    v.Field("updateMode", updateMode);
+    v.Field("ignoreTimeScale", ignoreTimeScale);
+    v.Field("enterState", enterState);
+    v.Field("debugInfo", debugInfo);
+}
+
+void Player::Update() {
+    OnUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+}
+
+void Player::FixedUpdate() {
+    OnFixedUpdate(engine::Time::fixedDeltaTime(), engine::Time::timeScale());
+}
+
+void Player::LogicUpdate() {
+    OnLogicUpdate(LogicTime::logicDeltaTime());
+}
 
 Player::~Player() {
     // Leave the running state so its actions go back to their pools.
@@ -16,7 +60,7 @@ Player::~Player() {
 void Player::Assemble() {
     StateMachineData* source = dataInUse();
     if (!source) {
-        engine::Debug::LogError("Assemble With No Data" + nodeName);
+        engine::Debug::LogError("Assemble With No Data" + nodeText());
         return;
     }
     if (!m_stateMachine) m_stateMachine = std::make_unique<StateMachine>(this);
@@ -55,6 +99,10 @@ void Player::OnAwake(bool gameRunning) {
 }
 
 void Player::OnEnable() {
+    m_attached = true;
+    if (findUserdataAbove) {
+        set_variableTable(ComponentExtension::GetInterfaceAbove<IVariableTable>(this));
+    }
     if (runnable() && (updateMode == PlayMode::Normal || updateMode == PlayMode::FixedUpdate)) Assemble();
 }
 

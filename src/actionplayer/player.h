@@ -6,6 +6,9 @@
 
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_data.h"
+#include "core/logic_behaviour.h"
+#include "engine/field_visitor.h"
+#include "engine/ref.h"
 
 namespace ActionPlayer {
 
@@ -16,15 +19,21 @@ public:
 };
 
 enum class PlayMode : int { Normal = 0, FixedUpdate = 2, LogicUpdate = 3, Manual = 100 };
+FRAY_ENUM(PlayMode, {PlayMode::Normal, "Normal"}, {PlayMode::FixedUpdate, "FixedUpdate"},
+          {PlayMode::LogicUpdate, "LogicUpdate"}, {PlayMode::Manual, "Manual"});
 
-class Player : public IStateMachinePlayer {
+/// Registered as "ActionPlayer.Player" (menu "Action Player").
+class Player : public LogicBehaviour, public IStateMachinePlayer {
 public:
+    static constexpr const char* kMenu = "Action Player";
+
     Player();
     ~Player() override;
 
+    /// The machine's data; set by its owner (machine data is loaded from machine files).
     StateMachineData* data = nullptr;
-    /// The machine's owner and variable table.
-    IVariableTable* userData = nullptr;
+    /// The machine's owner and variable table (a component that is an IVariableTable).
+    engine::Ref<engine::Component> userData;
     bool findUserdataAbove = false;
     bool play = true;
     PlayMode updateMode = PlayMode::Normal;
@@ -36,10 +45,11 @@ public:
     StateMachine* stateMachine() const override { return m_stateMachine.get(); }
     StateMachineData* dataInUse() const { return overrideEditorData ? overrideEditorData : data; }
     bool runnable() const { return dataInUse() != nullptr; }
-    IVariableTable* variableTable() const { return userData; }
-    void set_variableTable(IVariableTable* value) { userData = value; }
+    IVariableTable* variableTable() const;
+    /// Stores the table when it is a component, else none.
+    void set_variableTable(IVariableTable* value);
     /// Text form of the player's node in log lines.
-    std::string nodeName = "Player";
+    std::string nodeText() const;
 
     /// Builds or reloads the machine for dataInUse; does not start it.
     void Assemble();
@@ -48,9 +58,22 @@ public:
     /// Assembles and initialises when needed, then starts in enterState or the default state.
     void CheckAndStart();
 
-    // Hooks of the engine and the logic tick; the deltas are the clocks' values for the mode.
+    void VisitFields(engine::FieldVisitor& v) override;
+
+    // Engine and logic-tick hooks: they read the clocks and call the forms below.
+    void Awake() override {
+        m_attached = true;
+        OnAwake(true);
+    }
+    /// Looks the user data up above (findUserdataAbove), then assembles in the frame modes.
+    void OnEnable() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LogicStart() override { OnLogicStart(); }
+    void LogicUpdate() override;
+
+    // The hooks' work with the clocks' values passed in.
     void OnAwake(bool gameRunning = true);
-    void OnEnable();
     void OnLogicStart();
     /// Rendered frame: frameDelta, or unscaledDelta with ignoreTimeScale.
     void OnUpdate(float frameDelta, float unscaledDelta);
@@ -63,6 +86,7 @@ private:
     void StartMachine();
 
     std::unique_ptr<StateMachine> m_stateMachine;
+    bool m_attached = false;  // the engine ran a hook: node() is valid
 };
 
 }  // namespace ActionPlayer

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/node.h"
+#include "engine/type_registry.h"
+#include "variables/variable_table.h"
 
 namespace {
 
@@ -186,10 +189,44 @@ TEST(PlayerManual, ResetPlayerStartsAndTheOwnerDrives) {
 TEST(PlayerAssemble, WithoutDataLogsAndLeavesTheMachine) {
     LogCapture log;
     Player player;
-    player.nodeName = "Hero (Node)";
     player.Assemble();
     EXPECT_EQ(player.stateMachine(), nullptr);
-    EXPECT_EQ(log.errors, (std::vector<std::string>{"Assemble With No DataHero (Node)"}));
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"Assemble With No Data (Node)"}));
+}
+
+}  // namespace
+
+namespace {
+
+class TableComponent : public engine::Component, public IVariableTable {
+public:
+    std::string name() const override { return "table"; }
+    NumericModTable* modTable() override { return nullptr; }
+};
+
+TEST(PlayerOnNodes, EngineHooksFindTheTableAboveAndAssemble) {
+    auto data = TwoStates();
+    engine::Node* parent = engine::Node::Create("Unit");
+    auto* parentTable = parent->AddComponent<TableComponent>();
+    engine::Node* child = engine::Node::Create("Logic", parent);
+    child->AddComponent<TableComponent>();  // on the player's own node: not searched
+    child->SetActive(false);
+    auto* player = child->AddComponent<Player>();
+    player->data = data.get();
+    player->findUserdataAbove = true;
+    child->SetActive(true);  // Awake, then OnEnable: lookup and assembly
+    EXPECT_EQ(player->variableTable(), parentTable);
+    ASSERT_NE(player->stateMachine(), nullptr);
+    EXPECT_EQ(player->stateMachine()->variableTable(), parentTable);
+    engine::Object::DestroyImmediate(parent);
+    Trace().clear();
+}
+
+TEST(PlayerOnNodes, RegisteredWithItsFields) {
+    const auto* info = engine::TypeRegistry::Find("ActionPlayer.Player");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->menuPath, "Action Player");
+    EXPECT_EQ(info->kind, engine::TypeKind::Component);
 }
 
 }  // namespace
