@@ -7,6 +7,7 @@
 #include "variables/compare_operators.h"
 #include "variables/game_state_operators.h"
 #include "variables/logic_random_operators.h"
+#include "variables/logic_unit_team.h"
 #include "variables/number_operators.h"
 #include "variables/presentation_random.h"
 #include "variables/value_assets.h"
@@ -31,6 +32,7 @@ void RegisterAll() {
     RegisterKinds<Class<std::string>>("String");
     RegisterKinds<Class<List<object>>>("ObjectList");
     RegisterKinds<Struct<engine::Color>>("Color");
+    RegisterKinds<Struct<LogicUnitTeam>>("LogicUnitTeam");
     RegisterKinds<Class<engine::AnimationCurve>>("AnimationCurve");
 
     FRAY_OPERATOR(OperatorBoolAnd);

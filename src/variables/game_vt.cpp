@@ -1,0 +1,30 @@
+#include "variables/game_vt.h"
+
+#include "core/logic_time.h"
+#include "engine/node.h"
+
+float GameVT::Time_LogicTime() {
+    return LogicTime::logicTime();
+}
+float GameVT::Time_LogicDeltaTime() {
+    return LogicTime::logicDeltaTime();
+}
+std::int32_t GameVT::Time_LogicFrame() {
+    return LogicTime::logicFrame();
+}
+
+GameVT* GameVT::instance() {
+    if (GameVT* current = s_instance.get()) return current;
+    engine::Node* node = engine::Node::Create("GameVT");
+    GameVT* table = node->AddComponent<GameVT>();
+    s_instance = table;
+    engine::Object::DontDestroyOnLoad(node);
+    return table;
+}
+
+void GameVT::Clear() {
+    if (GameVT* current = s_instance.get()) {
+        engine::Object::DestroyImmediate(&current->node());
+    }
+    s_instance.reset();
+}

@@ -1,0 +1,50 @@
+// The global variable table of a match: match-wide values shared by authored data, game modes and
+// the HUD, and the logic clock as read-only variables. Created on first use, kept across scene loads,
+// discarded by Clear().
+#pragma once
+
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "variables/logic_unit_team.h"
+#include "variables/variable_table.h"
+
+class Actor;
+class FollowTarget;
+
+class GameVT : public engine::Component, public ISingletonVariableTable {
+public:
+    /// The score at which a team's progress bar is full.
+    inline static float TARGET_SCORE = 100.0f;
+
+    Actor* myPlayer = nullptr;
+    FollowTarget* cameraFollow = nullptr;
+    engine::Object* controlPoint0 = nullptr;
+    engine::Object* controlPoint1 = nullptr;
+    engine::Object* controlPoint2 = nullptr;
+    engine::Object* controlPoint3 = nullptr;
+    engine::Object* controlPoint4 = nullptr;
+    /// Control-point take-overs since this table was created.
+    std::int32_t pointTakeOver = 0;
+    float team1Score = 0.0f;
+    float team2Score = 0.0f;
+    LogicUnitTeam controlTeam = LogicUnitTeam::Neutral;
+    float criticalTimeScale = 0.0f;
+
+    static float Time_LogicTime();
+    static float Time_LogicDeltaTime();
+    static std::int32_t Time_LogicFrame();
+
+    /// The current table; creates a "GameVT" node (kept across scene loads) when there is none or
+    /// the last one was destroyed. Never null.
+    static GameVT* instance();
+    /// Destroys the current table's node at once; the next instance() read creates a fresh table.
+    static void Clear();
+
+    /// Counts one take-over; the global take-over event handler calls it.
+    void OnControlPointTakeOver() { ++pointTakeOver; }
+
+private:
+    inline static engine::Ref<GameVT> s_instance;
+};
