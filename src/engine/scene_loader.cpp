@@ -433,10 +433,11 @@ Clone CloneTree(const Node& original) {
         to->transform().set_localRotation(from.transform().localRotation());
         to->transform().set_localScale(from.transform().localScale());
         for (auto& c : from.components()) {
-            const TypeInfo* info = TypeRegistry::Find(typeid(*c));
+            const Component& source = *c;
+            const TypeInfo* info = TypeRegistry::Find(typeid(source));
             if (info == nullptr || info->kind != TypeKind::Component)
                 throw InvalidOperationException("cannot clone '" + from.name() + "': component class " +
-                                                ReadableTypeName(typeid(*c)) + " is not registered");
+                                                ReadableTypeName(typeid(source)) + " is not registered");
             std::unique_ptr<Authored> created(info->create());
             auto* component = dynamic_cast<Component*>(created.get());
             created.release();
