@@ -11,8 +11,10 @@
 #include "core/detail/utf16_text.h"
 #include "engine/application.h"
 #include "engine/exception.h"
+#include "engine/field_visitor.h"
 #include "engine/log.h"
 #include "engine/system_info.h"
+#include "engine/type_registry.h"
 
 namespace {
 
@@ -136,14 +138,32 @@ void WriteFileAtomically(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-PrefData::PrefData(std::string name) : m_name(std::move(name)) {}
+FRAY_REGISTER_TYPE(PrefData, "PrefData", "Data/PrefData");
+
+PrefData::PrefData(std::string name) {
+    set_name(std::move(name));
+}
+
+PrefData::~PrefData() {
+    if (!m_loaded) return;
+    try {
+        Save();
+    } catch (const std::exception& e) {
+        engine::Debug::LogException(e);
+    }
+}
+
+void PrefData::VisitFields(engine::FieldVisitor& v) {
+    v.Field("personalKey", personalKey);
+    v.Field("defaultData", defaultData);
+}
 
 std::string PrefData::path() const {
-    if (m_name.empty() || m_name == "." || m_name == ".." ||
-        m_name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-        throw engine::ArgumentException("PrefData name '" + m_name + "' is not a plain file name");
+    if (name().empty() || name() == "." || name() == ".." ||
+        name().find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        throw engine::ArgumentException("PrefData name '" + name() + "' is not a plain file name");
     }
-    return engine::Application::persistentDataPath() + "/" + m_name;
+    return engine::Application::persistentDataPath() + "/" + name();
 }
 
 std::string PrefData::GetDeviceKey() {
@@ -164,7 +184,7 @@ std::string PrefData::Encrypt(const std::string& text) const {
 
 std::string PrefData::Decrypt(const std::string& cipher) const {
     auto decoded = core_detail::DecodeUnits(cipher);
-    if (!decoded) throw engine::IOException("PrefData file '" + m_name + "' is not a scrambled text");
+    if (!decoded) throw engine::IOException("PrefData file '" + name() + "' is not a scrambled text");
     const std::u16string device = KeyUnits(GetDeviceKey(), "0");
     const std::u16string personal = KeyUnits(personalKey, kDefaultPersonalKey);
     std::u16string& units = *decoded;
@@ -228,6 +248,7 @@ void PrefData::Load() {
         WriteFileAtomically(file, cipherData);
     }
     ParseText(rawData);
+    m_loaded = true;
 }
 
 void PrefData::Save() {

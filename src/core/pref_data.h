@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
-class PrefData {
+#include "engine/asset.h"
+
+/// A data asset ("$type": "PrefData", authored "personalKey" and "defaultData"): the resource store
+/// loads the file when it loads the asset, and the asset saves it when it is unloaded.
+class PrefData : public engine::Asset {
 public:
     /// Mixed into the scrambler with the device identifier; an empty key counts as this default.
     static constexpr const char* kDefaultPersonalKey = "q";
@@ -25,8 +29,8 @@ public:
 
     /// The asset's name: the file name under the persistent data folder. Must be a plain file name.
     explicit PrefData(std::string name = "PrefData");
-
-    const std::string& name() const { return m_name; }
+    /// Saves what was loaded (the asset being unloaded); a failure is logged, never thrown.
+    ~PrefData() override;
     /// "<persistent data folder>/<name>". Throws engine::ArgumentException for a name that is not a
     /// plain file name (a separator, "..", a NUL).
     std::string path() const;
@@ -57,9 +61,9 @@ public:
     /// The device part of the scrambler key.
     static std::string GetDeviceKey();
 
-    /// The engine enables the asset when it is loaded and disables it on unload or quit.
-    void OnEnable() { Load(); }
-    void OnDisable() { Save(); }
+    /// The store's load of the asset: reads the file.
+    void OnAfterLoad() override { Load(); }
+    void VisitFields(engine::FieldVisitor& v) override;
 
     /// Scrambles text (UTF-8) over its UTF-16 units; the result is the unit sequence in file form.
     std::string Encrypt(const std::string& text) const;
@@ -72,5 +76,5 @@ public:
     void ParseText(const std::string& text);
 
 private:
-    std::string m_name;
+    bool m_loaded = false;
 };

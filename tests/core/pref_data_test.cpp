@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "core/support/log_capture.h"
 #include "core/support/temp_dir.h"
 #include "engine/application.h"
 #include "engine/exception.h"
+#include "engine/resources.h"
 
 namespace {
 
@@ -36,10 +38,10 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    PrefData Loaded(const std::string& defaults, const std::string& name = "prefs") {
-        PrefData data(name);
-        data.defaultData = defaults;
-        data.Load();
+    std::unique_ptr<PrefData> Loaded(const std::string& defaults, const std::string& name = "prefs") {
+        auto data = std::make_unique<PrefData>(name);
+        data->defaultData = defaults;
+        data->Load();
         return data;
     }
 
@@ -66,22 +68,26 @@ TEST_F(PrefDataTest, LineFormatSplitsAtColonsAndBlanks) {
         {"p: 50%\n", {"p"}, {"50%"}},
     };
     for (const auto& c : cases) {
-        auto data = Loaded(c.text, "parse");
+        auto data_ = Loaded(c.text, "parse");
+        auto& data = *data_;
         EXPECT_EQ(data.keyList, c.keys) << c.text;
         EXPECT_EQ(data.valueList, c.values) << c.text;
-        data.Clear();
-        std::filesystem::remove(data.path());
+        const std::string file = data.path();
+        data_.reset();  // saved on unload, then removed so the next case starts from its defaults
+        std::filesystem::remove(file);
     }
 }
 
 TEST_F(PrefDataTest, DuplicateKeyKeepsFirstAndWarnsWithLineNumber) {
-    const auto data = Loaded("a: 1\na: 2\n");
+    const auto data_ = Loaded("a: 1\na: 2\n");
+    const auto& data = *data_;
     EXPECT_EQ(data.GetInt("a"), 1);
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Duplicate Key @ line 1: a"});
 }
 
 TEST_F(PrefDataTest, FileIsScrambledAndRoundTripsAnyText) {
-    auto data = Loaded("");
+    auto data_ = Loaded("");
+    auto& data = *data_;
     data.SetString("greeting", "hello there: friend");
     data.SetString("名字", "Zoë 😀 l'été");
     data.SetString("empty", "");
@@ -102,7 +108,8 @@ TEST_F(PrefDataTest, FileIsScrambledAndRoundTripsAnyText) {
 }
 
 TEST_F(PrefDataTest, AnotherPersonalKeyCannotReadTheFile) {
-    auto data = Loaded("");
+    auto data_ = Loaded("");
+    auto& data = *data_;
     data.SetString("a", "secretless");
     data.Save();
     PrefData other("prefs");
@@ -125,7 +132,8 @@ TEST_F(PrefDataTest, ScrambleHandlesUnitsInTheSurrogateRange) {
 }
 
 TEST_F(PrefDataTest, SettersKeepPositionOrAppend) {
-    auto data = Loaded("a: 1\nb: 2\n");
+    auto data_ = Loaded("a: 1\nb: 2\n");
+    auto& data = *data_;
     data.SetInt("a", 5);
     data.SetString("c", "3");
     EXPECT_EQ(data.keyList, (std::vector<std::string>{"a", "b", "c"}));
@@ -140,7 +148,8 @@ TEST_F(PrefDataTest, SettersKeepPositionOrAppend) {
 }
 
 TEST_F(PrefDataTest, ClearAndSaveAsDefaultRestoreEntries) {
-    auto data = Loaded("only: default\n");
+    auto data_ = Loaded("only: default\n");
+    auto& data = *data_;
     EXPECT_TRUE(std::filesystem::exists(data.path()));  // the defaults were written
     data.SetString("only", "changed");
     data.Save();
@@ -153,6 +162,26 @@ TEST_F(PrefDataTest, ClearAndSaveAsDefaultRestoreEntries) {
     data.Load();
     EXPECT_EQ(data.GetString("extra"), "kept value");
     EXPECT_EQ(data.GetString("only"), "default");
+}
+
+TEST_F(PrefDataTest, LoadedAsADataAssetAndSavedOnUnload) {
+    testsupport::TempDir assets;
+    std::filesystem::create_directories(assets.path() / "Data");
+    std::ofstream(assets.File("Data/Settings.asset.json"))
+        << R"({"$type": "PrefData", "personalKey": "k7", "defaultData": "volume: 3\n"})";
+    engine::Resources::SetRoot(assets.path());
+    auto* prefs = engine::Resources::Load<PrefData>("Data/Settings");
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->path(), dir.File("Settings"));
+    EXPECT_EQ(prefs->GetInt("volume"), 3);
+    prefs->SetInt("volume", 8);
+    engine::Resources::UnloadAll();
+
+    PrefData reread("Settings");
+    reread.personalKey = "k7";
+    reread.Load();
+    EXPECT_EQ(reread.GetInt("volume"), 8);
+    engine::Resources::SetRoot({});
 }
 
 TEST_F(PrefDataTest, NameMustBePlainFileName) {
