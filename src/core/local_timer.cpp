@@ -21,25 +21,11 @@ float LocalTimer::fixedDeltaTime() const {
     return engine::Time::fixedDeltaTime() * engine::Time::timeScale() * m_localTimeScale;
 }
 
-std::uint64_t LocalTimer::AddTimeScaleChanged(TimeScaleHandler handler) {
-    const std::uint64_t id = m_nextHandlerId++;
-    m_onTimeScaleChanged.emplace_back(id, std::move(handler));
-    return id;
-}
-
-void LocalTimer::RemoveTimeScaleChanged(std::uint64_t id) {
-    const auto it = std::find_if(m_onTimeScaleChanged.rbegin(), m_onTimeScaleChanged.rend(),
-                                 [id](const auto& entry) { return entry.first == id; });
-    if (it != m_onTimeScaleChanged.rend()) m_onTimeScaleChanged.erase(std::next(it).base());
-}
-
 void LocalTimer::SetTimeScale(float value) {
     const float newValue = std::max(MIN_TIME_SCALE, value);
     const float oldValue = m_localTimeScale;
     m_localTimeScale = newValue;
-    // A snapshot, so handlers may subscribe or unsubscribe while being called.
-    const auto handlers = m_onTimeScaleChanged;
-    for (const auto& [id, handler] : handlers) handler(oldValue, newValue);
+    onTimeScaleChanged.Raise(oldValue, newValue);
 }
 
 void LocalTimer::ResetClocks() {

@@ -2,11 +2,7 @@
 // waits measured on that clock, so what it times can be slowed down or sped up apart from the rest.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <utility>
-#include <vector>
-
+#include "core/event.h"
 #include "core/indexed_list.h"
 #include "engine/component.h"
 #include "engine/coroutine.h"
@@ -14,7 +10,6 @@
 class LocalTimer : public engine::Component {
 public:
     static constexpr float MIN_TIME_SCALE = 0.00001f;
-    using TimeScaleHandler = std::function<void(float oldValue, float newValue)>;
 
     /// Every enabled timer, in the order of enabling.
     static IndexedList<LocalTimer*>& indexedList();
@@ -31,9 +26,8 @@ public:
     /// Fixed step length x engine time scale x local scale.
     float fixedDeltaTime() const;
 
-    /// Subscribes a handler of (oldValue, newValue); returns an id for the removal.
-    std::uint64_t AddTimeScaleChanged(TimeScaleHandler handler);
-    void RemoveTimeScaleChanged(std::uint64_t id);
+    /// Raised with (oldValue, newValue) on every scale assignment.
+    Event<float, float> onTimeScaleChanged;
 
     /// Waits `t` seconds of the local frame clock.
     engine::CoroutineHandle WaitForSeconds(float t);
@@ -54,6 +48,4 @@ private:
     float m_localTimeScale = 1.0f;
     float m_localTime = 0.0f;
     float m_fixedLocalTime = 0.0f;
-    std::vector<std::pair<std::uint64_t, TimeScaleHandler>> m_onTimeScaleChanged;
-    std::uint64_t m_nextHandlerId = 1;
 };

@@ -26,14 +26,16 @@ protected:
 
 TEST_F(LocalTimerTest, ScaleAssignmentClampsAndAlwaysRaises) {
     std::vector<std::pair<float, float>> changes;
-    const auto id = timer->AddTimeScaleChanged([&](float o, float n) { changes.emplace_back(o, n); });
+    const auto handler = Event<float, float>::Handler::From(
+        this, [&changes](float o, float n) { changes.emplace_back(o, n); });
+    timer->onTimeScaleChanged.Add(handler);
     timer->set_localTimeScale(0.0f);
     timer->set_localTimeScale(-3.0f);
     timer->set_localTimeScale(2.0f);
     timer->set_localTimeScale(2.0f);
     using P = std::pair<float, float>;
     EXPECT_EQ(changes, (std::vector<P>{{1.0f, 1e-5f}, {1e-5f, 1e-5f}, {1e-5f, 2.0f}, {2.0f, 2.0f}}));
-    timer->RemoveTimeScaleChanged(id);
+    EXPECT_TRUE(timer->onTimeScaleChanged.Remove(handler));
     timer->set_localTimeScale(3.0f);
     EXPECT_EQ(changes.size(), 4u);
 }
