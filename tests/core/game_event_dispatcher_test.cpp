@@ -1,0 +1,247 @@
+#include "core/game_event_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/global_game_event.h"
+#include "core/support/log_capture.h"
+#include "engine/exception.h"
+
+namespace {
+
+struct DamageEvent : GameEventOf<DamageEvent> {
+    int amount = 0;
+    int inits = 0;
+    void Init() override { ++inits; }
+};
+struct DeathEvent : GameEventOf<DeathEvent> {};
+struct OtherEvent : GameEventOf<OtherEvent> {};
+struct NotAnEvent {};
+
+using Calls = std::vector<std::string>;
+
+class GameEventBusTest : public ::testing::Test {
+protected:
+    void SetUp() override { GlobalGameEvent::ClearHandlersAndCache(); }
+    void TearDown() override { GlobalGameEvent::ClearHandlersAndCache(); }
+
+    /// A plain handler that records `name`, identified by (this, name's slot).
+    GameEventHandler Record(int slot, std::string name) {
+        return GameEventHandler::From(&m_slots[slot], [this, name] { calls.push_back(name); });
+    }
+    GameEventHandlerWithArgs RecordArgs(int slot, std::string name) {
+        return GameEventHandlerWithArgs::From(&m_slots[slot], [this, name](const GameEventArgs& args) {
+            calls.push_back(name);
+            seen.push_back(args);
+        });
+    }
+
+    testsupport::LogCapture log;
+    Calls calls;
+    std::vector<GameEventArgs> seen;
+    GameEventDispatcher unit{std::string("unit-7")};
+
+private:
+    char m_slots[16] = {};
+};
+
+TEST_F(GameEventBusTest, DescendingPriorityFirstAddedFirstOnTies) {
+    const int priorities[] = {0, 5, 5, 10, 0};
+    const char* names[] = {"0a", "5a", "5b", "10", "0b"};
+    for (int i = 0; i < 5; ++i) unit.AddEventHandler<DamageEvent>(Record(i, names[i]), priorities[i]);
+    unit.SendMessage<DamageEvent>(nullptr);
+    EXPECT_EQ(calls, (Calls{"10", "5a", "5b", "0a", "0b"}));
+}
+
+TEST_F(GameEventBusTest, OwnHandlersThenGlobalOnesWithTheSendingDispatcher) {
+    unit.AddEventHandler<DamageEvent>(RecordArgs(0, "own"));
+    GlobalGameEvent::AddEventHandler<DamageEvent>(RecordArgs(1, "global"));
+    auto* message = GameEvent::Create<DamageEvent>();
+    unit.SendMessage(message);
+    EXPECT_EQ(calls, (Calls{"own", "global"}));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].dispatcher, &unit);
+    EXPECT_EQ(std::any_cast<std::string>(seen[1].sender()), "unit-7");
+    EXPECT_EQ(seen[1].message, message);
+    // On the global channel each global handler hears it once.
+    calls.clear();
+    GlobalGameEvent::SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"global"}));
+}
+
+TEST_F(GameEventBusTest, SendFromAHandlerIsDeliveredBeforeTheNextHandler) {
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [this] {
+        calls.push_back("D1");
+        unit.SendMessage<DeathEvent>();
+        calls.push_back("D1 end");
+    }));
+    unit.AddEventHandler<DamageEvent>(Record(1, "D2"));
+    unit.AddEventHandler<DeathEvent>(Record(2, "X1"));
+    GlobalGameEvent::AddEventHandler<DeathEvent>(Record(3, "Xg"));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"D1", "D1 end", "X1", "Xg", "D2"}));
+}
+
+TEST_F(GameEventBusTest, QueuedSendsInterleaveFirstInFirstOut) {
+    // H sends A then B; A has two handlers: A1, all of B, A2.
+    unit.AddEventHandler<OtherEvent>(GameEventHandler::From(this, [this] {
+        calls.push_back("H");
+        unit.SendMessage<DamageEvent>();
+        unit.SendMessage<DeathEvent>();
+    }));
+    unit.AddEventHandler<DamageEvent>(Record(1, "A1"));
+    unit.AddEventHandler<DamageEvent>(Record(2, "A2"));
+    unit.AddEventHandler<DeathEvent>(Record(3, "B1"));
+    unit.AddEventHandler<DeathEvent>(Record(4, "B2"));
+    unit.SendMessage<OtherEvent>();
+    EXPECT_EQ(calls, (Calls{"H", "A1", "B1", "B2", "A2"}));
+}
+
+TEST_F(GameEventBusTest, InstanceIsTheMessageOnlyDuringItsHandler) {
+    auto* message = GameEvent::Create<DamageEvent>();
+    GameEvent* during = nullptr;
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [&] { during = GameEvent::instance(); }));
+    unit.SendMessage(message);
+    EXPECT_EQ(during, message);
+    EXPECT_EQ(GameEvent::instance(), nullptr);
+}
+
+TEST_F(GameEventBusTest, ThrowingHandlerIsLoggedAndTheMessageStillRecycled) {
+    unit.AddEventHandler<DamageEvent>(
+        GameEventHandler::From(this, [] { throw engine::InvalidOperationException("handler failed"); }));
+    unit.AddEventHandler<DamageEvent>(Record(1, "after"));
+    auto* message = GameEvent::Create<DamageEvent>();
+    unit.SendMessage(message);
+    EXPECT_EQ(calls, (Calls{"after"}));
+    EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 1u);
+    EXPECT_EQ(message->usage, 0);
+    EXPECT_EQ(GameEvent::Create<DamageEvent>(), message);  // back in its pool
+    EXPECT_FALSE(GameEventSequence::sending());
+}
+
+TEST_F(GameEventBusTest, PoolReusesRecycledMessagesAfterInit) {
+    auto* first = GameEvent::Create<DamageEvent>();
+    EXPECT_TRUE(first->isPoolManaged);
+    EXPECT_EQ(first->inits, 0);
+    first->amount = 12;
+    unit.SendMessage(first);  // nobody listens: still returns to the pool
+    auto* again = GameEvent::Create<DamageEvent>();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->inits, 1);
+    EXPECT_EQ(again->amount, 12);  // fields are kept unless Init resets them
+    auto* fresh = GameEvent::Create<DamageEvent>();
+    EXPECT_NE(fresh, again);
+    again->Recycle();
+    fresh->Recycle();
+    // A message made by its constructor is never pooled.
+    DamageEvent local;
+    unit.SendMessage(&local);
+    EXPECT_FALSE(local.isPoolManaged);
+    GameEvent::ClearCache(GameEventType::Of<DamageEvent>());
+    auto* afterClear = GameEvent::Create<DamageEvent>();
+    EXPECT_EQ(afterClear->inits, 0);
+    afterClear->Recycle();
+}
+
+TEST_F(GameEventBusTest, RetainKeepsAMessageOutOfItsPoolUntilRelease) {
+    GameEvent* kept = nullptr;
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [&] {
+        kept = GameEvent::instance();
+        GameEventExtension::Retain(kept);
+    }));
+    auto* message = GameEvent::Create<DamageEvent>();
+    unit.SendMessage(message);
+    EXPECT_EQ(kept->usage, 1);
+    auto* other = GameEvent::Create<DamageEvent>();
+    EXPECT_NE(other, message);
+    other->Recycle();
+    GameEventExtension::Release(kept);
+    // The pool is a stack: the message released last comes out first.
+    EXPECT_EQ(GameEvent::Create<DamageEvent>(), message);
+    EXPECT_EQ(GameEvent::Create<DamageEvent>(), other);
+}
+
+TEST_F(GameEventBusTest, RemoveTakesTheFirstMatchingRecordAndListsStay) {
+    unit.AddEventHandler<DamageEvent>(Record(0, "a"));
+    unit.AddEventHandler<DamageEvent>(Record(0, "a-again"));   // same identity: same handler
+    unit.AddEventHandler<DamageEvent>(RecordArgs(0, "args"));  // other kind, not matched
+    unit.RemoveEventHandler<DamageEvent>(Record(0, "ignored"));
+    unit.RemoveEventHandler<OtherEvent>(Record(0, "none"));  // no list: nothing
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"a-again", "args"}));
+    unit.RemoveEventHandler<DamageEvent>(Record(0, ""));
+    unit.RemoveEventHandler<DamageEvent>(RecordArgs(0, ""));
+    EXPECT_TRUE(unit.IsListened<DamageEvent>());
+    EXPECT_FALSE(unit.IsListened<OtherEvent>());
+    GlobalGameEvent::AddEventHandler<OtherEvent>(Record(1, "g"));
+    EXPECT_TRUE(unit.IsListened<OtherEvent>());  // through the global channel
+    unit.ClearHandlers();
+    EXPECT_FALSE(unit.IsListened<DamageEvent>());
+}
+
+TEST_F(GameEventBusTest, RemovingTheNextRecordDuringAWalkSkipsItSafely) {
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [this] {
+        calls.push_back("first");
+        unit.RemoveEventHandler<DamageEvent>(Record(1, ""));
+        unit.RemoveEventHandler<DamageEvent>(Record(2, ""));
+    }));
+    unit.AddEventHandler<DamageEvent>(Record(1, "second"));
+    unit.AddEventHandler<DamageEvent>(Record(2, "third"));
+    unit.AddEventHandler<DamageEvent>(Record(3, "fourth"));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"first", "fourth"}));
+    EXPECT_EQ(unit.GetGameEvent(GameEventType::Of<DamageEvent>())->count(), 2u);
+}
+
+TEST_F(GameEventBusTest, ClearingHandlersDuringAWalkDoesNotFreeTheWalkedList) {
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [this] {
+        calls.push_back("first");
+        unit.ClearHandlers();
+    }));
+    unit.AddEventHandler<DamageEvent>(Record(1, "second"));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"first", "second"}));
+    EXPECT_FALSE(unit.IsListened<DamageEvent>());
+}
+
+TEST_F(GameEventBusTest, NonMessageClassIsRefusedOnlyByTheClassValueForm) {
+    try {
+        unit.AddEventHandler(GameEventType::Of<NotAnEvent>(), Record(0, "x"));
+        ADD_FAILURE() << "no exception";
+    } catch (const engine::ArgumentException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Add Event Handle To Non Game Event Type: " + GameEventType::Of<NotAnEvent>().name());
+    }
+    EXPECT_THROW(unit.AddEventHandler(GameEventType::Of<GameEvent>(), Record(0, "x")),
+                 engine::ArgumentException);
+    EXPECT_NO_THROW(unit.AddEventHandler<NotAnEvent>(Record(0, "x")));
+    EXPECT_NO_THROW(unit.AddEventHandler(GameEventType::Of<NotAnEvent>(), RecordArgs(0, "x")));
+}
+
+TEST_F(GameEventBusTest, SendFromAnotherThreadDuringAHandlerIsDeliveredByTheDeliveringThread) {
+    std::thread::id deliveredOn;
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [this] {
+        calls.push_back("damage");
+        std::thread other([this] { unit.SendMessage<DeathEvent>(); });
+        other.join();  // its send was queued: nothing delivered yet
+        calls.push_back("damage end");
+    }));
+    unit.AddEventHandler<DeathEvent>(GameEventHandler::From(this, [&] {
+        calls.push_back("death");
+        deliveredOn = std::this_thread::get_id();
+    }));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"damage", "damage end", "death"}));
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+}
+
+TEST_F(GameEventBusTest, TextForms) {
+    EXPECT_EQ(GameEventDispatcher().ToString(), "Dataless Dispatcher");
+    EXPECT_EQ(unit.ToString(), "unit-7");
+    EXPECT_EQ(GameEventDispatcher::globalDispatcher().ToString(), "GlobalGameEvent");
+    EXPECT_TRUE(GameEventDispatcher::globalDispatcher().isGlobalDispatcher());
+    EXPECT_FALSE(unit.isGlobalDispatcher());
+}
+
+}  // namespace
