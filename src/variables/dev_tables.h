@@ -9,9 +9,8 @@
 #include "variables/numeric_mod_table.h"
 #include "variables/variable_table.h"
 
-namespace engine {
-class Component;
-}
+#include "engine/component.h"
+#include "engine/ref.h"
 
 class TestVTA : public IVariableTable {
 public:
@@ -31,7 +30,7 @@ public:
 
     inline static std::int32_t testStaticField = 0;
     std::int32_t testField0 = 0;
-    engine::Component* testScriptComponent = nullptr;
+    engine::Ref<engine::Component> testScriptComponent;
 
 private:
     std::string name_ = "TestVTA";

@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/object.h"
 #include "variables/variable_table.h"
 
 using object = std::any;
@@ -33,7 +34,8 @@ struct ObjectBox {
     const void* key = nullptr;             // &TypeKey<X>::id of the boxed static type X
     const std::type_info* type = nullptr;  // null for a forward-declared class
     IVariableExporter* exporter = nullptr;
-    const void* identity = nullptr;  // most-derived address, for identity comparisons
+    engine::Object* engineObject = nullptr;  // second anchor, for engine objects that are not tables
+    const void* identity = nullptr;          // most-derived address, for identity comparisons
     void (*rethrow)(void*) = nullptr;
 };
 
@@ -81,6 +83,9 @@ object Box(const T& value) {
                 if constexpr (std::is_base_of_v<IVariableExporter, X>) {
                     box.exporter = const_cast<X*>(value);
                 }
+                if constexpr (std::is_base_of_v<engine::Object, X>) {
+                    box.engineObject = const_cast<X*>(value);
+                }
             }
         }
         return object(box);
@@ -122,6 +127,10 @@ bool Unbox(const object& box, T& out) {
                 if constexpr (std::is_polymorphic_v<X>) {
                     if (b->exporter != nullptr) {
                         out = dynamic_cast<X*>(b->exporter);
+                        return out != nullptr;
+                    }
+                    if (b->engineObject != nullptr) {
+                        out = dynamic_cast<X*>(b->engineObject);
                         return out != nullptr;
                     }
                 }

@@ -1,6 +1,8 @@
 // Generated accessors on the development tables.
 #include "variables/dev_tables.h"
 
+#include "engine/node.h"
+
 #include <gtest/gtest.h>
 
 #include "variables/builtin_variables.h"
@@ -72,6 +74,27 @@ TEST(DevTables, ReferenceOfAnotherClassReadsNull) {
     EXPECT_EQ(asBase.GetValue(&b), &b);
     Class<IVariableTable*>::Ref component(Accessor("TestVTA.testScriptComponent"));
     EXPECT_EQ(component.GetValue(&a), nullptr);
+}
+
+class PlainComponent : public engine::Component {};
+class OtherComponent : public engine::Component {};
+
+TEST(DevTables, ObjectMembersReadThroughLiveness) {
+    TestVTA a;
+    engine::Node* node = engine::Node::Create("holder");
+    auto* plain = node->AddComponent<PlainComponent>();
+    Class<engine::Component*>::Ref asComponent(Accessor("TestVTA.testScriptComponent"));
+    Class<PlainComponent*>::Ref asPlain(Accessor("TestVTA.testScriptComponent"));
+    Class<OtherComponent*>::Ref asOther(Accessor("TestVTA.testScriptComponent"));
+    Class<engine::Object*>::Ref asObject(Accessor("TestVTA.testScriptComponent"));
+    asComponent.SetValue(&a, plain);
+    EXPECT_EQ(asComponent.GetValue(&a), plain);
+    EXPECT_EQ(asPlain.GetValue(&a), plain);  // down from the declared component type
+    EXPECT_EQ(asOther.GetValue(&a), nullptr);
+    EXPECT_EQ(asObject.GetValue(&a), plain);
+    engine::Object::DestroyImmediate(node);
+    EXPECT_EQ(asComponent.GetValue(&a), nullptr);  // a destroyed object reads as none
+    EXPECT_EQ(asPlain.GetValue(&a), nullptr);
 }
 
 TEST(DevTables, ModificationsFindOneRecordPerVariable) {

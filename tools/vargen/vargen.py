@@ -65,6 +65,8 @@ def check(manifest):
             members.add(m.get("name"))
             if m.get("access", "readwrite") not in ("read", "write", "readwrite"):
                 raise ManifestError("%s: access must be read, write or readwrite" % where)
+            if m.get("handle") and not cpp_type(types, m["type"], where).endswith("*") and "cpp" not in m:
+                raise ManifestError("%s: only object members can be handles" % where)
             if m.get("member", "field") not in ("field", "property"):
                 raise ManifestError("%s: member must be field or property" % where)
             if "cpp" not in m:
@@ -118,8 +120,11 @@ def accessor(table, m, types):
         target = "varaccess::As<%s>(table)->" % t
     unused = "/*table*/" if static or table["kind"] == "singleton" else "table"
     lines = ["class %s final : public Variable<%s> {" % (class_name(m["id"]), v), "public:"]
+    handle = bool(m.get("handle"))  # the member is an engine::Ref<T>: read through its liveness test
     if access in ("read", "readwrite"):
         read = "%s%s()" % (target, name) if prop else "%s%s" % (target, name)
+        if handle:
+            read += ".get()"
         lines.append("    %s GetValue(IVariableTable* %s) const override { return %s; }" % (v, unused, read))
     if access in ("write", "readwrite"):
         write = "%sset_%s(std::move(value))" % (target, name) if prop else "%s%s = std::move(value)" % (target, name)
