@@ -16,6 +16,8 @@ Node::~Node() {
 
 Node* Node::Create(std::string name, Node* parent) {
     if (parent != nullptr && !IsAlive(parent)) throw NullReferenceException("parent node is destroyed");
+    if (parent != nullptr && parent->isTemplate())
+        throw InvalidOperationException("cannot add nodes to a loaded template");
     auto owned = SceneAccess::NewNode(std::move(name));
     Node* node = owned.get();
     if (parent != nullptr)

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
 
 class Node;
 class Scene;
+struct Vector3;
+struct Quaternion;
 
 class Object {
 public:
@@ -33,6 +36,14 @@ public:
     /// inactive template clones inactive); references inside the copied tree point into the copy.
     /// With no parent the clone becomes a root of the active scene.
     static Node* Instantiate(const Node& original, Node* parent = nullptr);
+    /// As Instantiate, then places the clone's root at a world position and rotation.
+    static Node* Instantiate(const Node& original, const Vector3& position, const Quaternion& rotation,
+                             Node* parent = nullptr);
+    /// Clones the component's node (with its subtree) and returns the copy's matching component.
+    template <class T, class = std::enable_if_t<!std::is_base_of_v<Node, T>>>
+    static T* Instantiate(const T& original, Node* parent = nullptr) {
+        return dynamic_cast<T*>(InstantiateComponent(original, parent));
+    }
     /// Every component of type T in scene-file order: loaded scenes in load order (the scene of
     /// objects kept across loads first), each scene depth first, components in node order.
     /// Without includeInactive only components on active nodes are returned.
@@ -50,6 +61,7 @@ public:
 
 protected:
     explicit Object(std::string name = {});
+    static Object* InstantiateComponent(const Object& component, Node* parent);
 
 private:
     friend class ObjectRegistry;

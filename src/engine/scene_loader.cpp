@@ -483,19 +483,47 @@ Clone CloneTree(const Node& original) {
 
 }  // namespace detail
 
-Node* Object::Instantiate(const Node& original, Node* parent) {
+namespace {
+
+// Clones `original` under `parent` (or as a root of the active scene), places it, then runs the
+// creation hooks of the copy.
+detail::Clone Place(const Node& original, Node* parent, const Vector3* position, const Quaternion* rotation) {
     if (!IsAlive(&original)) throw NullReferenceException("the object to instantiate is destroyed");
     if (parent != nullptr && !IsAlive(parent)) throw NullReferenceException("the parent is destroyed");
+    if (parent != nullptr && parent->isTemplate())
+        throw InvalidOperationException("cannot instantiate into a template");
     detail::Clone clone = detail::CloneTree(original);
     Node* root = clone.root.get();
-    if (parent != nullptr) {
-        if (parent->isTemplate()) throw InvalidOperationException("cannot instantiate into a template");
+    if (parent != nullptr)
         SceneAccess::AppendChild(*parent, std::move(clone.root));
-    } else {
+    else
         SceneAccess::AppendRoot(SceneManager::GetActiveScene(), std::move(clone.root));
-    }
+    if (position != nullptr) root->transform().set_position(*position);
+    if (rotation != nullptr) root->transform().set_rotation(*rotation);
     if (root->activeInHierarchy()) Lifecycle::Activate(*root);
-    return root;
+    return clone;
+}
+
+}  // namespace
+
+Node* Object::Instantiate(const Node& original, Node* parent) {
+    detail::Clone clone = Place(original, parent, nullptr, nullptr);
+    return dynamic_cast<Node*>(clone.mapping.at(&original));
+}
+
+Node* Object::Instantiate(const Node& original, const Vector3& position, const Quaternion& rotation,
+                          Node* parent) {
+    detail::Clone clone = Place(original, parent, &position, &rotation);
+    return dynamic_cast<Node*>(clone.mapping.at(&original));
+}
+
+Object* Object::InstantiateComponent(const Object& component, Node* parent) {
+    const auto* c = dynamic_cast<const Component*>(&component);
+    if (c == nullptr || !IsAlive(c))
+        throw NullReferenceException("the component to instantiate is destroyed");
+    detail::Clone clone = Place(c->node(), parent, nullptr, nullptr);
+    auto it = clone.mapping.find(c);
+    return it != clone.mapping.end() && IsAlive(it->second) ? it->second : nullptr;
 }
 
 namespace {

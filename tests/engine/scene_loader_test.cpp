@@ -162,6 +162,13 @@ TEST_F(SceneLoaderTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
     EXPECT_EQ(copied->peer.get(), probe->peer.get()) << "references out of the tree stay";
     EXPECT_EQ(copy->transform().parent(), &outside->transform());
     EXPECT_EQ(TakeTrace(), (Strings{"orig.Awake", "orig.OnEnable"}));
+    Probe* second = Object::Instantiate(*probe, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, probe);
+    EXPECT_EQ(second->count, 9);
+    Node* placed = Object::Instantiate(*original, engine::Vector3(0, 5, 0),
+                                       engine::Quaternion::Euler(0, 90, 0), outside);
+    EXPECT_TRUE(placed->transform().position() == engine::Vector3(0, 5, 0));
     original->AddComponent<enginetest::Unregistered>();
     EXPECT_THROW(Object::Instantiate(*original), engine::InvalidOperationException);
 }
