@@ -170,6 +170,11 @@ void FieldVisitor::Value(T& value) {
             }
             BeginObject();
             const std::string type = ReadTypeName();
+            if (const TypeInfo* info = TypeRegistry::Find(type);
+                info != nullptr && info->kind != TypeKind::Plain)
+                Fail("type '" + type + "' is a " +
+                     (info->kind == TypeKind::Component ? "component" : "data asset") +
+                     "; refer to it with $ref or $asset");
             std::string error;
             auto created = TypeRegistry::CreateShared<Base>(type, &error);
             if (created == nullptr) Fail(error);
@@ -237,6 +242,7 @@ void FieldVisitor::Value(T& value) {
 
 /// Declares the name table of an enumeration, at namespace scope next to it:
 ///   FRAY_ENUM(BodyType, {BodyType::Static, "Static"}, {BodyType::Dynamic, "Dynamic"});
+/// For an enumeration nested in a class, inside the class: friend FRAY_ENUM(Mode, ...);
 #define FRAY_ENUM(Enum, ...)                                                                          \
     inline std::span<const ::engine::EnumName> EnumTable(Enum) {                                      \
         struct Entry {                                                                                \

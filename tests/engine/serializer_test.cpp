@@ -72,6 +72,7 @@ const BadCase kBad[] = {
     {"UnregisteredType", R"({"source": {"$type": "Nope"}})", "/source", "type 'Nope' is not registered"},
     {"TypeOfWrongBase", R"({"source": {"$type": "Test.Unrelated"}})", "/source",
      "is not a enginetest::Source"},
+    {"ComponentAsValue", R"({"source": {"$type": "Test.Probe"}})", "/source", "is a component; refer to it"},
     {"MissingType", R"({"source": {"value": 1}})", "/source", "expected an object with \"$type\""},
     {"NestedBadValue",
      R"({"source": {"$type": "Test.Sum", "parts": [{"$type": "Test.Const", "value": true}]}})",
@@ -152,3 +153,21 @@ TEST(FloatTextTest, ShortestRoundTrip) {
 }
 
 }  // namespace
+
+namespace nested {
+
+struct Holder : engine::Authored {
+    enum class Kind { A, B };
+    friend FRAY_ENUM(Kind, {Kind::A, "A"}, {Kind::B, "B"});
+    Kind kind = Kind::A;
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("kind", kind); }
+};
+
+TEST(SerializerEnumTest, EnumNestedInAClassUsesAFriendTable) {
+    Holder h;
+    engine::ReadFields(h, nlohmann::json::parse(R"({"kind": "B"})"), "f", "");
+    EXPECT_EQ(h.kind, Holder::Kind::B);
+    EXPECT_EQ(engine::WriteFields(h)["kind"], "B");
+}
+
+}  // namespace nested
