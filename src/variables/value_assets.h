@@ -3,14 +3,15 @@
 
 #include <memory>
 
+#include "engine/ref.h"
+#include "variables/authored_bases.h"
 #include "variables/operator_base.h"
 
 /// A data asset holding one value source, shared by many data objects.
 template <class T>
-class ValueAsset : public engine::Authored {
+class ValueAsset : public VHScriptableObject {
 public:
     ValuePtr<T> value;
-    std::string assetName;
     void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
@@ -28,22 +29,24 @@ public:
 };
 
 namespace operators {
-/// The asset's value against vh; the type's default without an asset or without a value source.
+/// The asset's value against vh; the type's default without a live asset or without a value source.
 template <class T, class Asset>
-T ReadAsset(const std::shared_ptr<Asset>& asset, IVariableTable* vh) {
-    if (!asset || !asset->value) return T{};
-    return asset->value->GetValue(vh);
+T ReadAsset(const engine::Ref<Asset>& asset, IVariableTable* vh) {
+    const Asset* a = asset.get();
+    if (a == nullptr || !a->value) return T{};
+    return a->value->GetValue(vh);
 }
 template <class Asset>
-std::string AssetText(const std::shared_ptr<Asset>& asset) {
-    return "Asset(" + (asset ? asset->assetName : std::string()) + ")";
+std::string AssetText(const engine::Ref<Asset>& asset) {
+    const Asset* a = asset.get();
+    return "Asset(" + (a ? a->name() : std::string()) + ")";
 }
 }  // namespace operators
 
 class OperatorBoolAsset : public TypedOperator<bool> {
 public:
     static constexpr const char* kMenu = "Asset/Bool";
-    std::shared_ptr<BoolValueAsset> asset;
+    engine::Ref<BoolValueAsset> asset;
     bool GetValue(IVariableTable* vh) const override { return operators::ReadAsset<bool>(asset, vh); }
     std::string ToString() const override { return operators::AssetText(asset); }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
@@ -52,7 +55,7 @@ public:
 class OperatorFloatAsset : public BaseFloatOperator {
 public:
     static constexpr const char* kMenu = "Asset/Float";
-    std::shared_ptr<FloatValueAsset> asset;
+    engine::Ref<FloatValueAsset> asset;
     float GetValue(IVariableTable* vh) const override { return operators::ReadAsset<float>(asset, vh); }
     std::string ToString() const override { return operators::AssetText(asset); }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
@@ -61,7 +64,7 @@ public:
 class OperatorIntAsset : public BaseIntOperator {
 public:
     static constexpr const char* kMenu = "Asset/Int";
-    std::shared_ptr<IntValueAsset> asset;
+    engine::Ref<IntValueAsset> asset;
     std::int32_t GetValue(IVariableTable* vh) const override {
         return operators::ReadAsset<std::int32_t>(asset, vh);
     }

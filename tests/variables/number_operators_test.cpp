@@ -197,10 +197,13 @@ TEST(Operands, EmptyOperandsFailButExtremesAndAssetsDoNot) {
     EXPECT_EQ(OperatorFloatMaxList().GetValue(nullptr), 0.0f);
     EXPECT_FALSE(OperatorBoolAsset().GetValue(nullptr));
     OperatorIntAsset noValue;
-    noValue.asset = std::make_shared<IntValueAsset>();
+    auto asset = std::make_unique<IntValueAsset>();
+    noValue.asset = asset.get();
     EXPECT_EQ(noValue.GetValue(nullptr), 0);
-    noValue.asset->value = K<std::int32_t>(7);
+    asset->value = K<std::int32_t>(7);
     EXPECT_EQ(noValue.GetValue(nullptr), 7);
+    asset.reset();  // an asset that no longer exists reads as the default
+    EXPECT_EQ(noValue.GetValue(nullptr), 0);
 }
 
 TEST(Comparisons, ExactIEEEAndRanges) {

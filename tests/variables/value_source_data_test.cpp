@@ -4,6 +4,7 @@
 #include "engine/serializer.h"
 #include "variables/dev_tables.h"
 #include "variables/number_operators.h"
+#include "variables/value_assets.h"
 #include "variables/value_source_types.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
@@ -58,6 +59,22 @@ TEST_F(ValueSourceData, ListsBranchesAndOptionalArrays) {
     auto source = Read<bool>(data);
     // The or-list has no array: evaluating it fails as a missing operand does.
     EXPECT_THROW(source->GetValue(nullptr), engine::NullReferenceException);
+}
+
+TEST_F(ValueSourceData, AssetOperatorsReadSharedAssets) {
+    auto shared = std::make_unique<FloatValueAsset>();
+    shared->set_name("speed");
+    shared->value = std::make_shared<Struct<float>::Const>(2.5f);
+    engine::ReadOptions options;
+    options.loadAsset = [&](const std::string& path, std::string& error) -> engine::Object* {
+        if (path == "Values/speed") return shared.get();
+        error = "no asset " + path;
+        return nullptr;
+    };
+    auto source = engine::ReadPolymorphic<ValueSource<float>>(
+        {{"$type", "OperatorFloatAsset"}, {"asset", {{"$asset", "Values/speed"}}}}, "asset.json", options);
+    EXPECT_EQ(source->GetValue(nullptr), 2.5f);
+    EXPECT_EQ(source->ToString(), "Asset(speed)");
 }
 
 TEST_F(ValueSourceData, BadDataNamesThePath) {
