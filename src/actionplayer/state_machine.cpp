@@ -1,13 +1,13 @@
 #include "actionplayer/state_machine.h"
 
 #include <cmath>
-#include <random>
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/player.h"
 #include "actionplayer/state_machine_profile.h"
 #include "engine/exception.h"
 #include "engine/log.h"
+#include "engine/random.h"
 
 namespace ActionPlayer {
 
@@ -345,8 +345,7 @@ int StateMachine::nextRandomSeed() {
 
 int StateMachine::generateRandomSeed() {
     // Presentation seeds only: never the logic random generator.
-    static std::mt19937 generator{std::random_device{}()};
-    return static_cast<int>(generator());
+    return static_cast<int>(engine::Random::NextUInt());
 }
 
 }  // namespace ActionPlayer

@@ -11,17 +11,13 @@
 #include "actionplayer/player_component.h"
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine_data.h"
+#include "engine/vector3.h"
 
 namespace ActionPlayer {
 
 class BaseAction;
 class BaseActionData;
 class Player;
-
-/// Movement reported through a machine: a three-float delta.
-struct MovementDelta {
-    float x = 0, y = 0, z = 0;
-};
 
 class StateMachine : public IVariableHolder {
 public:
@@ -69,7 +65,7 @@ public:
     CallbackList<State*, State*> onTransit;
     /// One-shot: emptied whenever it is raised, and at a stop.
     CallbackList<State*, State*> onStateComplete;
-    CallbackList<MovementDelta, MovementDelta> onMove;
+    CallbackList<engine::Vector3, engine::Vector3> onMove;
     CallbackList<> onMovementReset;
 
     void LoadData();
@@ -124,6 +120,8 @@ public:
     bool debugInfo() const;
     /// The machine of the action whose hook is running.
     static StateMachine* context();
+    /// Expires when the machine is destroyed (for relays that outlive it).
+    std::weak_ptr<const void> aliveToken() const { return m_alive; }
 
 private:
     void UpdateFrame(float delta);
@@ -138,6 +136,7 @@ private:
     float m_stateMachineTime = 0;
     std::unique_ptr<std::vector<IPlayerComponent*>> m_playerComponents;
     std::mutex m_componentsLock;
+    std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace ActionPlayer
