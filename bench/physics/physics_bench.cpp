@@ -82,6 +82,7 @@ struct LayerScene {
         c->size = size;
         c->radius = size.x * 0.5f;
         c->m_density = 1.0f;
+        c->m_friction = 0.2f;  // Box2D's default, as in the raw scene
         c->m_categoryBits = category;
         c->m_maskBits = mask;
         b->LogicAwake();
@@ -97,10 +98,16 @@ struct LayerScene {
 void BM_PyramidGPWorld(benchmark::State& state) {
     LayerScene s;
     // The same plane scene: native (x, y) = game (z, x), so a native centre (x, y) is game (y, x).
+    // The layer's plane has no gravity (gravity acts on the height axis); to stack a pyramid the
+    // benchmark gives the native bodies the plane gravity through their handles (a body handle of
+    // the plug-in is its Box2D body).
     ::SetGravity(s.world->worldPtr, NativeVec2{0.0f, -10.0f});
     s.Body(NativeBox2D::BodyType::STATIC_BODY, {-0.5f, 0.0f}, GPColliderType::Box, {1.0f, 200.0f}, 1, -1);
-    for (const b2Vec2& p : PyramidCentres())
-        s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {p.y, p.x}, GPColliderType::Box, {1.0f, 1.0f}, 1, -1);
+    for (const b2Vec2& p : PyramidCentres()) {
+        GPBody* b =
+            s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {p.y, p.x}, GPColliderType::Box, {1.0f, 1.0f}, 1, -1);
+        reinterpret_cast<b2Body*>(b->bodyPtr)->SetGravityScale(1.0f);
+    }
     for (int i = 0; i < 30; ++i) s.Tick();
     for (auto _ : state) s.Tick();
     state.counters["bodies"] = s.world->bodyIndex.Count();

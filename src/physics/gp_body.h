@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/event.h"
 #include "core/logic_behaviour.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
+#include "physics/detail/local_event.h"
 #include "physics/gp_contact.h"
 #include "physics/native/native_box2d.h"
 
@@ -19,9 +19,9 @@ class LogicTransform;
 
 class GPBody : public LogicBehaviour {
 public:
-    using ContactEvent = Event<const GPContact&, GPCollider*, GPCollider*>;
-    using SensorEvent = Event<GPCollider*, GPCollider*>;
-    using GroundEvent = Event<>;
+    using ContactEvent = physics_detail::LocalEvent<const GPContact&, GPCollider*, GPCollider*>;
+    using SensorEvent = physics_detail::LocalEvent<GPCollider*, GPCollider*>;
+    using GroundEvent = physics_detail::LocalEvent<>;
 
     // Authored values.
     NativeBox2D::BodyType bodyType = NativeBox2D::BodyType::STATIC_BODY;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/event.h"
 #include "engine/color.h"
 #include "engine/component.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 #include "native/plugin/native_types.h"
+#include "physics/detail/local_event.h"
 #include "physics/gp_contact.h"
 
 class GPBody;
@@ -28,9 +28,9 @@ public:
     static inline const engine::Color s_gizmosColor{0.0f, 0.5f, 1.0f, 0.35f};
     static inline const engine::Color s_gizmosSelectedColor{0.0f, 0.5f, 1.0f, 0.7f};
 
-    using ContactEvent = Event<const GPContact&, GPCollider*, GPCollider*>;
-    using SensorEvent = Event<GPCollider*, GPCollider*>;
-    using DestroyEvent = Event<GPCollider*>;
+    using ContactEvent = physics_detail::LocalEvent<const GPContact&, GPCollider*, GPCollider*>;
+    using SensorEvent = physics_detail::LocalEvent<GPCollider*, GPCollider*>;
+    using DestroyEvent = physics_detail::LocalEvent<GPCollider*>;
 
     // Authored values.
     bool m_active = true;
