@@ -175,17 +175,21 @@ void Lifecycle::DestroyNow(Object& object) {
     Ref<Node> ref(node);
     if (node->activeInHierarchy()) Deactivate(*node);
     if (!ref) return;
-    // Mark the whole subtree first so that hooks see it as going and cannot add to it.
+    // Mark the whole subtree first: hooks see it as going, and a destroy requested from a hook
+    // for any part of it does nothing (it is already on its way).
     MarkGoing(*node);
     std::vector<Component*> components;
     std::vector<Node*> stack{node};
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        for (auto& c : n->components_) components.push_back(c.get());
+        n->destroying_ = true;
+        for (auto& c : n->components_) {
+            c->destroying_ = true;
+            components.push_back(c.get());
+        }
         for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
     }
-    node->destroying_ = true;
     for (Component* c : components) {
         if (c->awakened_) Guarded([&] { c->OnDestroy(); });
         detail::StopRoutinesOf(*c);

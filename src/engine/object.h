@@ -54,6 +54,8 @@ public:
 
     /// True once Destroy has been requested (the object still lives until the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
+    /// True while its destroy hooks run.
+    bool beingDestroyed() const { return destroying_; }
 
     // Liveness slot, read by Ref<T>.
     std::uint32_t refSlot() const { return slot_; }

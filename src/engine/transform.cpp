@@ -165,6 +165,8 @@ void Transform::SetAsLastSibling() {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Node* target = newParent != nullptr ? newParent->node_ : nullptr;
     if (target == node_->parent_ && (target != nullptr || node_->scene_ != nullptr)) return;
+    if (node_->beingDestroyed() || (target != nullptr && target->destroyRequested()))
+        throw InvalidOperationException("cannot move nodes out of or into a destroyed node");
     if (target != nullptr && newParent->IsChildOf(*this))
         throw ArgumentException("cannot move a node under itself or its own descendant");
     if (target != nullptr && target->isTemplate() != node_->isTemplate())

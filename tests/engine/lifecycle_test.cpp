@@ -31,6 +31,17 @@ public:
     }
 };
 
+// Destroys another node of the same tree from its destroy hook.
+class DestroysSiblingOnDestroy : public Tracer {
+public:
+    engine::Ref<Node> sibling;
+    void OnDestroy() override {
+        Tracer::OnDestroy();
+        Object::DestroyImmediate(sibling.get());
+        Object::Destroy(sibling.get());
+    }
+};
+
 struct Scenario {
     const char* name;
     std::function<void(std::function<void(int)> frames)> run;
@@ -109,6 +120,17 @@ const Scenario kScenarios[] = {
          frames(1);
      },
      {}},
+    {"DestroyHookDestroyingPartOfTheDyingTreeRunsEachHookOnce",
+     [](auto) {
+         Node* p = Node::Create("p");
+         auto* first = Node::Create("c1", p)->AddComponent<DestroysSiblingOnDestroy>();
+         Node* c2 = Node::Create("c2", p);
+         c2->AddComponent<Tracer>();
+         first->sibling = c2;
+         enginetest::Trace().clear();
+         Object::DestroyImmediate(p);
+     },
+     {"c1.OnDisable", "c2.OnDisable", "c1.OnDestroy", "c2.OnDestroy"}},
     {"ComponentAddedInAwakeIsAwakenedToo",
      [](auto) { Node::Create("a")->AddComponent<AddsInAwake>(); },
      {"a.Awake", "a.Awake", "a.OnEnable", "a.OnEnable"}},
