@@ -9,6 +9,7 @@
 #include "variables/numeric_mod_table.h"
 #include "variables/variable_table.h"
 
+#include "core/game_event.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 
@@ -59,4 +60,11 @@ public:
 
     inline static TestSingletonVT* instance = nullptr;
     std::int32_t testValue = 0;
+};
+
+/// A development event whose field is readable through its accessor while a handler of it runs.
+class TestGameEvent : public GameEventOf<TestGameEvent>, public ISingletonVariableTable {
+public:
+    void Init() override { testGameEvent = 0; }
+    std::int32_t testGameEvent = 0;
 };

@@ -1,6 +1,7 @@
 // Generated accessors on the development tables.
 #include "variables/dev_tables.h"
 
+#include "core/game_event_dispatcher.h"
 #include "engine/node.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,38 @@ TEST(DevTables, AccessorTexts) {
                   ->info.accessType,
               VariableAccessType::Static);
     EXPECT_EQ(VariableCatalog::Instance().Find("GetSelfScriptVariable")->displayName, "@this");
+}
+
+}  // namespace
+
+namespace {
+
+class OtherTestEvent : public GameEventOf<OtherTestEvent> {};
+
+TEST(DevTables, EventVariablesAreReadableOnlyInsideTheirHandlers) {
+    Struct<std::int32_t>::Ref value(Accessor("TestGameEvent.testGameEvent"));
+    GameEventDispatcher dispatcher;
+    std::vector<std::string> seen;
+    auto onTest =
+        GameEventHandler::From(&seen, [&] { seen.push_back(std::to_string(value.GetValue(nullptr))); });
+    auto onOther = GameEventHandler::From(&dispatcher, [&] {
+        try {
+            value.GetValue(nullptr);
+            seen.push_back("read");
+        } catch (const engine::NullReferenceException&) {
+            seen.push_back("null");
+        }
+    });
+    dispatcher.AddEventHandler<TestGameEvent>(onTest);
+    dispatcher.AddEventHandler<OtherTestEvent>(onOther);
+    auto* message = GameEvent::Create<TestGameEvent>();
+    message->testGameEvent = 125;
+    dispatcher.SendMessage(message);
+    dispatcher.SendMessage<OtherTestEvent>();
+    EXPECT_EQ(seen, (std::vector<std::string>{"125", "null"}));
+    EXPECT_THROW(value.GetValue(nullptr), engine::NullReferenceException);
+    dispatcher.RemoveEventHandler<TestGameEvent>(onTest);
+    dispatcher.RemoveEventHandler<OtherTestEvent>(onOther);
 }
 
 }  // namespace
