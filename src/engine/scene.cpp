@@ -113,10 +113,10 @@ void SceneManager::UnloadScene(Scene& scene) {
         throw InvalidOperationException("the scene of kept objects cannot be unloaded");
     auto it = std::find_if(s.loaded.begin(), s.loaded.end(), [&scene](auto& p) { return p.get() == &scene; });
     if (it == s.loaded.end()) throw ArgumentException("scene '" + scene.name() + "' is not loaded");
+    if (scene.unloading_) return;  // asked again from one of its own destroy hooks
+    scene.unloading_ = true;
     DestroyRoots(scene);
-    // A destroy hook may have unloaded the scene already.
     it = std::find_if(s.loaded.begin(), s.loaded.end(), [&scene](auto& p) { return p.get() == &scene; });
-    if (it == s.loaded.end()) return;
     std::unique_ptr<Scene> owned = std::move(*it);
     s.loaded.erase(it);
     owned->loaded_ = false;

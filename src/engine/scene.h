@@ -40,6 +40,7 @@ private:
     std::string path_;
     int handle_ = 0;
     bool loaded_ = true;
+    bool unloading_ = false;
     std::vector<std::unique_ptr<Node>> roots_;
 };
 
