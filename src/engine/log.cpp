@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/exception.h"
@@ -37,10 +38,17 @@ void Emit(LogType type, std::string_view condition, std::string_view stackTrace)
         toStderr = state.stderrSink;
     }
     if (toStderr) {
+        std::string line = "[";
+        line += LogTypeName(type);
+        line += "] ";
+        line += condition;
+        if (!stackTrace.empty()) {
+            line += '\n';
+            line += stackTrace;
+        }
+        line += '\n';
         std::lock_guard lock(state.mutex);
-        std::fprintf(stderr, "[%s] %.*s%s%.*s\n", LogTypeName(type), static_cast<int>(condition.size()),
-                     condition.data(), stackTrace.empty() ? "" : "\n", static_cast<int>(stackTrace.size()),
-                     stackTrace.data());
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     for (auto& listener : snapshot) {
         try {
