@@ -32,6 +32,7 @@ Node* Node::CreateIn(Scene& scene, std::string name) {
     auto owned = SceneAccess::NewNode(std::move(name));
     Node* node = owned.get();
     SceneAccess::AppendRoot(scene, std::move(owned));
+    if (node->activeInHierarchy()) Lifecycle::Activate(*node);
     return node;
 }
 

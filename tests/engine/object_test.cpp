@@ -171,3 +171,20 @@ TEST_F(TransformTest, SiblingIndexReordersFindOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UnloadsItsScene : engine::Component {
+    void OnDestroy() override { engine::SceneManager::UnloadScene(*node().scene()); }
+};
+
+TEST_F(ObjectTest, UnloadingASceneFromItsOwnDestroyHookIsHarmless) {
+    engine::Scene& scene = engine::SceneManager::CreateScene("temp");
+    Node* n = Node::CreateIn(scene, "a");
+    n->AddComponent<UnloadsItsScene>();
+    Node::CreateIn(scene, "b");
+    engine::SceneManager::UnloadScene(scene);
+    EXPECT_EQ(engine::SceneManager::GetSceneByName("temp"), nullptr);
+}
+
+}  // namespace
