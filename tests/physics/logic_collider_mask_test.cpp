@@ -112,3 +112,23 @@ TEST_F(ColliderMaskScene, CustomMaskKeepsItsMasksButFollowsTheCategory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsScene, MaskWithoutUnitKeepsTheCategoryAndActsNeutral) {
+    GPBody* body = MakeBody("Obstacle", NativeBox2D::BodyType::STATIC_BODY, {0, 0, 0});
+    GPCollider* c = AddCollider(body, {});
+    c->m_categoryBits = 0x8;
+    auto* mask = body->node().AddComponent<LogicColliderMask>();
+    EXPECT_EQ(mask->unit, nullptr);
+    EXPECT_EQ(mask->team(), LogicUnitTeam::Neutral);
+    EXPECT_EQ(mask->unitType(), LogicUnitType::Building);
+    mask->set_collisionMask(LogicCollisionMaskBits::Wall | LogicCollisionMaskBits::EnemyActor);
+    EXPECT_EQ(c->categoryBits(), 0x8);
+    EXPECT_EQ(static_cast<uint32_t>(c->maskBits()), 0x01010042u);
+    EXPECT_EQ(
+        mask->SetMaskBits(true, false, false, true, false, false, false, false, true, false, false, true),
+        static_cast<LogicCollisionMaskBits>(0x90009));
+}
+
+}  // namespace
