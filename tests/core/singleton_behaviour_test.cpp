@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/ac_singleton_asset.h"
 #include "core/singleton.h"
 #include "core/singleton_logic_behaviour.h"
+#include "core/support/temp_dir.h"
+#include "engine/field_visitor.h"
 #include "engine/player_loop.h"
+#include "engine/resources.h"
 
 namespace {
 
@@ -12,6 +18,12 @@ struct Manager : SingletonBehaviour<Manager> {};
 struct Service : SingletonLogicBehaviour<Service> {};
 struct SelfMade : ACSingletonBehaviour<SelfMade> {};
 struct Plain : Singleton<Plain> {};
+struct Tuning : ACSingletonAsset<Tuning> {
+    int value = 0;
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
+};
+FRAY_REGISTER_TYPE(Tuning, "CoreTest.Tuning", "");
+
 struct Lazy {
     static inline int constructed = 0;
     Lazy() { ++constructed; }
@@ -72,6 +84,27 @@ TEST_F(SingletonTest, PlainSingletonIsTheLatestLiveObject) {
         EXPECT_EQ(Plain::instance(), &b);
     }
     EXPECT_EQ(Plain::instance(), nullptr);
+}
+
+TEST_F(SingletonTest, AssetSingletonLoadsOnFirstReadAndAgainOnlyWhenDestroyed) {
+    testsupport::TempDir dir;
+    engine::Resources::SetRoot(dir.path());
+    EXPECT_EQ(Tuning::instance(), nullptr);  // no path set
+    Tuning::s_resoucePath = "Data/Tuning";
+    EXPECT_EQ(Tuning::instance(), nullptr);  // no file: tried again on the next read
+    std::filesystem::create_directories(dir.path() / "Data");
+    std::ofstream(dir.path() / "Data" / "Tuning.asset.json") << R"({"$type": "CoreTest.Tuning", "value": 3})";
+    Tuning* loaded = Tuning::instance();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->value, 3);
+    EXPECT_EQ(Tuning::instance(), loaded);
+    engine::Resources::UnloadAll();  // the loaded object is gone: the next read loads it again
+    Tuning* reloaded = Tuning::instance();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->value, 3);
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot({});
+    Tuning::s_resoucePath.clear();
 }
 
 TEST_F(SingletonTest, LazySingletonConstructsOnce) {
