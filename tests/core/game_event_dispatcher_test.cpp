@@ -116,7 +116,9 @@ TEST_F(GameEventBusTest, ThrowingHandlerIsLoggedAndTheMessageStillRecycled) {
     EXPECT_EQ(calls, (Calls{"after"}));
     EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 1u);
     EXPECT_EQ(message->usage, 0);
-    EXPECT_EQ(GameEvent::Create<DamageEvent>(), message);  // back in its pool
+    GameEvent* reused = GameEvent::Create<DamageEvent>();
+    EXPECT_EQ(reused, message);  // back in its pool
+    reused->Recycle();
     EXPECT_FALSE(GameEventSequence::sending());
 }
 
@@ -158,8 +160,12 @@ TEST_F(GameEventBusTest, RetainKeepsAMessageOutOfItsPoolUntilRelease) {
     other->Recycle();
     GameEventExtension::Release(kept);
     // The pool is a stack: the message released last comes out first.
-    EXPECT_EQ(GameEvent::Create<DamageEvent>(), message);
-    EXPECT_EQ(GameEvent::Create<DamageEvent>(), other);
+    GameEvent* firstOut = GameEvent::Create<DamageEvent>();
+    GameEvent* secondOut = GameEvent::Create<DamageEvent>();
+    EXPECT_EQ(firstOut, message);
+    EXPECT_EQ(secondOut, other);
+    firstOut->Recycle();
+    secondOut->Recycle();
 }
 
 TEST_F(GameEventBusTest, RemoveTakesTheFirstMatchingRecordAndListsStay) {

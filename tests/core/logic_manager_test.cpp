@@ -305,7 +305,9 @@ TEST_F(LogicManagerTest, EngineDestroyedBehaviourIsDroppedFromThePasses) {
     LogicBehaviour::LogicWakeup(a);
     LogicBehaviour::LogicWakeup(b);
     Tick();
-    a->onUpdate = [b] { engine::Object::DestroyImmediate(&b->node()); };
+    a->onUpdate = [ref = engine::Ref<TraceLogic>(b)] {
+        if (ref) engine::Object::DestroyImmediate(&ref->node());
+    };
     Tick();
     Tick();
     EXPECT_EQ(trace, (Trace{"A.awake", "B.awake", "tick", "A.start", "B.start", "A.update", "B.update",
