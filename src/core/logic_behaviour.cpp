@@ -149,13 +149,24 @@ std::string LogicBehaviour::ToString() const {
 }
 
 void LogicBehaviour::OnValidate() {
-    nameRef = node().name();
-    engineObjectRef = &node();
-    logicTransform = GetComponent<LogicTransform>();
-    m_initLogicEnable = enabled();
-    if (!masterLogic()) return;
-    m_subLogics.clear();
-    for (LogicBehaviour* b : node().GetComponentsInChildren<LogicBehaviour>(false)) {
+    // Also run by the scene loader after a file is read: fill what the file left empty and keep
+    // what it carries.
+    if (nameRef.empty()) nameRef = node().name();
+    if (!engineObjectRef) engineObjectRef = &node();
+    if (!logicTransform) logicTransform = GetComponent<LogicTransform>();
+    m_initLogicEnable = m_initLogicEnable && enabled();
+    if (!masterLogic() || !m_subLogics.empty()) return;
+    // The behaviours on this object and on its active descendants (by their own active flags: the
+    // object may not be in a scene yet).
+    std::vector<LogicBehaviour*> found;
+    auto collect = [&found](const engine::Node& n, auto& self) -> void {
+        for (const auto& c : n.components())
+            if (auto* b = dynamic_cast<LogicBehaviour*>(c.get())) found.push_back(b);
+        for (const auto& child : n.children())
+            if (child->activeSelf()) self(*child, self);
+    };
+    collect(node(), collect);
+    for (LogicBehaviour* b : found) {
         if (b == this) continue;
         if (b->masterLogic())
             engine::Debug::LogError("Logic Master Nested - " + b->ToString() + " inside " + ToString());

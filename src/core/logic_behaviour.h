@@ -59,9 +59,10 @@ public:
     /// "{name}({class})".
     std::string ToString() const;
 
-    /// Authoring step: caches the name, object, logic transform and enabled state; a master
-    /// rebuilds its sub-logics from the active objects below it.
-    virtual void OnValidate();
+    /// Authoring step: caches the name, object and logic transform where they are empty, clears
+    /// initLogicEnable for a disabled component, and gives a master without sub-logics the logic
+    /// behaviours on its object and its active descendants.
+    void OnValidate() override;
 
     // Logic hooks, all empty here.
     virtual void LogicAwake() {}

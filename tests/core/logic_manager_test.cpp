@@ -389,6 +389,32 @@ TEST_F(LogicManagerTest, TerminateDestroysEveryRegisteredBehaviourAndClearsItsHa
                             "B.late"}));
 }
 
+TEST_F(LogicManagerTest, AuthoringStepCollectsSubLogicsOfAMaster) {
+    auto* m = Make<MasterLogic>("M");
+    auto* same = m->node().AddComponent<TraceLogic>();
+    auto* child = Make("C", &m->node());
+    auto* nested = Make<MasterLogic>("N", &m->node());
+    auto* hidden = Make("H", &m->node());
+    hidden->node().SetActive(false);
+    auto* disabled = Make("D", &m->node());
+    disabled->set_enabled(false);
+    for (LogicBehaviour* b : std::initializer_list<LogicBehaviour*>{same, child, nested, disabled})
+        b->OnValidate();
+    m->nameRef.clear();
+    m->OnValidate();
+    EXPECT_EQ(m->nameRef, "M");
+    EXPECT_EQ(m->engineObjectRef.get(), &m->node());
+    const std::vector<LogicBehaviour*> expected{same, child, nested, disabled};
+    std::vector<LogicBehaviour*> subs;
+    for (const auto& ref : m->subLogics()) subs.push_back(ref.get());
+    EXPECT_EQ(subs, expected);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Logic Master Nested - " + nested->ToString() +
+                                                     " inside " + m->ToString()});
+    EXPECT_FALSE(disabled->initLogicEnable());
+    EXPECT_TRUE(child->initLogicEnable());
+    EXPECT_EQ(child->ToString(), "C(" + engine::TypeRegistry::NameOf(*child) + ")");
+}
+
 TEST_F(LogicManagerTest, InitCreatesOneManagerObject) {
     LogicManager* first = LogicManager::instance();
     LogicManager::Init();
