@@ -114,10 +114,18 @@ private:
     // Collects from this node down; the caller has checked that this node is active when needed.
     template <class T>
     void CollectBelow(std::vector<T*>& out, bool includeInactive) const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr) out.push_back(t);
+        if constexpr (std::is_base_of_v<Node, T>) {
+            if (auto* self = dynamic_cast<T*>(const_cast<Node*>(this))) out.push_back(self);
+        } else {
+            CollectComponents(out);
+        }
         for (auto& child : children_)
             if (includeInactive || child->activeSelf_) child->CollectBelow(out, includeInactive);
+    }
+    template <class T>
+    void CollectComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr) out.push_back(t);
     }
 
     Transform transform_{*this};

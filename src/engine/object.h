@@ -44,8 +44,8 @@ public:
     static T* Instantiate(const T& original, Node* parent = nullptr) {
         return dynamic_cast<T*>(InstantiateComponent(original, parent));
     }
-    /// Every component of type T in scene-file order: loaded scenes in load order (the scene of
-    /// objects kept across loads first), each scene depth first, components in node order.
+    /// Every component (or node, for T = Node) of type T in scene-file order: loaded scenes in load order
+    /// (the scene of objects kept across loads first), each scene depth first, components in node order.
     /// Without includeInactive only components on active nodes are returned.
     template <class T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);

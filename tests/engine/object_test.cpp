@@ -97,6 +97,9 @@ TEST_F(FindOrderTest, FindAllIsInSceneFileOrder) {
     using V = std::vector<std::string>;
     EXPECT_EQ(Labels(Object::FindObjectsOfType<Tag>()), (V{"k", "a", "a1", "a1x", "b"}));
     EXPECT_EQ(Labels(Object::FindObjectsOfType<Tag>(true)), (V{"k", "a", "a1", "a1x", "off", "b"}));
+    V names;
+    for (Node* n : Object::FindObjectsOfType<Node>()) names.push_back(n->name());
+    EXPECT_EQ(names, (V{"K", "A", "A1", "A1x", "B"}));
 }
 
 TEST_F(FindOrderTest, TreeLookupsHonourInactiveFlag) {
