@@ -1,83 +1,46 @@
 #include "core/game_logger.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/ref.h"
+#include "engine/resources.h"
+#include "engine/type_registry.h"
+
+FRAY_REGISTER_TYPE(GameLoggerSetting, "GameLoggerSetting", "Settings/GameLoggerSetting");
 
 namespace {
 
-std::unique_ptr<GameLoggerSetting> s_loaded;
-GameLoggerSetting* s_setting = nullptr;
+// A generation-checked handle: the store may unload the asset.
+engine::Ref<GameLoggerSetting> s_setting;
 bool s_missingReported = false;
-
-bool ParseLevel(const nlohmann::json& value, GameLoggerSetting::SeverityLevel& level) {
-    using Level = GameLoggerSetting::SeverityLevel;
-    if (value.is_number_integer()) {
-        const auto n = value.get<long long>();
-        if (n < 0 || n > 3) return false;
-        level = static_cast<Level>(n);
-        return true;
-    }
-    if (!value.is_string()) return false;
-    const auto name = value.get<std::string>();
-    const std::pair<const char*, Level> names[] = {{"All", Level::All},
-                                                   {"Warning", Level::Warning},
-                                                   {"IgnoreWarning", Level::IgnoreWarning},
-                                                   {"Error", Level::Error}};
-    for (const auto& [text, member] : names) {
-        if (name == text) {
-            level = member;
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
-GameLoggerSetting* GameLoggerSetting::LoadFromAssets() {
-    const char* root = std::getenv("FRAY_ASSETS_DIR");
-    const std::string path = std::string(root != nullptr && *root != '\0' ? root : "assets") + "/" +
-                             LOGGER_SETTINGS_FILE + ".asset.json";
-    std::ifstream in(path);
-    if (!in) return nullptr;
-    const auto json = nlohmann::json::parse(in, nullptr, false);
-    auto setting = std::make_unique<GameLoggerSetting>();
-    const auto fail = [&](const std::string& what) -> GameLoggerSetting* {
-        engine::Debug::LogError(path + ": " + what);
-        return nullptr;
-    };
-    if (json.is_discarded() || !json.is_object()) return fail("not a JSON object");
-    if (json.contains("severityLevel") && !ParseLevel(json["severityLevel"], setting->severityLevel)) {
-        return fail("severityLevel: expected All, Warning, IgnoreWarning or Error");
-    }
-    if (json.contains("blockedTags")) {
-        const auto& tags = json["blockedTags"];
-        if (!tags.is_array()) return fail("blockedTags: expected a list of tags");
-        for (const auto& tag : tags) {
-            if (!tag.is_string()) return fail("blockedTags: expected a list of tags");
-            setting->blockedTags.push_back(tag.get<std::string>());
-        }
-    }
-    s_loaded = std::move(setting);
-    return s_loaded.get();
+void GameLoggerSetting::VisitFields(engine::FieldVisitor& v) {
+    v.Field("severityLevel", severityLevel);
+    v.Field("blockedTags", blockedTags);
 }
 
 GameLoggerSetting* GameLoggerSetting::instance() {
-    if (s_setting == nullptr) {
-        s_setting = LoadFromAssets();
-        if (s_setting == nullptr && !s_missingReported) {
+    if (!s_setting) {
+        std::string problem;
+        try {
+            s_setting = engine::Resources::Load<GameLoggerSetting>(LOGGER_SETTINGS_FILE);
+        } catch (const engine::Exception& e) {
+            problem = e.what();  // a malformed asset counts as missing
+        }
+        // Reported once, not on every message; every read still tries the load again.
+        if (!s_setting && !s_missingReported) {
             s_missingReported = true;
+            if (!problem.empty()) engine::Debug::LogError(problem);
             engine::Debug::LogError("Shit");
         }
     }
-    return s_setting;
+    return s_setting.get();
 }
 
 void GameLoggerSetting::ResetInstance() {
-    s_setting = nullptr;
-    s_loaded.reset();
+    s_setting.reset();
     s_missingReported = false;
 }
 

@@ -9,21 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset.h"
+#include "engine/field_visitor.h"
 #include "engine/format.h"
 #include "engine/log.h"
 
-/// The logger's settings asset "logger_setting": the file logger_setting.asset.json in the assets
-/// folder ($FRAY_ASSETS_DIR, else ./assets), with "severityLevel" (a member name or its number) and
-/// "blockedTags" (a list of tags).
-class GameLoggerSetting {
+/// The logger's settings: the data asset "logger_setting" ("$type": "GameLoggerSetting") with
+/// "severityLevel" (a member name) and "blockedTags" (a list of tags).
+class GameLoggerSetting : public engine::Asset {
 public:
     enum class SeverityLevel : std::int32_t { All = 0, Warning = 1, IgnoreWarning = 2, Error = 3 };
 
     static constexpr const char* LOGGER_SETTINGS_FILE = "logger_setting";
     static constexpr const char* LOGGER_SETTINGS_PATH = "assets/logger_setting.asset.json";
-
-    /// Reads the asset file; null when it is missing or malformed (the reason is logged).
-    static GameLoggerSetting* LoadFromAssets();
 
     SeverityLevel severityLevel = SeverityLevel::All;
     std::vector<std::string> blockedTags;
@@ -33,7 +31,14 @@ public:
     static GameLoggerSetting* instance();
     /// Forgets the cached asset (tests, asset reloads).
     static void ResetInstance();
+
+    void VisitFields(engine::FieldVisitor& v) override;
 };
+
+FRAY_ENUM(GameLoggerSetting::SeverityLevel, {GameLoggerSetting::SeverityLevel::All, "All"},
+          {GameLoggerSetting::SeverityLevel::Warning, "Warning"},
+          {GameLoggerSetting::SeverityLevel::IgnoreWarning, "IgnoreWarning"},
+          {GameLoggerSetting::SeverityLevel::Error, "Error"});
 
 /// Tag names in use.
 struct GameLogTags {

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 
 #include "core/support/log_capture.h"
 #include "core/support/temp_dir.h"
 #include "engine/exception.h"
+#include "engine/resources.h"
 
 namespace {
 
@@ -16,34 +17,25 @@ using Level = GameLoggerSetting::SeverityLevel;
 class GameLoggerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* previous = std::getenv("FRAY_ASSETS_DIR");
-        m_hadPrevious = previous != nullptr;
-        if (m_hadPrevious) m_previous = previous;
-        setenv("FRAY_ASSETS_DIR", assets.path().c_str(), 1);
+        engine::Resources::SetRoot(assets.path());
         WriteSetting(
             R"({"$type": "GameLoggerSetting", "severityLevel": "All", "blockedTags": ["Muted", "Muted"]})");
     }
     void TearDown() override {
-        if (m_hadPrevious) {
-            setenv("FRAY_ASSETS_DIR", m_previous.c_str(), 1);
-        } else {
-            unsetenv("FRAY_ASSETS_DIR");
-        }
+        engine::Resources::UnloadAll();
+        engine::Resources::SetRoot({});
         GameLoggerSetting::ResetInstance();
         GameLogger::ResetBlockedTags();
     }
     void WriteSetting(const std::string& json) {
         std::ofstream(assets.File("logger_setting.asset.json")) << json;
+        engine::Resources::UnloadAll();
         GameLoggerSetting::ResetInstance();
         GameLogger::ResetBlockedTags();
     }
 
     testsupport::TempDir assets;
     testsupport::LogCapture log;
-
-private:
-    std::string m_previous;
-    bool m_hadPrevious = false;
 };
 
 struct LevelCase {
@@ -100,6 +92,7 @@ TEST_F(GameLoggerTest, BlockedTagsMuteAllButErrors) {
 
 TEST_F(GameLoggerTest, MissingAssetReportsOnceAndActsAsAll) {
     std::remove(assets.File("logger_setting.asset.json").c_str());
+    engine::Resources::UnloadAll();
     GameLoggerSetting::ResetInstance();
     EXPECT_EQ(GameLoggerSetting::instance(), nullptr);
     EXPECT_EQ(GameLogger::severityLevel(), 0u);
@@ -108,15 +101,17 @@ TEST_F(GameLoggerTest, MissingAssetReportsOnceAndActsAsAll) {
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Shit"});
     EXPECT_EQ(log.Infos(), std::vector<std::string>{"[UI]still"});
     // The next read tries again and finds the asset once it is there.
-    WriteSetting(R"({"severityLevel": 3})");
+    WriteSetting(R"({"$type": "GameLoggerSetting", "severityLevel": "Error"})");
     EXPECT_EQ(GameLogger::severityLevel(), 3u);
 }
 
 TEST_F(GameLoggerTest, MalformedAssetIsReportedWithItsField) {
-    WriteSetting(R"({"severityLevel": "Loud"})");
+    WriteSetting(R"({"$type": "GameLoggerSetting", "severityLevel": "Loud"})");
     EXPECT_EQ(GameLoggerSetting::instance(), nullptr);
-    ASSERT_FALSE(log.Errors().empty());
+    EXPECT_EQ(GameLoggerSetting::instance(), nullptr);
+    ASSERT_EQ(log.Errors().size(), 2u);  // the reason and the missing-asset error, once
     EXPECT_NE(log.Errors()[0].find("severityLevel"), std::string::npos);
+    EXPECT_EQ(log.Errors()[1], "Shit");
 }
 
 TEST_F(GameLoggerTest, FormatFailuresReachTheCaller) {
