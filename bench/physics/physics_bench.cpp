@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <vector>
 
 #include "core/logic_transform.h"
@@ -33,29 +34,44 @@ std::vector<b2Vec2> PyramidCentres() {
     return c;
 }
 
-// Raw Box2D with the settings the layer uses: damping 0.25, no sleeping (the layer's ground
-// friction writes the velocity of every grounded body each step, which keeps it awake).
-void BM_PyramidRawBox2D(benchmark::State& state) {
-    b2World world(b2Vec2(0.0f, -10.0f));
-    b2BodyDef groundDef;
-    b2Body* ground = world.CreateBody(&groundDef);
-    b2PolygonShape groundBox;
-    groundBox.SetAsBox(100.0f, 0.5f, b2Vec2(0.0f, -0.5f), 0.0f);
-    ground->CreateFixture(&groundBox, 0.0f);
-    b2PolygonShape box;
-    box.SetAsBox(kHalf, kHalf);
-    for (const b2Vec2& p : PyramidCentres()) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position = p;
-        def.linearDamping = 0.25f;
-        def.angularDamping = 0.25f;
-        def.allowSleep = false;
-        world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+// A box made the way the plug-in makes it (its four corners through the polygon hull), so both
+// scenes hold exactly the same shapes.
+b2PolygonShape Box(float hx, float hy, b2Vec2 centre) {
+    const b2Vec2 corners[4] = {centre + b2Vec2(-hx, -hy), centre + b2Vec2(hx, -hy), centre + b2Vec2(hx, hy),
+                               centre + b2Vec2(-hx, hy)};
+    b2PolygonShape shape;
+    shape.Set(corners, 4);
+    return shape;
+}
+
+// Raw Box2D with the settings the layer uses: damping 0.25, friction 0.2, no sleeping (the layer's
+// ground friction writes the velocity of every grounded body each step, which keeps it awake).
+struct RawScene {
+    b2World world{b2Vec2(0.0f, -10.0f)};
+    RawScene() {
+        b2BodyDef groundDef;
+        b2Body* ground = world.CreateBody(&groundDef);
+        const b2PolygonShape groundBox = Box(100.0f, 0.5f, b2Vec2(0.0f, -0.5f));
+        ground->CreateFixture(&groundBox, 0.0f);
+        const b2PolygonShape box = Box(kHalf, kHalf, b2Vec2(0.0f, 0.0f));
+        for (const b2Vec2& p : PyramidCentres()) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = p;
+            def.linearDamping = 0.25f;
+            def.angularDamping = 0.25f;
+            def.allowSleep = false;
+            world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+        }
     }
-    for (int i = 0; i < 30; ++i) world.Step(kTick, 10, 50);
-    for (auto _ : state) world.Step(kTick, 10, 50);
-    state.counters["bodies"] = world.GetBodyCount();
+    void Tick() { world.Step(kTick, 10, 50); }
+};
+
+void BM_PyramidRawBox2D(benchmark::State& state) {
+    RawScene raw;
+    for (int i = 0; i < 30; ++i) raw.Tick();
+    for (auto _ : state) raw.Tick();
+    state.counters["bodies"] = raw.world.GetBodyCount();
 }
 BENCHMARK(BM_PyramidRawBox2D)->Unit(benchmark::kMillisecond);
 
@@ -95,8 +111,7 @@ struct LayerScene {
     }
 };
 
-void BM_PyramidGPWorld(benchmark::State& state) {
-    LayerScene s;
+void BuildLayerPyramid(LayerScene& s) {
     // The same plane scene: native (x, y) = game (z, x), so a native centre (x, y) is game (y, x).
     // The layer's plane has no gravity (gravity acts on the height axis); to stack a pyramid the
     // benchmark gives the native bodies the plane gravity through their handles (a body handle of
@@ -108,11 +123,42 @@ void BM_PyramidGPWorld(benchmark::State& state) {
             s.Body(NativeBox2D::BodyType::DYNAMIC_BODY, {p.y, p.x}, GPColliderType::Box, {1.0f, 1.0f}, 1, -1);
         reinterpret_cast<b2Body*>(b->bodyPtr)->SetGravityScale(1.0f);
     }
+}
+
+void BM_PyramidGPWorld(benchmark::State& state) {
+    LayerScene s;
+    BuildLayerPyramid(s);
     for (int i = 0; i < 30; ++i) s.Tick();
     for (auto _ : state) s.Tick();
     state.counters["bodies"] = s.world->bodyIndex.Count();
 }
 BENCHMARK(BM_PyramidGPWorld)->Unit(benchmark::kMillisecond);
+
+// Both scenes stepped in turn inside one loop, so that a loaded machine slows both alike; the
+// counter "ratio" is layer time over raw time.
+void BM_PyramidLayerOverRaw(benchmark::State& state) {
+    RawScene raw;
+    LayerScene layer;
+    BuildLayerPyramid(layer);
+    for (int i = 0; i < 30; ++i) {
+        raw.Tick();
+        layer.Tick();
+    }
+    double rawSeconds = 0.0, layerSeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        raw.Tick();
+        const auto t1 = std::chrono::steady_clock::now();
+        layer.Tick();
+        const auto t2 = std::chrono::steady_clock::now();
+        rawSeconds += std::chrono::duration<double>(t1 - t0).count();
+        layerSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["raw_ms"] = 1e3 * rawSeconds / static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = 1e3 * layerSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio"] = layerSeconds / rawSeconds;
+}
+BENCHMARK(BM_PyramidLayerOverRaw)->Unit(benchmark::kMillisecond);
 
 // 20 units and 200 bullets moving among 40 obstacles with the game's filter layout.
 void BM_GameScaleStep(benchmark::State& state) {

@@ -228,3 +228,30 @@ TEST_F(PluginWorld, InvalidGeometryIsRefusedWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_lineVertices = 0;
+int g_begins = 0;
+
+TEST_F(PluginWorld, DebugDrawEmitsTheShapesThroughTheCallbacks) {
+    NpBody* body = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    AddBoxFixture(body, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(1));
+    g_lineVertices = 0;
+    g_begins = 0;
+    static int32_t mode = 0;
+    InitDebugDraw(
+        0x1, [](int32_t m) { mode = m, ++g_begins; }, [] {},
+        [](float, float, float) {
+            if (mode == NP_DRAW_LINES) ++g_lineVertices;
+        },
+        [](float, float, float, float) {}, nullptr);
+    DrawDebugData(world);
+    EXPECT_GT(g_begins, 0);
+    EXPECT_EQ(g_lineVertices, 8);  // the box outline: four edges of two vertices
+    InitDebugDraw(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    DrawDebugData(world);  // without callbacks nothing is drawn
+    EXPECT_EQ(g_lineVertices, 8);
+}
+
+}  // namespace
