@@ -171,6 +171,15 @@ template <class T, class H>
 void RemoveEventHandler(IGameEventDispatcher& holder, const H& handler) {
     holder.dispatcher().RemoveEventHandler<T>(handler);
 }
+template <class H>
+void AddEventHandler(IGameEventDispatcher& holder, const GameEventType& type, H handler,
+                     int32_t priority = 0) {
+    holder.dispatcher().AddEventHandler(type, std::move(handler), priority);
+}
+template <class H>
+void RemoveEventHandler(IGameEventDispatcher& holder, const GameEventType& type, const H& handler) {
+    holder.dispatcher().RemoveEventHandler(type, handler);
+}
 }  // namespace IGameEventDispatcherExtension
 
 template <class H>

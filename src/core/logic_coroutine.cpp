@@ -14,7 +14,7 @@ bool LogicRoutine::Advance() {
 }
 
 LogicCoroutine::LogicCoroutine(LogicRoutine routine, LogicBehaviour* owner, std::string name)
-    : method(std::move(routine)), behaviour(owner), hasOwner(owner != nullptr), m_name(std::move(name)) {
+    : method(std::move(routine)), behaviour(owner), m_name(std::move(name)) {
     if (m_name.empty()) m_name = "LogicCoroutine";
 }
 

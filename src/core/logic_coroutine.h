@@ -107,7 +107,6 @@ private:
     friend class LogicManager;
     LogicRoutine method;
     engine::Ref<LogicBehaviour> behaviour;  // empty once the owner is destroyed
-    bool hasOwner = false;
     bool m_finished = false;
     std::string m_name;
 };

@@ -242,6 +242,22 @@ TEST_F(GameEventBusTest, SendFromAnotherThreadDuringAHandlerIsDeliveredByTheDeli
     EXPECT_EQ(deliveredOn, std::this_thread::get_id());
 }
 
+TEST_F(GameEventBusTest, HolderFormsActOnTheHoldersDispatcher) {
+    struct Holder : IGameEventDispatcher {
+        GameEventDispatcher own;
+        GameEventDispatcher& dispatcher() override { return own; }
+    } holder;
+    IGameEventDispatcherExtension::AddEventHandler<DamageEvent>(holder, Record(0, "typed"));
+    IGameEventDispatcherExtension::AddEventHandler(holder, GameEventType::Of<DamageEvent>(),
+                                                   Record(1, "value"), 1);
+    holder.own.SendMessage<DamageEvent>();
+    IGameEventDispatcherExtension::RemoveEventHandler(holder, GameEventType::Of<DamageEvent>(),
+                                                      Record(1, ""));
+    IGameEventDispatcherExtension::RemoveEventHandler<DamageEvent>(holder, Record(0, ""));
+    holder.own.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"value", "typed"}));
+}
+
 TEST_F(GameEventBusTest, TextForms) {
     EXPECT_EQ(GameEventDispatcher().ToString(), "Dataless Dispatcher");
     EXPECT_EQ(unit.ToString(), "unit-7");
