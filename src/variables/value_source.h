@@ -90,4 +90,10 @@ inline constexpr bool kInlineValue = std::is_arithmetic_v<T> || std::is_same_v<T
                                      std::is_same_v<T, engine::AnimationCurve> ||
                                      (std::is_enum_v<T> && engine::detail::HasEnumTable<T>);
 
+template <class T, class = void>
+inline constexpr bool kEngineObjectPointer = false;
+template <class T>
+inline constexpr bool kEngineObjectPointer<T*, std::enable_if_t<sizeof(T) != 0>> =
+    std::is_base_of_v<engine::Object, T>;
+
 }  // namespace valuefields

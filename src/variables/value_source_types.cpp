@@ -5,6 +5,7 @@
 #include "engine/vector3.h"
 #include "variables/bool_operators.h"
 #include "variables/compare_operators.h"
+#include "variables/engine_object_setter.h"
 #include "variables/game_state_operators.h"
 #include "variables/logic_random_operators.h"
 #include "variables/logic_unit_team.h"
@@ -29,6 +30,7 @@ void RegisterAll() {
     RegisterKinds<Struct<engine::Quaternion>>("Quaternion");
     RegisterKinds<Class<object>>("Object");
     RegisterKinds<Class<IVariableTable*>>("Table");
+    RegisterKinds<Class<engine::Object*>>("EngineObject");
     RegisterKinds<Class<std::string>>("String");
     RegisterKinds<Class<List<object>>>("ObjectList");
     RegisterKinds<Struct<engine::Color>>("Color");
@@ -127,6 +129,7 @@ void RegisterAll() {
     FRAY_OPERATOR(ComposeVector2Operator);
     FRAY_OPERATOR(ComposeVector3Operator);
 
+    engine::TypeRegistry::Register<EngineObjectSetter>("EngineObjectSetter", "Variable/Engine Object Setter");
     engine::TypeRegistry::Register<BoolValueAsset>("BoolValueAsset", BoolValueAsset::kMenu);
     engine::TypeRegistry::Register<FloatValueAsset>("FloatValueAsset", FloatValueAsset::kMenu);
     engine::TypeRegistry::Register<IntValueAsset>("IntValueAsset", IntValueAsset::kMenu);

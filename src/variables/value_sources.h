@@ -132,7 +132,14 @@ public:
 
     T GetValue(IVariableTable* /*table*/ = nullptr) const { return value; }
     void VisitFields(engine::FieldVisitor& v) override {
-        if constexpr (valuefields::kInlineValue<T>) v.Field("value", value);
+        if constexpr (valuefields::kInlineValue<T>) {
+            v.Field("value", value);
+        } else if constexpr (valuefields::kEngineObjectPointer<T>) {
+            // Engine objects are stored as references ({"$ref": ...} or {"$asset": ...}).
+            engine::Ref<std::remove_pointer_t<T>> handle(value);
+            v.Field("value", handle);
+            if (v.reading()) value = handle.get();
+        }
     }
     static std::type_index GetVariableType() { return typeid(T); }
 

@@ -77,6 +77,22 @@ TEST_F(ValueSourceData, AssetOperatorsReadSharedAssets) {
     EXPECT_EQ(source->ToString(), "Asset(speed)");
 }
 
+TEST_F(ValueSourceData, ObjectConstantsAreReferences) {
+    auto target = std::make_unique<FloatValueAsset>();
+    engine::ReadOptions options;
+    options.resolveRef = [&](const nlohmann::json& ref, std::string& error) -> engine::Object* {
+        if ((ref.is_object() ? ref["$ref"] : ref) == 3) return target.get();
+        error = "nothing";
+        return nullptr;
+    };
+    auto source = engine::ReadPolymorphic<ValueSource<engine::Object*>>(
+        {{"$type", "EngineObject.Const"}, {"value", {{"$ref", 3}}}}, "ref.json", options);
+    EXPECT_EQ(source->GetValue(nullptr), target.get());
+    EXPECT_THROW(engine::ReadPolymorphic<ValueSource<engine::Object*>>(
+                     {{"$type", "EngineObject.Const"}, {"value", {{"$ref", 4}}}}, "ref.json", options),
+                 engine::DataError);
+}
+
 TEST_F(ValueSourceData, BadDataNamesThePath) {
     struct Case {
         nlohmann::json data;
