@@ -1,20 +1,14 @@
 #include "engine/preferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <variant>
 
 #include "engine/application.h"
 #include "engine/detail/runtime.h"
 #include "engine/exception.h"
+#include "engine/file_io.h"
 #include "engine/log.h"
 #include "engine/serializer.h"
 
@@ -49,10 +43,9 @@ void Load(PrefsState& s) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     try {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        const nlohmann::json data = ParseJson(text.str(), file);
+        const std::optional<std::string> text = ReadWholeFile(file);
+        if (!text) throw IOException("cannot read " + file);
+        const nlohmann::json data = ParseJson(*text, file);
         if (!data.is_object() || !data.contains("values") || !data["values"].is_object())
             throw DataError(file, "", "expected {\"format\": 1, \"values\": {...}}");
         std::map<std::string, Value, std::less<>> values;
@@ -81,40 +74,6 @@ PrefsState& Loaded() {
     PrefsState& s = State();
     if (!s.loaded) Load(s);
     return s;
-}
-
-void WriteAtomically(const std::string& file, const std::string& text) {
-    const std::string temp = file + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw IOException("cannot write " + temp + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw IOException("cannot write " + temp + ": " + why);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        throw IOException("cannot write " + temp + ": " + std::strerror(errno));
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        throw IOException("cannot replace " + file + ": " + why);
-    }
-    // Make the rename itself durable.
-    const std::string dir = std::filesystem::path(file).parent_path().string();
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
 }
 
 void SaveIfDirty() {
@@ -192,7 +151,7 @@ void PlayerPrefs::Save() {
             values[key] = {{"string", std::get<std::string>(value)}};
     }
     const nlohmann::json data = {{"format", 1}, {"values", values}};
-    WriteAtomically(FilePath(), data.dump(1) + "\n");
+    WriteFileAtomically(FilePath(), data.dump(1) + "\n");
     s.dirty = false;
 }
 
