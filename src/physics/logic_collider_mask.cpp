@@ -13,17 +13,20 @@ int32_t Bits(uint32_t u) {
 }  // namespace
 
 LogicColliderMask::~LogicColliderMask() {
-    if (unit != nullptr && m_subscribed)
+    if (unit != nullptr && m_subscribed && m_unitObject)
         unit->onFilterUpdate.Remove(Delegate<void()>::Bind<&LogicColliderMask::UpdateFromUnit>(this));
 }
 
 void LogicColliderMask::Awake() {
     LogicBehaviour::Awake();
     if (gpCollider == nullptr) gpCollider = node().GetComponent<GPCollider>();
+    m_collider = gpCollider;
+    m_colliderSeen = gpCollider;
     for (engine::Node* n = &node(); n != nullptr && unit == nullptr; n = n->parent()) {
         for (const auto& c : n->components()) {
             if (auto* source = dynamic_cast<IFilterSource*>(c.get())) {
                 unit = source;
+                m_unitObject = c.get();
                 break;
             }
         }
@@ -77,7 +80,12 @@ void LogicColliderMask::UpdateFromUnit() {
 }
 
 void LogicColliderMask::UpdateMaskBits() {
-    if (gpCollider == nullptr || !engine::IsAlive(gpCollider)) return;
+    if (gpCollider == nullptr) return;
+    if (gpCollider != m_colliderSeen) {  // assigned after creation
+        m_collider = gpCollider;
+        m_colliderSeen = gpCollider;
+    }
+    if (!m_collider) return;
     int32_t category = gpCollider->categoryBits();
     const int32_t t = static_cast<int32_t>(team());
     if (unit != nullptr) category = GetCategoryBits(t, static_cast<int32_t>(unitType()), category);

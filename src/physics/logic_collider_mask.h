@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/logic_behaviour.h"
+#include "engine/ref.h"
 #include "physics/gp_filter_data.h"
 #include "physics/unit_filter_source.h"
 
@@ -49,5 +50,9 @@ protected:
     void Awake() override;
 
 private:
+    // Liveness of the unit's object and of the collider, which may go before this component.
+    engine::Ref<engine::Component> m_unitObject;
+    engine::Ref<GPCollider> m_collider;
+    GPCollider* m_colliderSeen = nullptr;
     bool m_subscribed = false;
 };

@@ -101,6 +101,18 @@ TEST_F(ColliderMaskScene, TeamChangeRefiltersAtOnce) {
     EXPECT_EQ(static_cast<uint32_t>(collider->maskBits()), 0x01030342u);
 }
 
+TEST_F(ColliderMaskScene, ColliderOrUnitGoneFirstIsHarmless) {
+    mask->LogicStart();
+    engine::Object::DestroyImmediate(collider);
+    unit->values.Physics_CollideBorder = 2;
+    unit->SetTeam(LogicUnitTeam::Team2);  // refilters nothing: the collider is gone
+    EXPECT_EQ(static_cast<int32_t>(mask->collisionMask()), 0x10303);
+    engine::Ref<LogicColliderMask> ref(mask);
+    engine::Object::DestroyImmediate(unit);  // the unit goes before the mask (scene teardown)
+    engine::Object::DestroyImmediate(mask);
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(ColliderMaskScene, CustomMaskKeepsItsMasksButFollowsTheCategory) {
     mask->custom = true;
     mask->m_collisionMask = LogicCollisionMaskBits::Wall;

@@ -44,11 +44,12 @@ public:
 
     int32_t Count() const { return m_count; }
 
-    /// Calls f(value) for every entry in slot order. The table must not change meanwhile.
+    /// Calls f(value) for every entry in slot order. The table should not change meanwhile; if it
+    /// does, the walk stays in bounds (an entry added behind the current slot is not visited).
     template <class F>
     void ForEach(F&& f) const {
-        for (const Slot& s : m_slots) {
-            if (s.id >= 0) f(s.value);
+        for (size_t i = 0; i < m_slots.size(); ++i) {
+            if (m_slots[i].id >= 0) f(m_slots[i].value);
         }
     }
 
