@@ -237,6 +237,9 @@ void GPWorld::OnPreSolve(NpContact* contactPtr, int32_t userDataA, int32_t userD
     GPCollider* a = FindCollider(userDataA);
     GPCollider* b = FindCollider(userDataB);
     if (a == nullptr || b == nullptr) return;
+    // Runs for every touching contact in every step: skip the record when nothing would act on it.
+    if (a->solveMaskBits() == 0 && b->solveMaskBits() == 0 && a->onPreSolve.empty() && b->onPreSolve.empty())
+        return;
     GPContact contact(contactPtr);
     contact.colliderA = a;
     contact.colliderB = b;
@@ -247,7 +250,7 @@ void GPWorld::OnPreSolve(NpContact* contactPtr, int32_t userDataA, int32_t userD
 void GPWorld::OnPostSolve(NpContact* contactPtr, int32_t userDataA, int32_t userDataB, const void*) {
     GPCollider* a = FindCollider(userDataA);
     GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr) return;
+    if (a == nullptr || b == nullptr || (a->onPostSolve.empty() && b->onPostSolve.empty())) return;
     GPContact contact(contactPtr);
     contact.colliderA = a;
     contact.colliderB = b;
