@@ -3,6 +3,7 @@
 #include "engine/exception.h"
 #include "variables/builtin_variables.h"
 #include "variables/value_source_types.h"
+#include "variables/variable_id.h"
 
 VariableCatalog& VariableCatalog::Instance() {
     static VariableCatalog* catalog = [] {
@@ -18,6 +19,12 @@ VariableCatalog& VariableCatalog::Instance() {
 void VariableCatalog::Insert(VariableDescriptor descriptor) {
     if (byName_.count(descriptor.className) != 0) {
         throw engine::InvalidOperationException("Variable class registered twice: " + descriptor.className);
+    }
+    constexpr std::string_view kPrefix = "__ExportVar";
+    if (descriptor.className.rfind(kPrefix, 0) == 0) {
+        // The generated accessor's id joins the set of declared ids, as a VariableID does.
+        descriptor.id = descriptor.className.substr(kPrefix.size());
+        const VariableID declared(descriptor.id);
     }
     const Variable<>& accessor = *descriptor.accessor;
     byType_.emplace(std::type_index(typeid(accessor)), descriptor.className);

@@ -14,6 +14,8 @@
 
 struct VariableDescriptor {
     std::string className;
+    /// The variable's id for generated accessors ("__ExportVar<id>"); empty for hand-written ones.
+    std::string id;
     VariableInfo info;
     /// Name shown by the variable pickers.
     std::string displayName;
@@ -34,8 +36,8 @@ public:
         VariableInfo info{std::move(variableName), accessor->variableType(), accessor->variableTableType(),
                           access};
         if (display.empty()) display = info.variableName;
-        Insert(VariableDescriptor{std::move(className), std::move(info), std::move(display),
-                                  std::move(accessor)});
+        Insert(VariableDescriptor{
+            std::move(className), {}, std::move(info), std::move(display), std::move(accessor)});
     }
 
     const VariableDescriptor* Find(std::string_view className) const;

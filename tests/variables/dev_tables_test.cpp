@@ -2,6 +2,7 @@
 #include "variables/dev_tables.h"
 
 #include "core/game_event_dispatcher.h"
+#include "core/hash_id.h"
 #include "engine/node.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,9 @@ TEST(DevTables, AccessorTexts) {
     EXPECT_EQ(v->variableType(), std::type_index(typeid(std::int32_t)));
     const VariableDescriptor* d = VariableCatalog::Instance().FindByAccessor(*v);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->className.rfind("__ExportVar", 0), 0u);
+    EXPECT_EQ(d->className, "__ExportVar" + d->id);
+    EXPECT_TRUE(HashID::Known(d->id));
+    EXPECT_TRUE(VariableCatalog::Instance().Find("GetSelfScriptVariable")->id.empty());
     EXPECT_EQ(d->info.accessType, VariableAccessType::Normal);
     EXPECT_EQ(VariableCatalog::Instance()
                   .Find(VariableTypeInfo::GetVariableType("TestVTA.testStaticField"))
