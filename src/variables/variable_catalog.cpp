@@ -1,6 +1,7 @@
 #include "variables/variable_catalog.h"
 
 #include "engine/exception.h"
+#include "physics/gp_body.h"
 #include "variables/builtin_variables.h"
 #include "variables/value_source_types.h"
 #include "variables/variable_id.h"
@@ -10,6 +11,9 @@ VariableCatalog& VariableCatalog::Instance() {
         RegisterVariableTypes();
         auto* c = new VariableCatalog();
         c->Add<GetSelfScriptVariable>("GetSelfScriptVariable", "@this", VariableAccessType::Normal, "@this");
+        // The animator-runtime accessor is registered by the action player, which owns the runtime.
+        c->Add<ActionPlayer::IGPBodyScriptVariable>("ActionPlayer.IGPBodyScriptVariable", "gpbody",
+                                                    VariableAccessType::Normal);
         exportvars::RegisterExportedVariables_variables(*c);
         return c;
     }();

@@ -162,3 +162,17 @@ TEST(DevTables, EventVariablesAreReadableOnlyInsideTheirHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuiltinAccessors, BodyAccessorIsRegisteredUnderItsClassName) {
+    const VariableDescriptor* d = VariableCatalog::Instance().Find("ActionPlayer.IGPBodyScriptVariable");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->info.variableName, "gpbody");
+    EXPECT_EQ(VariableTypeInfo::GetVariableType("IGPBodyHolder.gpbody"),
+              "ActionPlayer.IGPBodyScriptVariable");
+    TestVTA notAHolder;
+    EXPECT_THROW(d->accessor->GetObject(&notAHolder), engine::NullReferenceException);
+}
+
+}  // namespace
