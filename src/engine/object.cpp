@@ -21,9 +21,11 @@ struct Registry {
     int nextInstanceId = 1;
 };
 
+// Never destroyed: objects owned by other statics (the resource cache, kept singletons) unregister
+// during exit, possibly after this function's own static would have been torn down.
 Registry& State() {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 }  // namespace
