@@ -11,7 +11,7 @@
 #include "net/client_net.h"
 #include "net/match_flags.h"
 #include "support/log_capture.h"
-#include "support/reserved_port.h"
+#include "common/reserved_port.h"
 
 namespace client::Net {
 namespace {

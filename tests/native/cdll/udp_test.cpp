@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "native/cdll/cdll.h"
-#include "support/reserved_port.h"
+#include "common/reserved_port.h"
 
 namespace {
 
