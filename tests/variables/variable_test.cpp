@@ -71,6 +71,24 @@ TEST(Variable, BoxedWritesCheckTheValue) {
     EXPECT_EQ(t.i, 7);
 }
 
+class TextVariable final : public Variable<std::string> {
+public:
+    mutable std::string stored = "x";
+    std::string GetValue(IVariableTable*) const override { return stored; }
+    void SetValue(IVariableTable*, std::string v) override { stored = std::move(v); }
+    std::string variableName() const override { return "text"; }
+    std::type_index variableTableType() const override { return typeid(SampleTable); }
+};
+
+TEST(Variable, BoxedWritesOfReferenceTypesPassNull) {
+    TextVariable v;
+    v.SetObject(nullptr, object(std::string("abc")));
+    EXPECT_EQ(v.stored, "abc");
+    v.SetObject(nullptr, object());  // a missing reference passes as null
+    EXPECT_EQ(v.stored, "");
+    EXPECT_THROW(v.SetObject(nullptr, object(std::int32_t{1})), engine::InvalidCastException);
+}
+
 TEST(Variable, InstanceAccessorNeedsATableOfItsType) {
     SampleInt iv;
     OtherTable other;
