@@ -85,11 +85,11 @@ std::unique_ptr<StateMachineData> MakeData() {
             action->update = i >= 2;
             action->endless = i == 5;
             if (i == 3) action->updateCond = std::make_shared<Struct<bool>::Const>(true);
-            state->actionDatas.push_back(std::move(action));
+            state->AddAction(std::move(action));
         }
-        data->stateDatas.push_back(std::move(state));
+        data->AddState(std::move(state));
     }
-    for (int i = 0; i < 4; ++i) data->stateDatas[i]->nextStateData = data->stateDatas[(i + 1) % 4].get();
+    for (int i = 0; i < 4; ++i) data->stateDatas[i]->nextStateData = data->stateDatas[(i + 1) % 4];
     data->ValidateData();
     return data;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "actionplayer/authored_reader.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine_data.h"
 
@@ -23,28 +22,21 @@ void BaseActionData::ValidateData() {
                      std::to_string(index) + " " + actionData.actionName + " (" + typeName() + ")";
 }
 
-void BaseActionData::ReadFields(AuthoredReader& reader) {
-    reader.Object("actionData", [this](AuthoredReader& record) {
-        record.Field("actionName", actionData.actionName);
-        record.Field("actionTag", actionData.actionTag);
-        record.Field("actionEnabled", actionData.actionEnabled);
-        record.Field("start", actionData.start);
-        record.Field("end", actionData.end);
-    });
-    reader.Field("enterCond", enterCond);
-    reader.Field("updateCond", updateCond);
-    reader.Field("id", id);
+void BaseActionData::VisitFields(engine::FieldVisitor& v) {
+    v.Field("actionData", actionData);
+    v.Field("enterCond", enterCond);
+    v.Field("updateCond", updateCond);
 }
 
-void BaseUpdatableActionData::ReadFields(AuthoredReader& reader) {
-    BaseActionData::ReadFields(reader);
-    reader.Field("update", update);
-    reader.Field("endless", endless);
+void BaseUpdatableActionData::VisitFields(engine::FieldVisitor& v) {
+    BaseActionData::VisitFields(v);
+    v.Field("update", update);
+    v.Field("endless", endless);
 }
 
-void BaseKeepableActionData::ReadFields(AuthoredReader& reader) {
-    BaseUpdatableActionData::ReadFields(reader);
-    reader.Field("keep", keep);
+void BaseKeepableActionData::VisitFields(engine::FieldVisitor& v) {
+    BaseUpdatableActionData::VisitFields(v);
+    v.Field("keep", keep);
 }
 
 IVariableTable* BaseActionData::variableTable() const {

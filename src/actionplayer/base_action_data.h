@@ -8,7 +8,6 @@
 
 namespace ActionPlayer {
 
-class AuthoredReader;
 class BaseAction;
 class StateData;
 class StateMachineData;
@@ -21,6 +20,14 @@ public:
         bool actionEnabled = true;
         int start = 0;  // first frame, inclusive
         int end = 0;    // end frame, exclusive
+
+        void VisitFields(engine::FieldVisitor& v) {
+            v.Field("actionName", actionName);
+            v.Field("actionTag", actionTag);
+            v.Field("actionEnabled", actionEnabled);
+            v.Field("start", start);
+            v.Field("end", end);
+        }
     };
 
     ActionData actionData;
@@ -50,8 +57,9 @@ public:
     virtual std::string displayInfo() const { return typeName(); }
     std::string displayName() const;
 
-    /// Reads the authored fields (the common record, conditions, id; kinds add theirs).
-    virtual void ReadFields(AuthoredReader& reader);
+    /// The authored fields: the common record and the conditions; kinds add theirs. (The authored
+    /// `id` is not read at run time, and "id" numbers objects in data files.)
+    void VisitFields(engine::FieldVisitor& v) override;
 
     /// Called by the owning state after it set index and stateData.
     void ValidateData() override;
@@ -109,7 +117,7 @@ public:
     bool needUpdate() const override { return update; }
     bool isEndless() const override { return endless; }
     virtual std::string displayInfoType() const { return update ? "Update" : "Set"; }
-    void ReadFields(AuthoredReader& reader) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 /// Adds "Keep": entered and exited (value recorded and set back) without being instant.
@@ -121,7 +129,7 @@ public:
     std::string displayInfoType() const override {
         return keep ? "Keep" : BaseUpdatableActionData::displayInfoType();
     }
-    void ReadFields(AuthoredReader& reader) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 }  // namespace ActionPlayer

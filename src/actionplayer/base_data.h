@@ -1,13 +1,17 @@
-// Base of the authored data of a state machine: the machine, its states and their actions.
+// Base of the authored data of a state machine: the machine, its states and their actions. They are
+// data components: loaded with a template they sit on its nodes; built in code (or read by the
+// machine-file checker) they are owned by their machine or state.
 #pragma once
 
 #include <string>
 
 #include "actionplayer/value_sources.h"
+#include "engine/component.h"
+#include "engine/field_visitor.h"
 
 namespace ActionPlayer {
 
-class BaseData : public IVariableHolder {
+class BaseData : public engine::Component, public IVariableHolder {
 public:
     BaseData() = default;
     BaseData(const BaseData&) = delete;

@@ -1,17 +1,20 @@
 #include "actionplayer/machine_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
-#include "actionplayer/action_data_kinds.h"
+#include "actionplayer/action_folder.h"
 #include "actionplayer/base_action_data.h"
 #include "actionplayer/keyframe_tables.h"
+#include "actionplayer/registration.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/tweak_actions.h"
 #include "engine/log.h"
+#include "engine/serializer.h"
+#include "engine/type_registry.h"
 
 namespace ActionPlayer {
 
@@ -51,24 +54,33 @@ std::string NodeName(const json& node) {
     return {};
 }
 
-// The state a $ref must resolve to, with where the reference was written.
-struct PendingRef {
-    StateData** slot;
-    long long id;
+bool IsActionKind(const std::string& type) {
+    const engine::TypeInfo* info = engine::TypeRegistry::Find(type);
+    if (!info || !info->create) return false;
+    std::unique_ptr<engine::Authored> probe(info->create());
+    return dynamic_cast<BaseActionData*>(probe.get()) != nullptr;
+}
+
+// A component whose fields are read once every object of its machine exists ($ref targets).
+struct PendingFields {
+    engine::Authored* target;
+    const json* data;
     std::string path;
+    std::vector<std::string> reserved;
 };
 
 struct StateRecord {
     StateData* state;
-    std::string path;      // of its component
-    std::string nodePath;  // of its node
+    std::string path;  // of its component
     const json* component;
     std::vector<std::string> actionPaths;
 };
 
+// Builds the machines of a document the way loading does (objects first, then their fields,
+// then validation), but goes on after a fault so that one pass reports them all.
 class Reader {
 public:
-    explicit Reader(MachineFile& out) : m_out(out) {}
+    explicit Reader(MachineFile& out) : m_out(out) { RegisterActionPlayerTypes(); }
 
     void Document(const json& document) {
         if (!document.is_object()) {
@@ -95,7 +107,7 @@ private:
         m_out.faults.push_back({Severity::Warning, std::move(path), std::move(message)});
     }
 
-    // Walks the tree outside machines: only machine roots matter there.
+    // Outside machines only machine roots matter: other components are the engine loader's.
     void FindMachines(const json& node, const std::string& path) {
         if (!node.is_object()) {
             Error(path, "expected a node object");
@@ -120,37 +132,72 @@ private:
                  const std::string& path) {
         auto data = std::make_unique<StateMachineData>();
         data->nodeName = NodeName(node);
+        if (!data->nodeName.empty()) data->name = data->nodeName;
         m_ids.clear();
-        m_refs.clear();
+        m_pending.clear();
         m_states.clear();
-
-        AuthoredReader reader(component, path, m_out.faults);
-        data->name = data->nodeName.empty() ? data->name : data->nodeName;
-        reader.Field("name", data->name);
-        reader.Enum("actionLifeType", data->actionLifeType,
-                    {{"OnActionEnter", ActionLifeType::OnActionEnter},
-                     {"OnStateEnter", ActionLifeType::OnStateEnter},
-                     {"OnStateMachineCreate", ActionLifeType::OnStateMachineCreate}});
-        if (auto id = reader.Ref("defaulState"))
-            m_refs.push_back({&data->defaulState, *id, reader.PathOf("defaulState")});
-        const bool listed = reader.Has("stateDatas");
-        const json* listedStates = listed ? &component["stateDatas"] : nullptr;
-        reader.Skip("stateDatas");
-        reader.ReportUnknownFields();
+        RegisterId(component, path, data.get());
+        m_pending.push_back({data.get(), &component, path, {"stateDatas"}});
         OtherComponents(node, nodePath, kMachineType);
-
         if (const json* children = Children(node); children && children->is_array()) {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 States(*data, (*children)[i], nodePath + "/children/" + std::to_string(i));
             }
         }
-        ResolveRefs();
-        if (listedStates) ApplyStateList(*data, *listedStates, reader.PathOf("stateDatas"));
+        ReadPending();
+        data->nodeBacked = false;  // read here for checking: it owns its states, no nodes
+        if (component.is_object() && component.contains("stateDatas")) {
+            ApplyStateList(*data, component["stateDatas"], path + "/stateDatas");
+        }
         Validate(*data, path);
         m_out.machines.push_back(std::move(data));
     }
 
-    // Components on a data node other than its own kind: folders are allowed on action nodes only.
+    void ReadPending() {
+        std::vector<std::string> unknown;
+        engine::ReadOptions options;
+        options.warnings = &unknown;
+        options.resolveRef = [this](const json& ref, std::string& error) -> engine::Object* {
+            if (ref.is_object() && ref.contains("$ref") && ref["$ref"].is_number_integer()) {
+                const long long id = ref["$ref"].get<long long>();
+                auto it = m_ids.find(id);
+                if (it != m_ids.end()) return it->second;
+                error = "reference " + std::to_string(id) + " names nothing in this machine";
+                return nullptr;
+            }
+            error = "expected a reference {\"$ref\": id}";
+            return nullptr;
+        };
+        for (const PendingFields& p : m_pending) {
+            if (!p.data->is_object()) {
+                Error(p.path, "expected an object");
+                continue;
+            }
+            // One field at a time, so that a bad field does not hide the faults of the next ones.
+            for (auto it = p.data->begin(); it != p.data->end(); ++it) {
+                const std::string& key = it.key();
+                if (key.starts_with("$") || key == "id" || key == "enabled") continue;
+                if (std::find(p.reserved.begin(), p.reserved.end(), key) != p.reserved.end()) continue;
+                const json one = json::object({{key, it.value()}});
+                try {
+                    engine::ReadFields(*p.target, one, "", p.path, options);
+                } catch (const engine::DataError& e) {
+                    Error(e.path() == "/" ? p.path : e.path(), e.message());
+                }
+            }
+        }
+        // The serializer words these as "<file>: <path>: <message>", with no file here.
+        for (const std::string& line : unknown) {
+            const auto split = line.find(": ", 2);
+            if (line.rfind(": ", 0) == 0 && split != std::string::npos) {
+                Warning(line.substr(2, split - 2), line.substr(split + 2));
+            } else {
+                Warning("", line);
+            }
+        }
+    }
+
+    // Components on a data node besides its own: a second machine or state is a fault.
     void OtherComponents(const json& node, const std::string& nodePath, std::string_view own) {
         const json* components = Components(node);
         if (!components) return;
@@ -158,11 +205,13 @@ private:
             Error(nodePath + "/components", "expected an array");
             return;
         }
+        bool seenOwn = false;
         for (std::size_t c = 0; c < components->size(); ++c) {
             const std::string type = TypeOf((*components)[c]);
             const std::string path = nodePath + "/components/" + std::to_string(c);
-            if (type == own) continue;
-            if (type.empty()) {
+            if (type == own && !seenOwn) {
+                seenOwn = true;
+            } else if (type.empty()) {
                 Error(path, "expected a component with \"$type\"");
             } else if (type == kMachineType || type == kStateType) {
                 Error(path, "a " + type + " cannot sit on this node");
@@ -187,8 +236,13 @@ private:
                 State(data, node, nodePath, (*components)[c], nodePath + "/components/" + std::to_string(c));
                 return;
             }
+            for (std::size_t c = 0; c < components->size(); ++c) {
+                if (IsActionKind(TypeOf((*components)[c]))) {
+                    Warning(nodePath + "/components/" + std::to_string(c),
+                            "action data outside a state is ignored");
+                }
+            }
         }
-        OtherComponentsOutsideStates(node, nodePath);
         if (const json* children = Children(node); children && children->is_array()) {
             for (std::size_t i = 0; i < children->size(); ++i) {
                 States(data, (*children)[i], nodePath + "/children/" + std::to_string(i));
@@ -196,54 +250,25 @@ private:
         }
     }
 
-    void OtherComponentsOutsideStates(const json& node, const std::string& nodePath) {
-        const json* components = Components(node);
-        if (!components || !components->is_array()) return;
-        for (std::size_t c = 0; c < components->size(); ++c) {
-            const std::string type = TypeOf((*components)[c]);
-            if (ActionDataKinds::Find(type)) {
-                Warning(nodePath + "/components/" + std::to_string(c),
-                        "action data outside a state is ignored");
-            }
-        }
-    }
-
     void State(StateMachineData& data, const json& node, const std::string& nodePath, const json& component,
                const std::string& path) {
-        auto state = std::make_unique<StateData>();
-        state->nodeName = NodeName(node);
-        state->stateName = state->nodeName;
-        RegisterId(component, path, state.get());
-        AuthoredReader reader(component, path, m_out.faults);
-        reader.Field("stateName", state->stateName);
-        reader.Enum("nextType", state->nextType,
-                    {{"DefaultState", NextType::DefaultState},
-                     {"LoopForever", NextType::LoopForever},
-                     {"Endless", NextType::Endless},
-                     {"Stop", NextType::Stop},
-                     {"ToState", NextType::ToState}});
-        if (auto id = reader.Ref("nextStateData")) {
-            m_refs.push_back({&state->nextStateData, *id, reader.PathOf("nextStateData")});
-        }
-        reader.Field("frameCount", state->frameCount);
-        reader.Field("frameRate", state->frameRate);
-        reader.Field("editorFrameCount", state->editorFrameCount);
-        reader.Field("overrideDuration", state->overrideDuration);
-        for (const char* computed :
-             {"keyframeCollection", "keyframeCollectionIndex", "exitCollection", "exitCollectionIndex"}) {
-            reader.Skip(computed);  // compared with the computed tables after validation
-        }
-        reader.ReportUnknownFields();
+        StateData& state = data.AddState(std::make_unique<StateData>());
+        state.nodeName = NodeName(node);
+        state.stateName = state.nodeName;
+        RegisterId(component, path, &state);
+        m_pending.push_back(
+            {&state,
+             &component,
+             path,
+             {"keyframeCollection", "keyframeCollectionIndex", "exitCollection", "exitCollectionIndex"}});
         OtherComponents(node, nodePath, kStateType);
-
-        StateRecord record{state.get(), path, nodePath, &component, {}};
+        StateRecord record{&state, path, &component, {}};
         if (const json* children = Children(node); children && children->is_array()) {
             for (std::size_t i = 0; i < children->size(); ++i) {
-                Actions(*state, record, (*children)[i], nodePath + "/children/" + std::to_string(i), false);
+                Actions(state, record, (*children)[i], nodePath + "/children/" + std::to_string(i), false);
             }
         }
         m_states.push_back(std::move(record));
-        data.stateDatas.push_back(std::move(state));
     }
 
     // Below a state: action data, possibly grouped under folder nodes.
@@ -265,28 +290,28 @@ private:
                 const std::string path = nodePath + "/components/" + std::to_string(c);
                 if (type == kFolderType) {
                     if (inFolder) Warning(path, "folder inside a folder: its actions join the outer folder");
-                    AuthoredReader reader(component, path, m_out.faults);
-                    bool expanded = true;
-                    std::string note;
-                    reader.Field("isExpanded", expanded);
-                    reader.Field("note", note);
-                    reader.ReportUnknownFields();
+                    m_folders.push_back(std::make_unique<ActionFolder>());
+                    m_pending.push_back({m_folders.back().get(), &component, path, {}});
                     folder = true;
                 } else if (type == kStateType || type == kMachineType) {
                     Error(path, "a " + type + " cannot sit below a state");
-                } else if (const auto* kind = ActionDataKinds::Find(type)) {
-                    auto action = kind->create();
-                    action->nodeName = NodeName(node);
-                    RegisterId(component, path, nullptr);
-                    AuthoredReader reader(component, path, m_out.faults);
-                    action->ReadFields(reader);
-                    reader.ReportUnknownFields();
-                    record.actionPaths.push_back(path);
-                    state.actionDatas.push_back(std::move(action));
                 } else if (type.empty()) {
                     Error(path, "expected a component with \"$type\"");
+                } else if (!engine::TypeRegistry::Find(type)) {
+                    Error(path + "/$type", "type '" + type + "' is not registered");
                 } else {
-                    Error(path + "/$type", "type '" + type + "' is not a registered action kind");
+                    std::unique_ptr<engine::Authored> created(engine::TypeRegistry::CreateRaw(type));
+                    auto* action = dynamic_cast<BaseActionData*>(created.get());
+                    if (!action) {
+                        Error(path + "/$type", "type '" + type + "' is not an action kind");
+                        continue;
+                    }
+                    created.release();
+                    BaseActionData& added = state.AddAction(std::unique_ptr<BaseActionData>(action));
+                    added.nodeName = NodeName(node);
+                    RegisterId(component, path, &added);
+                    m_pending.push_back({&added, &component, path, {}});
+                    record.actionPaths.push_back(path);
                 }
             }
         }
@@ -298,7 +323,7 @@ private:
         }
     }
 
-    void RegisterId(const json& component, const std::string& path, StateData* state) {
+    void RegisterId(const json& component, const std::string& path, engine::Object* object) {
         if (!component.is_object() || !component.contains("id")) return;
         const json& id = component["id"];
         if (!id.is_number_integer()) {
@@ -310,20 +335,7 @@ private:
             Error(path + "/id", "id " + std::to_string(value) + " is used twice in this file");
             return;
         }
-        m_ids[value] = state;
-    }
-
-    void ResolveRefs() {
-        for (const auto& ref : m_refs) {
-            auto it = m_ids.find(ref.id);
-            if (it == m_ids.end()) {
-                Error(ref.path, "reference " + std::to_string(ref.id) + " names nothing in this machine");
-            } else if (!it->second) {
-                Error(ref.path, "reference " + std::to_string(ref.id) + " names no StateData");
-            } else {
-                *ref.slot = it->second;
-            }
-        }
+        m_ids[value] = object;
     }
 
     // An explicit state list (as an authoring tool writes it) may hold empty entries.
@@ -332,8 +344,8 @@ private:
             Error(path, "expected an array of state references");
             return;
         }
-        std::vector<std::unique_ptr<StateData>> found = std::move(data.stateDatas);
-        std::vector<std::unique_ptr<StateData>> ordered;
+        std::vector<StateData*> found = std::move(data.stateDatas);
+        std::vector<StateData*> ordered;
         for (std::size_t i = 0; i < list.size(); ++i) {
             const json& entry = list[i];
             const std::string entryPath = path + "/" + std::to_string(i);
@@ -347,23 +359,22 @@ private:
                 continue;
             }
             auto it = m_ids.find(entry["$ref"].get<long long>());
-            StateData* target = it == m_ids.end() ? nullptr : it->second;
-            auto owned =
-                std::find_if(found.begin(), found.end(), [&](const auto& s) { return s.get() == target; });
+            auto* target = it == m_ids.end() ? nullptr : dynamic_cast<StateData*>(it->second);
+            auto owned = std::find(found.begin(), found.end(), target);
             if (!target || owned == found.end()) {
                 Error(entryPath, "reference names no state of this machine");
                 ordered.push_back(nullptr);
                 continue;
             }
-            ordered.push_back(std::move(*owned));
+            ordered.push_back(*owned);
+            *owned = nullptr;
         }
-        for (auto& rest : found) {
+        for (StateData* rest : found) {
             if (!rest) continue;
             Error(path, "state '" + rest->stateName + "' is missing from the list");
-            ordered.push_back(std::move(rest));
+            ordered.push_back(rest);
         }
         data.stateDatas = std::move(ordered);
-        // Entry positions change once empty entries are dropped; the records follow their states.
     }
 
     StateRecord* RecordOf(const StateData* state) {
@@ -381,12 +392,12 @@ private:
                 logged.emplace_back(type, text);
             });
         struct Before {
-            int frameCount, frameRate;
+            int frameCount = 0, frameRate = 1;
             std::string name;
         };
         std::map<const StateData*, Before> before;
-        for (const auto& s : data.stateDatas) {
-            if (s) before[s.get()] = {s->frameCount, s->frameRate, s->stateName};
+        for (StateData* s : data.stateDatas) {
+            if (s) before[s] = {s->frameCount, s->frameRate, s->stateName};
         }
         data.ValidateData();
         engine::Debug::RemoveListener(listener);
@@ -397,10 +408,10 @@ private:
         if (data.stateDatas.empty()) Warning(path, "the machine has no states");
 
         std::map<std::string, const StateData*, std::less<>> names;
-        for (const auto& s : data.stateDatas) {
-            StateRecord* record = RecordOf(s.get());
+        for (StateData* s : data.stateDatas) {
+            StateRecord* record = RecordOf(s);
             const std::string at = record ? record->path : path;
-            const Before& was = before[s.get()];
+            const Before& was = before[s];
             if (was.frameCount < 0) Warning(at + "/frameCount", "negative frame count taken as 0");
             if (was.frameRate < 1) Warning(at + "/frameRate", "frame rate below 1 taken as 1");
             if (s->stateName.empty()) Error(at + "/stateName", "state without a name");
@@ -411,22 +422,19 @@ private:
                 Warning(at + "/stateName",
                         "\"(STOP)\" names the stop request; a transit to it stops the machine");
             }
-            if (auto [it, inserted] = names.emplace(s->stateName, s.get());
-                !inserted && !s->stateName.empty()) {
+            if (auto [it, inserted] = names.emplace(s->stateName, s); !inserted && !s->stateName.empty()) {
                 Warning(at + "/stateName",
                         "state name '" + s->stateName + "' is used twice; this later state owns it");
             }
-            if (s->nextType == NextType::ToState && !s->nextStateData) {
+            const StateData* next = s->nextStateData.get();
+            if (s->nextType == NextType::ToState && !next) {
                 Warning(at + "/nextStateData", "ToState without nextStateData: the default state follows");
             }
-            if (s->nextStateData && s->nextStateData->stateMachineData != &data) {
+            if (next && next->stateMachineData != &data) {
                 Error(at + "/nextStateData", "next state belongs to another machine");
             }
             CheckActions(*s, record);
             if (record) CheckPrecomputed(*s, *record);
-        }
-        if (data.defaulState && data.defaulState->stateMachineData != &data) {
-            Error(path + "/defaulState", "default state belongs to another machine");
         }
     }
 
@@ -477,9 +485,10 @@ private:
     }
 
     MachineFile& m_out;
-    std::map<long long, StateData*> m_ids;
-    std::vector<PendingRef> m_refs;
+    std::map<long long, engine::Object*> m_ids;
+    std::vector<PendingFields> m_pending;
     std::vector<StateRecord> m_states;
+    std::vector<std::unique_ptr<ActionFolder>> m_folders;
 };
 
 }  // namespace

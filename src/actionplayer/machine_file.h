@@ -8,10 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "actionplayer/authored_reader.h"
 #include "actionplayer/state_machine_data.h"
 
 namespace ActionPlayer {
+
+struct Fault {
+    enum class Severity { Warning, Error };
+    Severity severity = Severity::Error;
+    std::string path;  // JSON pointer of the offending value, "" for the file itself
+    std::string message;
+};
 
 struct MachineFile {
     /// Every machine of the file, validated, in file order.

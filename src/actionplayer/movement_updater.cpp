@@ -6,8 +6,6 @@
 
 namespace ActionPlayer {
 
-FRAY_REGISTER_TYPE(MovementUpdater, "ActionPlayer.MovementUpdater", "ActionPlayer/Movement Updater");
-
 void MovementUpdater::Init(StateMachine* machine) {
     // The previous machine may be gone already: its handlers went with it.
     if (m_stateMachine && !m_machineAlive.expired()) m_stateMachine->onMove.Remove(m_moveHandler);

@@ -11,8 +11,6 @@
 
 namespace ActionPlayer {
 
-FRAY_REGISTER_TYPE(Player, "ActionPlayer.Player", Player::kMenu);
-
 Player::Player() = default;
 
 IVariableTable* Player::variableTable() const {
@@ -31,6 +29,7 @@ std::string Player::nodeText() const {
 
 void Player::VisitFields(engine::FieldVisitor& v) {
     LogicBehaviour::VisitFields(v);
+    v.Field("data", data);
     v.Field("userData", userData);
     v.Field("findUserdataAbove", findUserdataAbove);
     v.Field("play", play);
@@ -52,9 +51,15 @@ void Player::LogicUpdate() {
     OnLogicUpdate(LogicTime::logicDeltaTime());
 }
 
-Player::~Player() {
-    // Leave the running state so its actions go back to their pools.
+// The machine's data may already be gone here (it sits on nodes destroyed with this one): the
+// machine is left alone and freed with its instances.
+Player::~Player() = default;
+
+void Player::OnDestroy() {
+    // Everything below is still alive during the destroy hooks: leave the running state so its
+    // actions go back to their pools, then drop the machine before its data goes.
     if (m_stateMachine) m_stateMachine->ClearState();
+    m_stateMachine.reset();
 }
 
 void Player::Assemble() {

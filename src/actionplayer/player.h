@@ -30,8 +30,8 @@ public:
     Player();
     ~Player() override;
 
-    /// The machine's data; set by its owner (machine data is loaded from machine files).
-    StateMachineData* data = nullptr;
+    /// The machine's data: in a template a reference to its StateMachineData component.
+    engine::Ref<StateMachineData> data;
     /// The machine's owner and variable table (a component that is an IVariableTable).
     engine::Ref<engine::Component> userData;
     bool findUserdataAbove = false;
@@ -43,7 +43,7 @@ public:
     StateMachineData* overrideEditorData = nullptr;
 
     StateMachine* stateMachine() const override { return m_stateMachine.get(); }
-    StateMachineData* dataInUse() const { return overrideEditorData ? overrideEditorData : data; }
+    StateMachineData* dataInUse() const { return overrideEditorData ? overrideEditorData : data.get(); }
     bool runnable() const { return dataInUse() != nullptr; }
     IVariableTable* variableTable() const;
     /// Stores the table when it is a component, else none.
@@ -70,6 +70,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LogicStart() override { OnLogicStart(); }
+    void OnDestroy() override;
     void LogicUpdate() override;
 
     // The hooks' work with the clocks' values passed in.

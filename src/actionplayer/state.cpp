@@ -261,8 +261,9 @@ State* State::GetNextState() const {
         case NextType::Stop:
             return nullptr;
         case NextType::ToState: {
-            if (!data->nextStateData) return nullptr;
-            State* target = stateMachine->GetState(data->nextStateData->stateName);
+            const StateData* next = data->nextStateData.get();
+            if (!next) return nullptr;
+            State* target = stateMachine->GetState(next->stateName);
             return target ? target : stateMachine->GetDefaultState();
         }
         default:

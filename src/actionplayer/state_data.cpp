@@ -21,7 +21,7 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<KeyframeActionInfo> ActionInfos(const std::vector<std::unique_ptr<BaseActionData>>& actions) {
+std::vector<KeyframeActionInfo> ActionInfos(const std::vector<BaseActionData*>& actions) {
     std::vector<KeyframeActionInfo> infos;
     infos.reserve(actions.size());
     for (const auto& a : actions) {
@@ -68,7 +68,7 @@ void StateData::ValidateActions() {
     }
     actionToLoad.clear();
     for (std::size_t i = 0; i < actionDatas.size(); ++i) {
-        BaseActionData* action = actionDatas[i].get();
+        BaseActionData* action = actionDatas[i];
         action->index = static_cast<int>(i);
         action->set_stateData(this);
         action->ValidateData();
@@ -112,9 +112,25 @@ void StateData::InitData() {
         if (!action) continue;
         action->set_stateData(this);
         action->InitData();
-        if (!action->actionTag().empty() && stateMachineData)
-            stateMachineData->RegisterActionTag(action.get());
+        if (!action->actionTag().empty() && stateMachineData) stateMachineData->RegisterActionTag(action);
     }
+}
+
+void StateData::VisitFields(engine::FieldVisitor& v) {
+    v.Field("stateName", stateName);
+    v.Field("nextType", nextType);
+    v.Field("nextStateData", nextStateData);
+    v.Field("frameCount", frameCount);
+    v.Field("frameRate", frameRate);
+    v.Field("editorFrameCount", editorFrameCount);
+    v.Field("overrideDuration", overrideDuration);
+}
+
+BaseActionData& StateData::AddAction(std::unique_ptr<BaseActionData> action) {
+    BaseActionData& ref = *action;
+    m_ownedActions.push_back(std::move(action));
+    actionDatas.push_back(&ref);
+    return ref;
 }
 
 std::unique_ptr<State> StateData::CreateInstance() {
@@ -157,7 +173,7 @@ BaseActionData* StateData::GetActionData(std::string_view tag) const {
 
 BaseActionData* StateData::GetActionData(int i) const {
     if (i < 0 || i >= actionCount()) return nullptr;
-    return actionDatas[static_cast<std::size_t>(i)].get();
+    return actionDatas[static_cast<std::size_t>(i)];
 }
 
 int StateData::GetTotalFrames() const {

@@ -9,6 +9,7 @@
 #include "actionplayer/action_keyframe.h"
 #include "actionplayer/base_data.h"
 #include "actionplayer/tweak_play_speed.h"
+#include "engine/ref.h"
 
 namespace ActionPlayer {
 
@@ -17,6 +18,8 @@ class StateMachineData;
 class State;
 
 enum class NextType : int { DefaultState = 0, LoopForever = 2, Endless = 10, Stop = 100, ToState = 1000 };
+FRAY_ENUM(NextType, {NextType::DefaultState, "DefaultState"}, {NextType::LoopForever, "LoopForever"},
+          {NextType::Endless, "Endless"}, {NextType::Stop, "Stop"}, {NextType::ToState, "ToState"});
 
 class StateData : public BaseData {
 public:
@@ -25,7 +28,7 @@ public:
 
     std::string stateName;
     NextType nextType = NextType::DefaultState;
-    StateData* nextStateData = nullptr;
+    engine::Ref<StateData> nextStateData;
     int frameCount = 30;
     int frameRate = 30;
     int editorFrameCount = 30;
@@ -33,7 +36,7 @@ public:
     std::vector<TweakPlaySpeed> speedTweaks;
     int index = 0;
     /// The actions in index order; an entry may be empty in unvalidated data.
-    std::vector<std::unique_ptr<BaseActionData>> actionDatas;
+    std::vector<BaseActionData*> actionDatas;
     std::vector<int> stateEnterExitInformList;
     std::vector<int> actionToLoad;
     std::vector<ActionKeyframe> keyframes;
@@ -61,6 +64,9 @@ public:
     void GenerateKeyframeCollection();
     void GenerateExitCollection();
     void AddSpeedTweak(int start, int end, FloatSourcePtr playSpeedScale);
+    void VisitFields(engine::FieldVisitor& v) override;
+    /// An action owned by this state (data built in code); appended to actionDatas.
+    BaseActionData& AddAction(std::unique_ptr<BaseActionData> action);
 
     void InitData() override;
     std::unique_ptr<State> CreateInstance();
@@ -71,6 +77,9 @@ public:
     BaseActionData* GetActionData(int index) const;
     int GetTotalFrames() const;
     int actionCount() const { return static_cast<int>(actionDatas.size()); }
+
+private:
+    std::vector<std::unique_ptr<BaseActionData>> m_ownedActions;
 };
 
 }  // namespace ActionPlayer

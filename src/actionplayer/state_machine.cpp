@@ -63,7 +63,7 @@ void StateMachine::LoadData() {
     data->InitData();
     states.resize(data->stateDatas.size());
     for (std::size_t i = 0; i < data->stateDatas.size(); ++i) {
-        StateData* stateData = data->stateDatas[i].get();
+        StateData* stateData = data->stateDatas[i];
         if (!stateData) continue;
         states[i] = stateData->CreateInstance();
         states[i]->stateMachine = this;

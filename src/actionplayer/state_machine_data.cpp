@@ -3,6 +3,7 @@
 #include "actionplayer/base_action_data.h"
 #include "actionplayer/state_data.h"
 #include "engine/log.h"
+#include "engine/node.h"
 
 namespace ActionPlayer {
 
@@ -34,17 +35,72 @@ void StateMachineData::ValidateData() {
         }
     }
     for (std::size_t i = 0; i < stateDatas.size(); ++i) {
-        StateData* state = stateDatas[i].get();
+        StateData* state = stateDatas[i];
         state->stateMachineData = this;
         state->index = static_cast<int>(i);
         state->ValidateData();
         stateNameIndex[state->stateName] = static_cast<int>(i);
     }
-    if (!defaulState && !stateDatas.empty()) defaulState = stateDatas.front().get();
+    if (!defaulState && !stateDatas.empty()) defaulState = stateDatas.front();
+}
+
+namespace {
+
+// Components of type T on the active nodes below `node` (not on `node` itself), in tree order.
+template <class T>
+void CollectBelow(const engine::Node& node, std::vector<T*>& out) {
+    for (const auto& child : node.children()) {
+        if (!child->activeSelf()) continue;
+        for (const auto& component : child->components()) {
+            if (auto* t = dynamic_cast<T*>(component.get())) out.push_back(t);
+        }
+        CollectBelow(*child, out);
+    }
+}
+
+}  // namespace
+
+void StateMachineData::OnValidate() {
+    GatherFromNodes();
+    ValidateData();
+}
+
+void StateMachineData::GatherFromNodes() {
+    m_gathered = true;
+    name = node().name();
+    stateDatas.clear();
+    CollectBelow(node(), stateDatas);
+    for (StateData* state : stateDatas) {
+        state->nodeName = state->node().name();
+        // A state without an authored name goes by its node's name, as machine files have it.
+        if (state->stateName.empty()) state->stateName = state->nodeName;
+        state->actionDatas.clear();
+        CollectBelow(state->node(), state->actionDatas);
+        for (BaseActionData* action : state->actionDatas) action->nodeName = action->node().name();
+    }
+}
+
+void StateMachineData::VisitFields(engine::FieldVisitor& v) {
+    if (v.reading()) nodeBacked = true;
+    v.Field("name", name);
+    v.Field("defaulState", defaulState);
+    v.Field("actionLifeType", actionLifeType);
+}
+
+StateData& StateMachineData::AddState(std::unique_ptr<StateData> state) {
+    StateData& ref = *state;
+    m_ownedStates.push_back(std::move(state));
+    stateDatas.push_back(&ref);
+    return ref;
 }
 
 void StateMachineData::InitData() {
     if (inited) return;
+    // A clone carries only the fields: its tables are computed again from its own nodes.
+    if (nodeBacked && !m_gathered) {
+        GatherFromNodes();
+        ValidateData();
+    }
     BaseData::InitData();
     stateNameIndex.clear();
     actionTagIndex.clear();
@@ -74,7 +130,7 @@ StateData* StateMachineData::GetStateData(std::string_view stateName) const {
 
 StateData* StateMachineData::GetStateData(int index) const {
     if (index < 0 || index >= stateCount()) return nullptr;
-    return stateDatas[static_cast<std::size_t>(index)].get();
+    return stateDatas[static_cast<std::size_t>(index)];
 }
 
 const StateMachineData::ActionIndex* StateMachineData::FindTag(std::string_view tag) const {

@@ -3,7 +3,6 @@
 #include "actionplayer/base_action.h"
 #include "actionplayer/state.h"
 #include "engine/exception.h"
-#include "engine/type_registry.h"
 
 namespace ActionPlayer {
 
@@ -21,23 +20,6 @@ const BaseAction& RunningAction() {
 }
 
 }  // namespace
-
-void RegisterStateTimeOperators() {
-    static const bool registered = [] {
-        using engine::TypeRegistry;
-        TypeRegistry::Register<StateTimeOperator>("ActionPlayer.StateTimeOperator", StateTimeOperator::kMenu);
-        TypeRegistry::Register<StateUnscaledTimeOperator>("ActionPlayer.StateUnscaledTimeOperator",
-                                                          StateUnscaledTimeOperator::kMenu);
-        TypeRegistry::Register<StateNormalizedTimeOperator>("ActionPlayer.StateNormalizedTimeOperator",
-                                                            StateNormalizedTimeOperator::kMenu);
-        TypeRegistry::Register<ActionTimeOperator>("ActionPlayer.ActionTimeOperator",
-                                                   ActionTimeOperator::kMenu);
-        TypeRegistry::Register<ActionNormalizedTimeOperator>("ActionPlayer.ActionNormalizedTimeOperator",
-                                                             ActionNormalizedTimeOperator::kMenu);
-        return true;
-    }();
-    (void)registered;
-}
 
 float StateTimeOperator::GetValue(IVariableTable*) const {
     return RunningState().stateTime();

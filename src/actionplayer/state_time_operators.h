@@ -47,8 +47,4 @@ public:
     std::string ToString() const override { return "ActionNormalizedTime"; }
 };
 
-/// Registers the five operators with the engine's type registry ("ActionPlayer.StateTimeOperator", ...),
-/// once.
-void RegisterStateTimeOperators();
-
 }  // namespace ActionPlayer

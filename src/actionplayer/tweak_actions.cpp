@@ -1,8 +1,7 @@
 #include "actionplayer/tweak_actions.h"
 
-#include "actionplayer/action_data_kinds.h"
-#include "actionplayer/authored_reader.h"
 #include "actionplayer/state_data.h"
+#include "engine/type_registry.h"
 
 namespace ActionPlayer {
 
@@ -13,13 +12,6 @@ std::string SourceText(const FloatSourcePtr& source) {
 }
 
 }  // namespace
-
-void RegisterTweakActionKinds() {
-    ActionDataKinds::Register<TweakSpeedActionData>("ActionPlayer.TweakSpeedActionData",
-                                                    TweakSpeedActionData::kMenuPath);
-    ActionDataKinds::Register<TweakDurationActionData>("ActionPlayer.TweakDurationActionData",
-                                                       TweakDurationActionData::kMenuPath);
-}
 
 const BaseActionData* TweakSpeedAction::actionData() const {
     return data;
@@ -40,10 +32,10 @@ std::string TweakSpeedActionData::displayInfo() const {
     return "Tweak Speed: " + SourceText(speed);
 }
 
-void TweakSpeedActionData::ReadFields(AuthoredReader& reader) {
-    BaseActionData::ReadFields(reader);
-    reader.Field("endless", endless);
-    reader.Field("speed", speed);
+void TweakSpeedActionData::VisitFields(engine::FieldVisitor& v) {
+    BaseActionData::VisitFields(v);
+    v.Field("endless", endless);
+    v.Field("speed", speed);
 }
 
 void TweakSpeedActionData::ValidateData() {
@@ -67,9 +59,9 @@ std::string TweakDurationActionData::displayInfo() const {
     return "Tweak Duration: " + SourceText(tweakDuration);
 }
 
-void TweakDurationActionData::ReadFields(AuthoredReader& reader) {
-    BaseActionData::ReadFields(reader);
-    reader.Field("tweakDuration", tweakDuration);
+void TweakDurationActionData::VisitFields(engine::FieldVisitor& v) {
+    BaseActionData::VisitFields(v);
+    v.Field("tweakDuration", tweakDuration);
 }
 
 void TweakDurationActionData::ValidateData() {

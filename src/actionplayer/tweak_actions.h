@@ -40,7 +40,7 @@ public:
     bool isEndless() const override { return endless; }
     std::string displayInfo() const override;
     void ValidateData() override;
-    void ReadFields(AuthoredReader& reader) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 /// Plays its range at the speed that makes it last `tweakDuration` seconds of machine time.
@@ -57,10 +57,7 @@ public:
     bool isInstant() const override { return false; }
     std::string displayInfo() const override;
     void ValidateData() override;
-    void ReadFields(AuthoredReader& reader) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
-
-/// Registers the two tweak kinds with ActionDataKinds (done once by the kind table).
-void RegisterTweakActionKinds();
 
 }  // namespace ActionPlayer

@@ -57,7 +57,7 @@ std::vector<std::string> RunShape(const ShapeCase& c) {
     data->actionData.end = 2;
     const bool holds = c.updateCondHolds;
     data->updateCond = BoolFn([holds] { return holds; });
-    s.actionDatas.push_back(std::move(data));
+    s.AddAction(std::move(data));
     auto machineData = b.Build();
     StateMachine machine(nullptr);
     machine.data = machineData.get();

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "actionplayer/action_data_kinds.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/type_registry.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using namespace aptest;
 using nlohmann::json;
 
 const bool kTraceKind = [] {
-    ActionDataKinds::Register<TraceActionData>("aptest.Trace", "Debug/Trace");
+    engine::TypeRegistry::Register<TraceActionData>("aptest.Trace", "Debug/Trace");
     return true;
 }();
 
@@ -59,8 +59,8 @@ TEST(MachineFile, GoodFileLoadsValidatedAndRuns) {
     EXPECT_EQ(data.name, "Hero_SM");
     ASSERT_EQ(data.stateDatas.size(), 2u);
     StateData& attack = *data.stateDatas[0];
-    EXPECT_EQ(data.defaulState, data.stateDatas[1].get());
-    EXPECT_EQ(attack.nextStateData, data.stateDatas[1].get());
+    EXPECT_EQ(data.defaulState, data.stateDatas[1]);
+    EXPECT_EQ(attack.nextStateData, data.stateDatas[1]);
     ASSERT_EQ(attack.actionDatas.size(), 2u);
     EXPECT_EQ(attack.speedTweaks.size(), 3u);  // 0: 1, 2: 0.5, 4: 1
     EXPECT_EQ(attack.keyframeCollectionIndex.size(), 4u);
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Swing(f)["$type"] = "Nope";
                        AttackState(f)["overrideDuration"] = {{"$type", "Float.Wrong"}};
                    },
-                   {kAttack + "/overrideDuration: error: type 'Float.Wrong' is not registered",
-                    kSwing + "/$type: error: type 'Nope' is not a registered action kind"}},
+                   {kSwing + "/$type: error: type 'Nope' is not registered",
+                    kAttack + "/overrideDuration: error: type 'Float.Wrong' is not registered"}},
         BrokenCase{
             "wrong_kinds",
             [](json& f) {
@@ -140,9 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                 Swing(f)["actionData"]["start"] = 1.5;
                 Swing(f)["enterCond"] = true;
             },
-            {kAttack + "/nextType: error: expected one of DefaultState, LoopForever, Endless, Stop, ToState",
-             kAttack + "/frameCount: error: expected an integer",
-             kSwing + "/actionData/start: error: expected an integer",
+            {kAttack + "/frameCount: error: expected an integer, got a string",
+             kAttack +
+                 "/nextType: error: expected a member of ActionPlayer::NextType (DefaultState, LoopForever, "
+                 "Endless, Stop, ToState), got \"Sideways\"",
+             kSwing + "/actionData/start: error: expected an integer, got 1.5",
              kSwing + "/enterCond: error: expected an object, got a boolean"}},
         BrokenCase{
             "dangling_reference_and_unknown_field",
@@ -150,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                 AttackState(f)["nextStateData"] = {{"$ref", 42}};
                 AttackState(f)["framecount"] = 3;
             },
-            {kAttack + "/framecount: warning: unknown field 'framecount'",
-             kAttack + "/nextStateData: error: reference 42 names nothing in this machine",
+            {kAttack + "/nextStateData: error: reference 42 names nothing in this machine",
+             kAttack + "/framecount: warning: unknown field 'framecount'",
              kAttack + "/nextStateData: warning: ToState without nextStateData: the default state follows"}},
         BrokenCase{
             "names_and_ranges",

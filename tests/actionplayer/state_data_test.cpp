@@ -64,7 +64,7 @@ TEST(StateMachineDataValidation, DropsEmptyStatesAndIndexesNames) {
     EXPECT_EQ(log.warnings, (std::vector<std::string>{"State Data Index 1 is NULL - M"}));
     EXPECT_EQ(data->stateNameIndex.at("A"), 1);
     EXPECT_EQ(data->stateDatas[1]->index, 1);
-    EXPECT_EQ(data->defaulState, data->stateDatas[0].get());
+    EXPECT_EQ(data->defaulState, data->stateDatas[0]);
 }
 
 TEST(StateMachineDataValidation, FrameLimitsAndEnterExitLists) {
@@ -99,7 +99,7 @@ TEST(StateMachineDataInit, TagChainsListLatestFirstAndInitOnce) {
     EXPECT_EQ(data->GetActionData("miss"), nullptr);
     EXPECT_EQ(data->GetStateData(""), nullptr);
     EXPECT_EQ(data->GetStateData(3), nullptr);
-    EXPECT_EQ(data->GetStateData("S1"), data->stateDatas[1].get());
+    EXPECT_EQ(data->GetStateData("S1"), data->stateDatas[1]);
 }
 
 TEST(StateDataValidation, TotalFramesIsLastSortedKeyframe) {

@@ -139,7 +139,7 @@ TEST(StateTime, TweakSpeedSegmentsSetTheFramesReached) {
     tweak->actionData.start = 8;
     tweak->actionData.end = 16;
     tweak->speed = MakeFloatConst(2.0f);
-    s.actionDatas.push_back(std::move(tweak));
+    s.AddAction(std::move(tweak));
     Running run(b.Build());
     std::vector<int> frames;
     for (int i = 0; i < 13; ++i) {
@@ -157,7 +157,7 @@ TEST(StateTime, DurationTweakStretchesItsRange) {
     tweak->actionData.start = 0;
     tweak->actionData.end = 15;
     tweak->tweakDuration = MakeFloatConst(1.0f);
-    s.actionDatas.push_back(std::move(tweak));
+    s.AddAction(std::move(tweak));
     Running run(b.Build());
     EXPECT_FLOAT_EQ(run.state().speedCurve()[1].rawTime, 1.0f);
     EXPECT_FLOAT_EQ(run.state().MapTime(1.0f), 0.5f);
@@ -171,7 +171,7 @@ TEST(StateTime, SpeedSourceChangedMidVisitChangesReportedSpeedOnly) {
     tweak->actionData.start = 0;
     tweak->endless = true;
     tweak->speed = FloatFn([&] { return speed; });
-    s.actionDatas.push_back(std::move(tweak));
+    s.AddAction(std::move(tweak));
     Running run(b.Build());
     std::vector<float> reported;
     run.state().onPlaySpeedChange.Add([&](float, float, float v) { reported.push_back(v); });

@@ -24,11 +24,11 @@ TraceActionData::TraceActionData(std::string name, int start, int end, bool isIn
     actionData.end = end;
 }
 
-void TraceActionData::ReadFields(AuthoredReader& reader) {
-    BaseActionData::ReadFields(reader);
-    reader.Field("instant", instant);
-    reader.Field("endless", endless);
-    reader.Field("update", update);
+void TraceActionData::VisitFields(engine::FieldVisitor& v) {
+    BaseActionData::VisitFields(v);
+    v.Field("instant", instant);
+    v.Field("endless", endless);
+    v.Field("update", update);
 }
 
 std::unique_ptr<BaseAction> TraceActionData::CreateInstance() {
@@ -59,14 +59,14 @@ StateData& MachineBuilder::AddState(const StateSpec& spec) {
     state->frameRate = spec.rate;
     state->nextType = spec.next;
     StateData& ref = *state;
-    m_data->stateDatas.push_back(std::move(state));
+    m_data->AddState(std::move(state));
     if (!spec.nextName.empty()) m_next.emplace_back(&ref, spec.nextName);
     return ref;
 }
 
 TraceActionData& MachineBuilder::AddAction(StateData& state, std::unique_ptr<TraceActionData> action) {
     TraceActionData& ref = *action;
-    state.actionDatas.push_back(std::move(action));
+    state.AddAction(std::move(action));
     return ref;
 }
 
@@ -81,8 +81,8 @@ TraceActionData& MachineBuilder::Instant(StateData& state, const std::string& na
 
 std::unique_ptr<StateMachineData> MachineBuilder::Build() {
     for (auto& [state, name] : m_next) {
-        for (auto& candidate : m_data->stateDatas) {
-            if (candidate->stateName == name) state->nextStateData = candidate.get();
+        for (StateData* candidate : m_data->stateDatas) {
+            if (candidate->stateName == name) state->nextStateData = candidate;
         }
     }
     m_data->ValidateData();

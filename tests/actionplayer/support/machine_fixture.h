@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "actionplayer/authored_reader.h"
 #include "actionplayer/base_action.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine.h"
@@ -46,7 +45,7 @@ public:
     TraceActionData(std::string name, int start, int end, bool instant, bool endless = false,
                     bool update = true);
     /// Reads the shape flags "instant", "endless" and "update" besides the common fields.
-    void ReadFields(AuthoredReader& reader) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 
     const char* typeName() const override { return "aptest.TraceActionData"; }
     std::unique_ptr<BaseAction> CreateInstance() override;
