@@ -90,6 +90,11 @@ inline constexpr bool kInlineValue = std::is_arithmetic_v<T> || std::is_same_v<T
                                      std::is_same_v<T, engine::AnimationCurve> ||
                                      (std::is_enum_v<T> && engine::detail::HasEnumTable<T>);
 
+template <class T>
+inline constexpr bool kInlineList = false;
+template <class U>
+inline constexpr bool kInlineList<std::shared_ptr<std::vector<U>>> = kInlineValue<U>;
+
 template <class T, class = void>
 inline constexpr bool kEngineObjectPointer = false;
 template <class T>

@@ -34,6 +34,13 @@ void RegisterAll() {
     RegisterKinds<Class<std::string>>("String");
     RegisterKinds<Class<List<object>>>("ObjectList");
     RegisterKinds<Struct<engine::Color>>("Color");
+    // Lists and arrays are one C++ type: one name serves both.
+    RegisterKinds<Class<List<bool>>>("BoolList");
+    RegisterKinds<Class<List<std::int32_t>>>("IntList");
+    RegisterKinds<Class<List<float>>>("FloatList");
+    RegisterKinds<Class<List<engine::Vector2>>>("Vector2List");
+    RegisterKinds<Class<List<engine::Vector3>>>("Vector3List");
+    RegisterKinds<Class<List<std::string>>>("StringList");
     RegisterKinds<Struct<LogicUnitTeam>>("LogicUnitTeam");
     RegisterKinds<Class<engine::AnimationCurve>>("AnimationCurve");
 

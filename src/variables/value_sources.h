@@ -134,6 +134,20 @@ public:
     void VisitFields(engine::FieldVisitor& v) override {
         if constexpr (valuefields::kInlineValue<T>) {
             v.Field("value", value);
+        } else if constexpr (valuefields::kInlineList<T>) {
+            // A list of inline values is a JSON array; a missing list stays missing.
+            if (v.reading()) {
+                typename T::element_type items;
+                if (v.Enter("value")) {
+                    if (!v.IsNull()) {
+                        v.Value(items);
+                        value = std::make_shared<typename T::element_type>(std::move(items));
+                    }
+                    v.Leave();
+                }
+            } else if (value) {
+                v.Field("value", *value);
+            }
         } else if constexpr (valuefields::kEngineObjectPointer<T>) {
             // Engine objects are stored as references ({"$ref": ...} or {"$asset": ...}).
             engine::Ref<std::remove_pointer_t<T>> handle(value);

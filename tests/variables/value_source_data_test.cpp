@@ -93,6 +93,17 @@ TEST_F(ValueSourceData, ObjectConstantsAreReferences) {
                  engine::DataError);
 }
 
+TEST_F(ValueSourceData, ElementsOfAuthoredLists) {
+    auto source = Read<std::int32_t>({{"$type", "Int.ListValue"},
+                                      {"array", {{"$type", "IntList.Const"}, {"value", {4, 5, 6}}}},
+                                      {"index", {{"$type", "Int.Const"}, {"value", 2}}}});
+    EXPECT_EQ(source->GetValue(nullptr), 6);
+    auto missing = Read<std::int32_t>({{"$type", "Int.ArrayValue"}, {"array", {{"$type", "IntList.Const"}}}});
+    EXPECT_EQ(missing->GetValue(nullptr), 0);
+    nlohmann::json written = engine::WriteFields(dynamic_cast<engine::Authored&>(*source));
+    EXPECT_EQ(written["array"]["value"], nlohmann::json({4, 5, 6}));
+}
+
 TEST_F(ValueSourceData, BadDataNamesThePath) {
     struct Case {
         nlohmann::json data;
