@@ -22,6 +22,14 @@ void Player::set_variableTable(IVariableTable* value) {
     userData = component ? engine::Ref<engine::Component>(component) : engine::Ref<engine::Component>();
 }
 
+LogicTransform* Player::playerLogicTransform() const {
+    if (engine::Component* owner = userData.get()) {
+        auto* behaviour = dynamic_cast<LogicBehaviour*>(owner);
+        return behaviour ? behaviour->logicTransform.get() : nullptr;
+    }
+    return logicTransform.get();
+}
+
 std::string Player::nodeText() const {
     if (!m_attached) return " (Node)";
     return node().name() + " (Node)";

@@ -48,6 +48,9 @@ public:
     IVariableTable* variableTable() const;
     /// Stores the table when it is a component, else none.
     void set_variableTable(IVariableTable* value);
+    /// The user data's logic transform when there is user data (a logic behaviour), else the
+    /// player's own.
+    LogicTransform* playerLogicTransform() const;
     /// Text form of the player's node in log lines.
     std::string nodeText() const;
 

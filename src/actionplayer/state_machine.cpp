@@ -50,6 +50,10 @@ bool StateMachine::debugInfo() const {
     return player && player->debugInfo;
 }
 
+LogicTransform* StateMachine::logicTransform() const {
+    return player ? player->playerLogicTransform() : nullptr;
+}
+
 StateMachine* StateMachine::context() {
     return BaseAction::context ? BaseAction::context->stateMachine() : nullptr;
 }

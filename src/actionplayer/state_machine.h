@@ -13,6 +13,8 @@
 #include "actionplayer/state_machine_data.h"
 #include "engine/vector3.h"
 
+class LogicTransform;
+
 namespace ActionPlayer {
 
 class BaseAction;
@@ -118,6 +120,8 @@ public:
     bool assembled() const;
     const std::vector<IPlayerComponent*>* playerComponents() const { return m_playerComponents.get(); }
     bool debugInfo() const;
+    /// The player's logic transform (its user data's when it has one).
+    LogicTransform* logicTransform() const;
     /// The machine of the action whose hook is running.
     static StateMachine* context();
     /// Expires when the machine is destroyed (for relays that outlive it).

@@ -1,8 +1,10 @@
 #include "actionplayer/player.h"
+#include "actionplayer/registration.h"
 
 #include <gtest/gtest.h>
 
 #include "actionplayer/support/machine_fixture.h"
+#include "core/logic_transform.h"
 #include "engine/node.h"
 #include "engine/type_registry.h"
 #include "variables/variable_table.h"
@@ -222,7 +224,28 @@ TEST(PlayerOnNodes, EngineHooksFindTheTableAboveAndAssemble) {
     Trace().clear();
 }
 
+TEST(PlayerOnNodes, LogicTransformIsTheUserDatasWhenItHasOne) {
+    LogCapture log;  // players without data report it when enabled
+    engine::Node* node = engine::Node::Create("Bullet");
+    auto* own = node->AddComponent<LogicTransform>();
+    auto* player = node->AddComponent<Player>();
+    player->logicTransform = own;
+    EXPECT_EQ(player->playerLogicTransform(), own);
+
+    engine::Node* ownerNode = engine::Node::Create("Owner");
+    auto* ownerTransform = ownerNode->AddComponent<LogicTransform>();
+    auto* owner = ownerNode->AddComponent<Player>();  // any logic behaviour
+    owner->logicTransform = ownerTransform;
+    player->userData = owner;
+    EXPECT_EQ(player->playerLogicTransform(), ownerTransform);
+    player->userData = ownerNode->AddComponent<TableComponent>();  // not a logic behaviour
+    EXPECT_EQ(player->playerLogicTransform(), nullptr);
+    engine::Object::DestroyImmediate(node);
+    engine::Object::DestroyImmediate(ownerNode);
+}
+
 TEST(PlayerOnNodes, RegisteredWithItsFields) {
+    RegisterActionPlayerTypes();
     const auto* info = engine::TypeRegistry::Find("ActionPlayer.Player");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->menuPath, "Action Player");
