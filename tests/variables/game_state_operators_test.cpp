@@ -93,16 +93,16 @@ TEST(EvaluateCurveOperator, ReadsTheCurveAtT) {
 
 TEST(PresentationRandom, DrawsStayInTheirRanges) {
     for (int i = 0; i < 2000; ++i) {
-        const std::int32_t n = presentationrandom::Range(3, 5);
+        const std::int32_t n = engine::Random::Range(3, 5);
         EXPECT_TRUE(n == 3 || n == 4) << n;
-        const std::int32_t reversed = presentationrandom::Range(5, 3);
+        const std::int32_t reversed = engine::Random::Range(5, 3);
         EXPECT_TRUE(reversed == 4 || reversed == 5) << reversed;
-        const float f = presentationrandom::Range(2.0f, 3.0f);
+        const float f = engine::Random::Range(2.0f, 3.0f);
         EXPECT_TRUE(f >= 2.0f && f <= 3.0f) << f;
-        const std::int32_t wide = presentationrandom::Range(intarith::kMin, intarith::kMax);
+        const std::int32_t wide = engine::Random::Range(intarith::kMin, intarith::kMax);
         EXPECT_LT(wide, intarith::kMax);
     }
-    EXPECT_EQ(presentationrandom::Range(7, 7), 7);
+    EXPECT_EQ(engine::Random::Range(7, 7), 7);
     RandomNextOperator next;
     EXPECT_GE(next.GetValue(nullptr), 0);
     EXPECT_EQ(next.ToString(), "Random.Next()");
