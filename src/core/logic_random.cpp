@@ -72,7 +72,7 @@ double LogicRandomGenerator::NextDouble() {
 LogicRandomGenerator& LogicRandom::random() {
     LogicManager* manager = LogicManager::liveInstance();
     if (manager == nullptr)
-        throw engine::InvalidOperationException("LogicRandom used without a LogicManager");
+        throw engine::NullReferenceException("LogicRandom used without a LogicManager");
     return manager->random();
 }
 

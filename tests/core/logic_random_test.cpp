@@ -77,7 +77,7 @@ TEST_F(LogicRandomTest, IntRangeStaysInsideItsBounds) {
 
 TEST(LogicRandomNoManagerTest, DrawingWithoutAManagerThrows) {
     engine::PlayerLoop::Reset();
-    EXPECT_THROW(LogicRandom::Next(), engine::InvalidOperationException);
+    EXPECT_THROW(LogicRandom::Next(), engine::NullReferenceException);
 }
 
 }  // namespace
