@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace detail {
@@ -18,6 +19,27 @@ auto RawPointer(const P& p) {
     }
 }
 }  // namespace detail
+
+/// A class chosen at run time, for the run-time-type forms of the list helpers: a class T tested
+/// against objects seen through the polymorphic root Root (RuntimeType<engine::Object>::Of<GPBody>()).
+template <class Root>
+class RuntimeType {
+public:
+    template <class T>
+    static RuntimeType Of() {
+        static_assert(std::is_polymorphic_v<Root> && std::is_base_of_v<Root, T>,
+                      "a run-time type is a class below a polymorphic root");
+        return RuntimeType(typeid(T), [](const Root* obj) { return dynamic_cast<const T*>(obj) != nullptr; });
+    }
+    const std::type_info& type() const { return *type_; }
+    /// True when obj is an instance of this class or of a class derived from it.
+    bool IsInstance(const Root* obj) const { return obj != nullptr && test_(obj); }
+
+private:
+    RuntimeType(const std::type_info& type, bool (*test)(const Root*)) : type_(&type), test_(test) {}
+    const std::type_info* type_;
+    bool (*test_)(const Root*);
+};
 
 class CollectionsExtension {
 public:
@@ -73,6 +95,17 @@ public:
     template <class T, class Sequence>
     static bool ContainsElementOfType(const Sequence& objs) {
         return GetElementOfType<T>(objs) != nullptr;
+    }
+
+    /// Run-time-type form: true when some element is an instance of `type` or of a class derived from
+    /// it, as in the generic form (the class itself counts). Null elements do not count.
+    template <class Root, class Sequence>
+    static bool ContainsElementOfType(const Sequence& objs, const RuntimeType<Root>& type) {
+        for (const auto& obj : objs) {
+            const Root* raw = detail::RawPointer(obj);
+            if (type.IsInstance(raw)) return true;
+        }
+        return false;
     }
 
 private:

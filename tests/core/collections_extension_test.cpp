@@ -72,4 +72,34 @@ TEST(CollectionsExtensionTest, TypePicksFindDerivedAndSkipNull) {
     EXPECT_FALSE(CollectionsExtension::ContainsElementOfType<Derived>(shared));
 }
 
+TEST(CollectionsExtensionTest, RunTimeTypeFormCountsTheClassItselfAndDerivedOnes) {
+    Derived derived;
+    MoreDerived more;
+    Other other;
+    using Type = RuntimeType<Base>;
+    struct Case {
+        const char* name;
+        std::vector<Base*> objs;
+        Type type;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"exactly the class", {&derived}, Type::Of<Derived>(), true},
+        {"a derived class", {&other, &more}, Type::Of<Derived>(), true},
+        {"only a base of the class", {&derived}, Type::Of<MoreDerived>(), false},
+        {"an unrelated sibling", {&other}, Type::Of<Derived>(), false},
+        {"null elements do not count", {nullptr, nullptr}, Type::Of<Base>(), false},
+        {"empty sequence", {}, Type::Of<Base>(), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CollectionsExtension::ContainsElementOfType(c.objs, c.type), c.expected) << c.name;
+    const std::vector<std::unique_ptr<Base>> owned = [] {
+        std::vector<std::unique_ptr<Base>> v;
+        v.push_back(std::make_unique<MoreDerived>());
+        return v;
+    }();
+    EXPECT_TRUE(CollectionsExtension::ContainsElementOfType(owned, Type::Of<Derived>()));
+    EXPECT_EQ(Type::Of<Derived>().type(), typeid(Derived));
+}
+
 }  // namespace
