@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "variables/int_arith.h"
+#include "core/int_arith.h"
 #include "variables/operator_base.h"
 
 namespace operators {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "variables/int_arith.h"
+#include "core/int_arith.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "variables/int_arith.h"
+#include "core/int_arith.h"
 #include "variables/value_sources.h"
 
 namespace operators {

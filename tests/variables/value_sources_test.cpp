@@ -4,7 +4,7 @@
 
 #include "support/sample_table.h"
 #include "variables/builtin_variables.h"
-#include "variables/int_arith.h"
+#include "core/int_arith.h"
 
 namespace {
 

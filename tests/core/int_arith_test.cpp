@@ -1,4 +1,4 @@
-#include "variables/int_arith.h"
+#include "core/int_arith.h"
 
 #include <gtest/gtest.h>
 
