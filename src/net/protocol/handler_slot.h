@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -15,7 +16,7 @@ using PacketSender = std::uintptr_t;
 
 /// A list of handlers of message M, called in list order. Each packet creates a new message object;
 /// the handlers share it and may keep it. Handlers may be added or removed from any thread, also from
-/// inside a handler: a delivery walks a copy of the list taken when it starts.
+/// inside a handler: a delivery walks the list as it was when the delivery started.
 template <typename M>
 class HandlerSlot {
 public:
@@ -23,48 +24,56 @@ public:
 
     /// Replaces every entry by `handler` (an empty handler clears the slot).
     void Set(Handler handler) {
+        auto entries = std::make_shared<Entries>();
+        if (handler) entries->push_back({nullptr, std::move(handler)});
         std::lock_guard lock(m_mutex);
-        m_entries.clear();
-        if (handler) m_entries.push_back({nullptr, std::move(handler)});
+        m_entries = std::move(entries);
     }
     /// Appends `handler` under `owner`, the key that Remove takes.
     void Add(const void* owner, Handler handler) {
         if (!handler) return;
         std::lock_guard lock(m_mutex);
-        m_entries.push_back({owner, std::move(handler)});
+        auto entries = std::make_shared<Entries>(*m_entries);
+        entries->push_back({owner, std::move(handler)});
+        m_entries = std::move(entries);
     }
     /// Takes out the last entry added under `owner`; nothing when there is none.
     void Remove(const void* owner) {
         std::lock_guard lock(m_mutex);
-        for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        for (auto it = m_entries->rbegin(); it != m_entries->rend(); ++it) {
             if (it->owner == owner) {
-                m_entries.erase(std::next(it).base());
+                auto entries = std::make_shared<Entries>(*m_entries);
+                entries->erase(entries->begin() + (std::distance(it, m_entries->rend()) - 1));
+                m_entries = std::move(entries);
                 return;
             }
         }
     }
     void Clear() {
+        auto entries = std::make_shared<Entries>();
         std::lock_guard lock(m_mutex);
-        m_entries.clear();
+        m_entries = std::move(entries);
     }
     bool empty() const {
         std::lock_guard lock(m_mutex);
-        return m_entries.empty();
+        return m_entries->empty();
     }
     std::size_t size() const {
         std::lock_guard lock(m_mutex);
-        return m_entries.size();
+        return m_entries->size();
     }
 
     /// Calls every handler in list order. A handler that throws stops the ones after it; the error
     /// goes to the caller.
     void Invoke(const std::shared_ptr<M>& message, int iSize, PacketSender pkSender) const {
-        std::vector<Entry> snapshot;
+        // The list is never changed in place (changes publish a new one), so holding the current one
+        // is the snapshot: a delivery costs no copy and no allocation.
+        std::shared_ptr<const Entries> snapshot;
         {
             std::lock_guard lock(m_mutex);
             snapshot = m_entries;
         }
-        for (const Entry& e : snapshot) e.handler(message, iSize, pkSender);
+        for (const Entry& e : *snapshot) e.handler(message, iSize, pkSender);
     }
 
 private:
@@ -72,8 +81,9 @@ private:
         const void* owner;
         Handler handler;
     };
+    using Entries = std::vector<Entry>;
     mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
+    std::shared_ptr<const Entries> m_entries = std::make_shared<Entries>();
 };
 
 }  // namespace client::Net
