@@ -180,7 +180,8 @@ void BaseAction::CallDrawGizmosRunning() {
 
 void BaseAction::Push(std::unique_ptr<BaseAction> action) {
     if (!action) return;
-    RecyclePoolBase* pool = RecyclePoolBase::Find(std::type_index(typeid(*action)));
+    const BaseAction& instance = *action;
+    RecyclePoolBase* pool = RecyclePoolBase::Find(std::type_index(typeid(instance)));
     if (pool) pool->Push(std::move(action));
 }
 
