@@ -1,5 +1,9 @@
 #include "engine/preferences.h"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -36,6 +40,34 @@ PrefsState& State() {
     return state;
 }
 
+bool IsIntText(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+    if (!v.is_number_integer()) return false;
+    const std::int64_t i = v.get<std::int64_t>();
+    return i >= INT_MIN && i <= INT_MAX;
+}
+
+// JSON has no infinities or NaN, so those floats are stored as texts.
+bool IsFloatText(const nlohmann::json& v) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        return s == "NaN" || s == "Infinity" || s == "-Infinity";
+    }
+    return v.is_number() && std::fabs(v.get<double>()) <= static_cast<double>(FLT_MAX);
+}
+
+float FloatFrom(const nlohmann::json& v) {
+    if (!v.is_string()) return v.get<float>();
+    const std::string& s = v.get_ref<const std::string&>();
+    return s == "NaN" ? NAN : (s == "Infinity" ? INFINITY : -INFINITY);
+}
+
+nlohmann::json FloatToJson(float f) {
+    if (std::isnan(f)) return "NaN";
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    return std::stod(FloatText(f));
+}
+
 void Load(PrefsState& s) {
     s.loaded = true;
     s.values.clear();
@@ -51,10 +83,10 @@ void Load(PrefsState& s) {
         std::map<std::string, Value, std::less<>> values;
         for (auto it = data["values"].begin(); it != data["values"].end(); ++it) {
             const nlohmann::json& v = *it;
-            if (v.is_object() && v.size() == 1 && v.contains("int") && v["int"].is_number_integer())
+            if (v.is_object() && v.size() == 1 && v.contains("int") && IsIntText(v["int"]))
                 values[it.key()] = v["int"].get<int>();
-            else if (v.is_object() && v.size() == 1 && v.contains("float") && v["float"].is_number())
-                values[it.key()] = v["float"].get<float>();
+            else if (v.is_object() && v.size() == 1 && v.contains("float") && IsFloatText(v["float"]))
+                values[it.key()] = FloatFrom(v["float"]);
             else if (v.is_object() && v.size() == 1 && v.contains("string") && v["string"].is_string())
                 values[it.key()] = v["string"].get<std::string>();
             else
@@ -146,7 +178,7 @@ void PlayerPrefs::Save() {
         if (const int* i = std::get_if<int>(&value))
             values[key] = {{"int", *i}};
         else if (const float* f = std::get_if<float>(&value))
-            values[key] = {{"float", std::stod(FloatText(*f))}};
+            values[key] = {{"float", FloatToJson(*f)}};
         else
             values[key] = {{"string", std::get<std::string>(value)}};
     }

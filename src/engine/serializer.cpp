@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -103,8 +104,8 @@ public:
         }
         v = static_cast<std::uint64_t>(ReadInteger(0, INT64_MAX));
     }
-    void Leaf(float& v) override { v = static_cast<float>(ReadNumber(Current())); }
-    void Leaf(double& v) override { v = ReadNumber(Current()); }
+    void Leaf(float& v) override { v = ReadFloat(Current()); }
+    void Leaf(double& v) override { v = ReadReal(Current()); }
     void Leaf(std::string& v) override {
         const json& cur = Current();
         if (!cur.is_string()) Fail(std::string("expected a string, got ") + KindName(cur));
@@ -154,11 +155,11 @@ public:
                     if (!k.is_array() || (k.size() != 2 && k.size() != 4))
                         Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
                     Keyframe key;
-                    key.time = static_cast<float>(ReadNumber(k[0]));
-                    key.value = static_cast<float>(ReadNumber(k[1]));
+                    key.time = ReadFloat(k[0]);
+                    key.value = ReadFloat(k[1]);
                     if (k.size() == 4) {
-                        key.inTangent = static_cast<float>(ReadTangent(k[2]));
-                        key.outTangent = static_cast<float>(ReadTangent(k[3]));
+                        key.inTangent = ReadFloat(k[2]);
+                        key.outTangent = ReadFloat(k[3]);
                     }
                     keys.push_back(key);
                     frames_.pop_back();
@@ -273,13 +274,23 @@ private:
         if (!v.is_number()) Fail(std::string("expected a number, got ") + KindName(v));
         return v.get<double>();
     }
-    double ReadTangent(const json& v) {
+    // A number, or one of the texts the writer uses for values JSON cannot hold.
+    double ReadReal(const json& v) {
         if (v.is_string()) {
             const std::string s = v.get<std::string>();
             if (s == "Infinity") return INFINITY;
             if (s == "-Infinity") return -INFINITY;
+            if (s == "NaN") return NAN;
+            Fail("expected a number, got the string \"" + s + "\"");
         }
         return ReadNumber(v);
+    }
+    // A finite number beyond the float range is an authoring error, not a silent infinity.
+    float ReadFloat(const json& v) {
+        const double d = ReadReal(v);
+        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            Fail("number " + v.dump() + " is out of the float range");
+        return static_cast<float>(d);
     }
     std::int64_t ReadInteger(std::int64_t min, std::int64_t max) {
         const json& cur = Current();
@@ -307,8 +318,9 @@ private:
         if (!cur.is_array() || cur.size() < minCount || cur.size() > maxCount)
             Fail(std::string("expected ") + form + ", got " + (cur.is_array() ? cur.dump() : KindName(cur)));
         for (std::size_t i = 0; i < cur.size(); ++i) {
-            if (!cur[i].is_number()) Fail(std::string("expected ") + form + " of numbers, got " + cur.dump());
-            out[i] = cur[i].get<float>();
+            if (!cur[i].is_number() && !cur[i].is_string())
+                Fail(std::string("expected ") + form + " of numbers, got " + cur.dump());
+            out[i] = ReadFloat(cur[i]);
         }
     }
     WrapMode ReadWrap(const json& v) {
@@ -328,9 +340,18 @@ private:
     std::set<std::string> reserved_;
 };
 
+// JSON has no infinities or NaN: they are written as texts the reader takes back.
+json NonFiniteJson(double d) {
+    return std::isnan(d) ? json("NaN") : json(d > 0 ? "Infinity" : "-Infinity");
+}
+
 json FloatJson(float f) {
-    if (!std::isfinite(f)) return f > 0 ? json("Infinity") : (f < 0 ? json("-Infinity") : json(nullptr));
+    if (!std::isfinite(f)) return NonFiniteJson(f);
     return json(std::stod(FloatText(f)));
+}
+
+json DoubleJson(double d) {
+    return std::isfinite(d) ? json(d) : NonFiniteJson(d);
 }
 
 class JsonWriter final : public FieldVisitor {
@@ -356,7 +377,7 @@ public:
     void Leaf(std::uint32_t& v) override { *stack_.back() = v; }
     void Leaf(std::uint64_t& v) override { *stack_.back() = v; }
     void Leaf(float& v) override { *stack_.back() = FloatJson(v); }
-    void Leaf(double& v) override { *stack_.back() = v; }
+    void Leaf(double& v) override { *stack_.back() = DoubleJson(v); }
     void Leaf(std::string& v) override { *stack_.back() = v; }
     void Leaf(Vector2& v) override { *stack_.back() = json::array({FloatJson(v.x), FloatJson(v.y)}); }
     void Leaf(Vector3& v) override {

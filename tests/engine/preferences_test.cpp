@@ -1,5 +1,6 @@
 #include "engine/preferences.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,22 @@ TEST_F(PreferencesTest, TypedValuesSurviveAReload) {
     EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
 }
 
+// A float JSON cannot hold must not make the whole file unreadable at the next start.
+TEST_F(PreferencesTest, NonFiniteFloatsSurviveAReload) {
+    PlayerPrefs::SetFloat("inf", INFINITY);
+    PlayerPrefs::SetFloat("ninf", -INFINITY);
+    PlayerPrefs::SetFloat("nan", NAN);
+    PlayerPrefs::SetInt("kept", 5);
+    PlayerPrefs::Save();
+    PlayerPrefs::Reload();
+    log_.clear();
+    EXPECT_EQ(PlayerPrefs::GetFloat("inf"), INFINITY);
+    EXPECT_EQ(PlayerPrefs::GetFloat("ninf"), -INFINITY);
+    EXPECT_TRUE(std::isnan(PlayerPrefs::GetFloat("nan")));
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 5);
+    EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(PreferencesTest, DefaultsForMissingKeysAndOtherTypes) {
     PlayerPrefs::SetInt("n", 3);
     EXPECT_EQ(PlayerPrefs::GetFloat("n", 1.5f), 1.5f);
@@ -72,7 +89,9 @@ TEST_F(PreferencesTest, ChangesAreWrittenAtTheEndOfTheFrame) {
 
 TEST_F(PreferencesTest, CorruptFileIsReportedKeptAsideAndReadAsEmpty) {
     const char* corrupt[] = {"{\"format\": 1, \"values\": {\"a\": {\"int\": 1}", "[]",
-                             "{\"format\": 1, \"values\": {\"a\": {\"int\": \"1\"}}}"};
+                             "{\"format\": 1, \"values\": {\"a\": {\"int\": \"1\"}}}",
+                             "{\"format\": 1, \"values\": {\"a\": {\"int\": 4294967296}}}",
+                             "{\"format\": 1, \"values\": {\"a\": {\"float\": 1e300}}}"};
     for (const char* text : corrupt) {
         WriteFile(text);
         PlayerPrefs::Reload();

@@ -1,5 +1,7 @@
 #include "engine/serializer.h"
 
+#include <cmath>
+
 #include "engine/support/test_types.h"
 
 namespace {
@@ -82,6 +84,9 @@ const BadCase kBad[] = {
     {"UnsafeAsset", R"({"target": {"$asset": "../x"}})", "/target", "refused resource path '../x'"},
     {"ListExpected", R"({"list": 4})", "/list", "expected a list, got a number"},
     {"CurveKeyShape", R"({"curve": {"keys": [[0, 1, 2]]}})", "/curve/keys/0", "expected a key"},
+    {"FloatOutOfRange", R"({"speed": 1e39})", "/speed", "number 1e+39 is out of the float range"},
+    {"VectorOutOfRange", R"({"offset": [0, -1e300, 0]})", "/offset", "out of the float range"},
+    {"TextForFloat", R"({"speed": "fast"})", "/speed", "expected a number, got the string \"fast\""},
 };
 
 class SerializerErrors : public SerializerTest, public ::testing::WithParamInterface<BadCase> {};
@@ -124,6 +129,23 @@ TEST_F(SerializerTest, WriteThenReadRoundTripsFloatsExactly) {
     EXPECT_EQ(b.source->Get(), 0.7f);
     EXPECT_EQ(b.curve, a.curve);
     EXPECT_EQ(b.list, a.list);
+}
+
+// JSON has no infinities or NaN; a clone goes through write and read, so they must survive it.
+TEST_F(SerializerTest, NonFiniteFloatsRoundTrip) {
+    Probe& a = MakeProbe();
+    a.speed = INFINITY;
+    a.offset = {-INFINITY, NAN, 0.0f};
+    a.curve = engine::AnimationCurve({{0, 0, 0, INFINITY}, {1, 1, -INFINITY, 0}});
+    const json written = engine::WriteFields(a);
+    EXPECT_EQ(written["speed"], "Infinity");
+    EXPECT_EQ(written["offset"].dump(), R"(["-Infinity","NaN",0.0])");
+    Probe& b = MakeProbe();
+    Read(b, json::parse(written.dump()));
+    EXPECT_EQ(b.speed, INFINITY);
+    EXPECT_EQ(b.offset.x, -INFINITY);
+    EXPECT_TRUE(std::isnan(b.offset.y));
+    EXPECT_EQ(b.curve, a.curve);
 }
 
 TEST_F(SerializerTest, ReadPolymorphicChecksTheBase) {
