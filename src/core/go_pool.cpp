@@ -141,7 +141,13 @@ void EngineObjectPool::Clear() {
         engine::Object::Destroy(clone);
     }
     prefabIndex().clear();
-    if (scheduler != nullptr) engine::Object::Destroy(&scheduler->node());
+    if (scheduler != nullptr) {
+        // Destruction is deferred to the end of the frame: forget the dying scheduler now, so a timed
+        // despawn requested after this Clear goes to a fresh one instead of being lost with it.
+        scheduler->m_retiredByClear = true;
+        EngineObjectPoolScheduler::s_instance.reset();
+        engine::Object::Destroy(&scheduler->node());
+    }
     s_clearing = false;
 }
 
@@ -255,18 +261,23 @@ bool EngineObjectPoolScheduler::IsScheduled(const engine::Node* obj) const {
 
 void EngineObjectPoolScheduler::FixedUpdate() {
     const float now = engine::Time::fixedTime();
+    // Note the due entries first: a despawn runs disable hooks, which may schedule or unschedule
+    // despawns and so change the map under a walk.
     for (const auto& [id, entry] : objToDespawn) {
-        if (entry.time <= now) {
-            EngineObjectPool::Despawn(entry.obj.get());
-            toRemove.push_back(id);
-        }
+        if (entry.time <= now) toRemove.push_back(id);
     }
-    for (int id : toRemove) objToDespawn.erase(id);
+    for (int id : toRemove) {
+        const auto it = objToDespawn.find(id);
+        if (it == objToDespawn.end()) continue;  // unscheduled by an earlier despawn's hooks
+        const engine::Ref<engine::Node> obj = it->second.obj;
+        objToDespawn.erase(it);  // before the despawn, so a new schedule made by its hooks survives
+        EngineObjectPool::Despawn(obj.get());
+    }
     toRemove.clear();
 }
 
 void EngineObjectPoolScheduler::OnDestroy() {
-    EngineObjectPool::Clear();
+    if (!m_retiredByClear) EngineObjectPool::Clear();
 }
 
 void AutoDestroy::VisitFields(engine::FieldVisitor& v) {

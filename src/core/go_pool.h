@@ -100,6 +100,9 @@ private:
     friend class EngineObjectPool;
     static engine::Ref<EngineObjectPoolScheduler> s_instance;
     engine::Transform* transformRef = nullptr;
+    // Set when Clear() itself destroys this scheduler: its (deferred) destruction must not clear the
+    // pools again, which would wipe what was spawned after the Clear.
+    bool m_retiredByClear = false;
     std::map<int, Entry> objToDespawn;  // by instance id: a fixed walk order
     std::vector<int> toRemove;
 };

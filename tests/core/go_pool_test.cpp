@@ -159,6 +159,42 @@ TEST_F(GOPoolTest, ClearForgetsEverything) {
     EXPECT_EQ(EngineObjectPool::GetPool(prefab).capacity, 1);
 }
 
+TEST_F(GOPoolTest, SpawnsAfterClearSurviveTheSchedulersTeardown) {
+    EngineObjectPoolScheduler::instance();  // the scheduler that Clear destroys at the end of the frame
+    EngineObjectPool::Clear();
+    engine::Node* clone = EngineObjectPool::Spawn(prefab);
+    engine::Ref<engine::Node> cloneRef = clone;
+    AutoDespawnExtension::Despawn(clone, 0.25f);
+    Frame();  // the old scheduler goes away here; it must not clear the pools again
+    ASSERT_TRUE(cloneRef);
+    EXPECT_TRUE(EngineObjectPool::IsPoolObject(clone));
+    EXPECT_TRUE(EngineObjectPoolScheduler::instance()->IsScheduled(clone));
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(EngineObjectPool::IsPoolObject(clone));  // the timed despawn was not lost
+    EXPECT_TRUE(cloneRef);
+}
+
+// Cancels its own timed despawn when switched off, as a component tidying up after itself would.
+struct SelfUnscheduling : engine::Component {
+    void OnDisable() override { EngineObjectPoolScheduler::instance()->UnscheduleDespawn(&node()); }
+};
+FRAY_REGISTER_TYPE(SelfUnscheduling, "GOPoolTest.SelfUnscheduling", "");
+
+TEST_F(GOPoolTest, TimedDespawnsSurviveHooksThatEditTheSchedule) {
+    engine::Node* tidyPrefab = engine::Node::Create("Tidy");
+    tidyPrefab->AddComponent<SelfUnscheduling>();
+    engine::Node* first = EngineObjectPool::Spawn(tidyPrefab);
+    engine::Node* second = EngineObjectPool::Spawn(prefab);
+    engine::Node* third = EngineObjectPool::Spawn(tidyPrefab);
+    for (engine::Node* clone : {first, second, third}) AutoDespawnExtension::Despawn(clone, 0.05f);
+    Frame();
+    for (engine::Node* clone : {first, second, third}) {
+        EXPECT_FALSE(EngineObjectPool::IsPoolObject(clone));
+        EXPECT_FALSE(EngineObjectPoolScheduler::instance()->IsScheduled(clone));
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(GOPoolTest, ComponentFormsReturnTheClonesComponent) {
     Effect* spawned = EngineObjectPoolComponentExtension::Spawn(effect);
     ASSERT_NE(spawned, nullptr);
