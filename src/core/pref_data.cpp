@@ -115,6 +115,14 @@ std::u16string KeyUnits(const std::string& text, const char* fallback) {
     return units;
 }
 
+// D[i] x K[i] mod 65536. The units are widened first: promoted to int, two high units (CJK or
+// surrogate values in the key material) would overflow the product.
+std::uint16_t KeyMix(const std::u16string& device, const std::u16string& personal, std::size_t i) {
+    const std::uint32_t d = device[i % device.size()];
+    const std::uint32_t k = personal[i % personal.size()];
+    return static_cast<std::uint16_t>(d * k);
+}
+
 void RequireKey(const std::string& key) {
     if (key.empty()) throw engine::ArgumentException("PrefData key is empty");
 }
@@ -175,8 +183,7 @@ std::string PrefData::Encrypt(const std::string& text) const {
     const std::u16string personal = KeyUnits(personalKey, kDefaultPersonalKey);
     std::u16string units = core_detail::Utf8ToUtf16(text);
     for (std::size_t i = 0; i < units.size(); ++i) {
-        const auto mix =
-            static_cast<std::uint16_t>(device[i % device.size()] * personal[i % personal.size()]);
+        const std::uint16_t mix = KeyMix(device, personal, i);
         units[i] = static_cast<char16_t>(static_cast<std::uint16_t>(units[i] + mix));
     }
     return core_detail::EncodeUnits(units);
@@ -189,8 +196,7 @@ std::string PrefData::Decrypt(const std::string& cipher) const {
     const std::u16string personal = KeyUnits(personalKey, kDefaultPersonalKey);
     std::u16string& units = *decoded;
     for (std::size_t i = 0; i < units.size(); ++i) {
-        const auto mix =
-            static_cast<std::uint16_t>(device[i % device.size()] * personal[i % personal.size()]);
+        const std::uint16_t mix = KeyMix(device, personal, i);
         units[i] = static_cast<char16_t>(static_cast<std::uint16_t>(units[i] - mix));
     }
     return core_detail::Utf16ToUtf8(units);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/detail/utf16_text.h"
 #include "core/support/log_capture.h"
 #include "core/support/temp_dir.h"
 #include "engine/application.h"
@@ -129,6 +130,24 @@ TEST_F(PrefDataTest, ScrambleHandlesUnitsInTheSurrogateRange) {
     const std::string cipher = data.Encrypt(text);
     EXPECT_EQ(data.Decrypt(cipher), text);
     EXPECT_THROW(data.Decrypt("\xFF\xFE"), engine::IOException);
+}
+
+// The stored form is fixed: files written by earlier runs must still read. Each unit moves up by
+// D[i mod |D|] x K[i mod |K|] mod 65536, over key material of high units too.
+TEST_F(PrefDataTest, ScrambleAddsTheKeyProductModulo65536) {
+    PrefData data("units");
+    data.personalKey = "\xE4\xB8\xAD\xEF\xBF\xBF";  // U+4E2D U+FFFF
+    const std::u16string device = core_detail::Utf8ToUtf16(PrefData::GetDeviceKey());
+    const std::u16string key = u"\u4E2D\uFFFF";
+    const std::u16string plain = u"ab: 1\n";
+    const auto cipher = core_detail::DecodeUnits(data.Encrypt(core_detail::Utf16ToUtf8(plain)));
+    ASSERT_TRUE(cipher.has_value());
+    ASSERT_EQ(cipher->size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const std::uint32_t mix =
+            std::uint32_t{device[i % device.size()]} * std::uint32_t{key[i % key.size()]};
+        EXPECT_EQ(static_cast<std::uint16_t>((*cipher)[i]), static_cast<std::uint16_t>(plain[i] + mix)) << i;
+    }
 }
 
 TEST_F(PrefDataTest, SettersKeepPositionOrAppend) {
