@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/collections_extension.h"
 #include "engine/component.h"
 #include "engine/exception.h"
 #include "engine/node.h"
@@ -102,6 +103,27 @@ public:
     template <class T>
     static T* GetComponentInChildren(const engine::Component* component, bool includeInActive) {
         return IsLive(component) ? GetComponentInChildren<T>(&component->node(), includeInActive) : nullptr;
+    }
+
+    /// The same with a class chosen at run time (RuntimeType<engine::Component>::Of<T>()); untyped result.
+    static engine::Component* GetComponentInChildren(const engine::Node* node,
+                                                     const RuntimeType<engine::Component>& type,
+                                                     bool includeInActive) {
+        if (!IsLive(node) || (!includeInActive && !node->activeInHierarchy())) return nullptr;
+        for (const auto& component : node->components()) {
+            if (type.IsInstance(component.get())) return component.get();
+        }
+        for (const auto& child : node->children()) {
+            if (engine::Component* found = GetComponentInChildren(child.get(), type, includeInActive))
+                return found;
+        }
+        return nullptr;
+    }
+    static engine::Component* GetComponentInChildren(const engine::Component* component,
+                                                     const RuntimeType<engine::Component>& type,
+                                                     bool includeInActive) {
+        return IsLive(component) ? GetComponentInChildren(&component->node(), type, includeInActive)
+                                 : nullptr;
     }
 
     /// Each direct child in order, with its subtree; the node itself is not searched.

@@ -59,6 +59,20 @@ TEST_F(ComponentExtensionTest, ParentAndChildrenLookupsHonourInactiveFlag) {
     EXPECT_EQ(ComponentExtension::GetComponentUnder<Marker>(chain[1], false), nullptr);
 }
 
+TEST_F(ComponentExtensionTest, RunTimeTypeChildrenLookupMatchesSubclassesAndHonoursInactiveFlag) {
+    const auto component = RuntimeType<engine::Component>::Of<engine::Component>();
+    const auto marker = RuntimeType<engine::Component>::Of<Marker>();
+    chain[3]->AddComponent<Other>();
+    auto* onLeaf = leaf->AddComponent<Marker>();
+    EXPECT_EQ(ComponentExtension::GetComponentInChildren(chain[0], marker, false), onLeaf);
+    EXPECT_EQ(ComponentExtension::GetComponentInChildren(onLeaf, component, false), onLeaf);  // itself
+    chain[2]->SetActive(false);
+    EXPECT_EQ(ComponentExtension::GetComponentInChildren(chain[0], marker, false), nullptr);
+    EXPECT_EQ(ComponentExtension::GetComponentInChildren(chain[0], marker, true), onLeaf);
+    EXPECT_EQ(ComponentExtension::GetComponentInChildren(static_cast<engine::Node*>(nullptr), marker, true),
+              nullptr);
+}
+
 TEST_F(ComponentExtensionTest, ComponentsUnderConcatenatesChildSubtreesInOrder) {
     engine::Node* parent = engine::Node::Create("p");
     engine::Node* first = engine::Node::Create("first", parent);
