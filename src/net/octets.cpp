@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/exception.h"
 
@@ -14,6 +15,21 @@ Octets::Octets(std::int32_t size) {
 
 Octets::Octets(const std::uint8_t* data, std::int32_t size) {
     push(data, size);
+}
+
+Octets::Octets(Octets&& other) noexcept {
+    *this = std::move(other);
+}
+
+Octets& Octets::operator=(Octets&& other) noexcept {
+    if (this == &other) return *this;
+    m_Owned = std::move(other.m_Owned);
+    m_Buffer = std::exchange(other.m_Buffer, nullptr);
+    m_iStorageLen = std::exchange(other.m_iStorageLen, 0);
+    m_iBufferSize = std::exchange(other.m_iBufferSize, 0);
+    m_iReadPos = std::exchange(other.m_iReadPos, 0);
+    m_iWritePos = std::exchange(other.m_iWritePos, 0);
+    return *this;
 }
 
 void Octets::init(std::int32_t iSize) {

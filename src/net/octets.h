@@ -26,8 +26,10 @@ public:
     Octets(const std::uint8_t* data, std::int32_t size);
     Octets(const Octets&) = delete;
     Octets& operator=(const Octets&) = delete;
-    Octets(Octets&&) noexcept = default;
-    Octets& operator=(Octets&&) noexcept = default;
+    /// The storage moves with the buffer; the source is left empty (no storage, capacity 0), so it
+    /// can never write into the storage it gave away.
+    Octets(Octets&& other) noexcept;
+    Octets& operator=(Octets&& other) noexcept;
     virtual ~Octets() = default;
 
     /// Capacity `iSize`, storage of at least `iSize` bytes.

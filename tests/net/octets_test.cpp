@@ -161,5 +161,25 @@ TEST(OctetsTest, ReadFlipClampsToContent) {
     EXPECT_EQ(o.readSize(), 0);
 }
 
+TEST(OctetsTest, MovedFromBufferNoLongerSharesTheStorage) {
+    Octets from;
+    const std::uint8_t d[] = {1, 2, 3};
+    from.push(d, 3);
+    Octets to(std::move(from));
+    EXPECT_EQ(from.array(), nullptr);
+    EXPECT_EQ(from.BuffMaxSize(), 0);
+    EXPECT_EQ(from.readSize(), 0);
+    from.push(std::uint8_t{9});  // grows storage of its own
+    ASSERT_EQ(to.readSize(), 3);
+    EXPECT_EQ(to.array()[0], 1);
+
+    Octets assigned;
+    assigned = std::move(to);
+    EXPECT_EQ(to.array(), nullptr);
+    std::uint8_t out[3] = {};
+    EXPECT_EQ(assigned.pop(out, 3), 3);
+    EXPECT_EQ(out[2], 3);
+}
+
 }  // namespace
 }  // namespace client::Net
