@@ -287,13 +287,14 @@ void ClientNet::OnNetDisconnect(const CHOCK& pSock, std::int32_t iCode, std::int
             }
         }
     }
-    CHOCK copy = pSock;
-    ::Disconnect(&copy);
     if (!known) {
         engine::Debug::LogError("unkonw sock disconnect : " + std::to_string(iCode));
-        return;
+    } else if (handler) {
+        Guarded("OnNetDisconnect", [&] { handler(iCode, iParam); });
     }
-    if (handler) Guarded("OnNetDisconnect", [&] { handler(iCode, iParam); });
+    // The library's close follows the link's handler in every case.
+    CHOCK copy = pSock;
+    ::Disconnect(&copy);
 }
 
 void ClientNet::OnNetUdpConnected(std::int32_t iID, const std::string& sIp, std::int32_t iPort) {
@@ -387,7 +388,9 @@ void ClientNet::UpdatePing() {
     }
     if (lastSendTime == 0.0f) holdTheadID = std::this_thread::get_id();
     const float now = Now();
-    if (now < lastSendTime + kPingInterval) return;
+    // The interval is added in double precision: a float sum would round the deadline of a large
+    // send time to a neighbouring float.
+    if (static_cast<double>(now) < static_cast<double>(lastSendTime) + kPingInterval) return;
     if (!bRecvPingRet) {
         // The handle is cleared now, so no further ping goes to a closed link; the disconnect
         // callback that follows still reaches the gate's handler.

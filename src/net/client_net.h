@@ -62,7 +62,7 @@ public:
     static constexpr std::int32_t kParseBufferSize = 0xFFFF;
     static constexpr std::int32_t kSendBufferSize = 0x3000;
     /// Seconds of real time between gate pings, and the time a ping may stay unanswered.
-    static constexpr float kPingInterval = 15.0f;
+    static constexpr double kPingInterval = 15.0;
 
     using Clock = std::function<float()>;
     using SendFn =

@@ -201,6 +201,30 @@ TEST_F(HubLinkTest, OnlyFiveByteGatePacketsAnswerThePing) {
     EXPECT_EQ(hub.gateRtt(), -1.0f);  // measured only on the thread that drives the ping
 }
 
+TEST_F(HubLinkTest, PingIsDueFifteenSecondsAfterTheLastOne) {
+    struct Case {
+        float lastSend, now;
+        bool sent;
+    };
+    const Case cases[] = {
+        {0.0f, 10.0f, false},
+        {0.0f, 15.0f, true},
+        {20.0f, 34.99f, false},
+        {20.0f, 35.0f, true},
+        // 16777218 + 15 rounds to 16777232 in float; the deadline is the exact sum 16777233.
+        {16777218.0f, 16777232.0f, false},
+        {16777218.0f, 16777234.0f, true},
+    };
+    for (const Case& c : cases) {
+        hub.lastSendTime = c.lastSend;
+        hub.bRecvPingRet = true;
+        hub.SetClock([&] { return c.now; });
+        hub.UpdatePing();
+        EXPECT_EQ(hub.lastSendTime, c.sent ? c.now : c.lastSend) << c.lastSend << " " << c.now;
+        EXPECT_EQ(hub.bRecvPingRet, !c.sent) << c.lastSend << " " << c.now;
+    }
+}
+
 TEST_F(HubLinkTest, DisconnectReachesItsLinkAndClearsTheHandle) {
     hub.OnNetDisconnect(gate, 4, 0);
     hub.OnNetDisconnect(login, 5, 0);
