@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <cctype>
 #include <sstream>
 #include <vector>
 
@@ -38,7 +39,10 @@ bool ParseHex(std::istringstream& in, std::vector<std::uint8_t>& out) {
     if (digits.size() % 2 != 0) return false;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         std::uint32_t b = 0;
-        if (!ParseId(digits.substr(i, 2), b)) return false;
+        // Two hex digits exactly: the number parser alone would also take a sign such as "+f".
+        if (!std::isxdigit(static_cast<unsigned char>(digits[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(digits[i + 1])) || !ParseId(digits.substr(i, 2), b))
+            return false;
         out.push_back(static_cast<std::uint8_t>(b));
     }
     return true;

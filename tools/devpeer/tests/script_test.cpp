@@ -15,6 +15,7 @@ TEST(DevPeerScriptTest, BadDirectivesNameTheirLine) {
         {"greet gate zz", "line 1: bad command id 'zz'"},
         {"on gate 0x29 answer 0x12", "line 1: on needs 'reply <cmd-id>'"},
         {"greet gate 0x29 abc", "line 1: bad body hex"},
+        {"greet gate 0x29 +f", "line 1: bad body hex"},
         {"pings maybe", "line 1: pings takes answer or ignore"},
         {"shout gate", "line 1: unknown directive 'shout'"},
     };
