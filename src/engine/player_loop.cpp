@@ -49,6 +49,15 @@ void ForEachUpdatable(F&& call) {
     s.scratch.swap(list);
 }
 
+// A failing end-of-frame service is logged; the frame and the later services still complete.
+void Guarded(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Debug::LogException(e);
+    }
+}
+
 void RunHooks(PlayerLoopPhase phase) {
     std::vector<Hook> hooks = State().hooks;
     for (auto& h : hooks) {
@@ -93,8 +102,8 @@ void PlayerLoop::RunFrame(float realDelta) {
     SceneManager::ProcessPendingLoads();
     std::vector<std::function<void()>> tasks;
     tasks.swap(State().frameEndTasks);
-    for (auto& t : tasks) t();
-    for (auto& handler : detail::FrameEndHandlers()) handler();
+    for (auto& t : tasks) Guarded(t);
+    for (auto& handler : detail::FrameEndHandlers()) Guarded(handler);
 }
 
 bool PlayerLoop::inFrame() {

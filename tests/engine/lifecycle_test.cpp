@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/detail/runtime.h"
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/player_loop.h"
@@ -180,6 +181,16 @@ TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndOthersStillRun) {
     EXPECT_NE(std::find(trace.begin(), trace.end(), "b.Update"), trace.end());
     ASSERT_EQ(log_.size(), 1u);
     EXPECT_EQ(log_[0], "Exception: InvalidOperationException: boom");
+}
+
+TEST_F(LifecycleTest, FailingEndOfFrameServiceIsLoggedAndTheNextStillRuns) {
+    bool laterRan = false;
+    engine::detail::AtFrameEnd([] { throw engine::IOException("disk full"); });
+    engine::detail::AtFrameEnd([&] { laterRan = true; });
+    EXPECT_NO_THROW(Frames(1));
+    EXPECT_TRUE(laterRan);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "Exception: IOException: disk full");
 }
 
 TEST_F(LifecycleTest, FixedStepsFollowScaledTime) {
