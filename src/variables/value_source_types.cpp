@@ -9,9 +9,11 @@
 #include "variables/game_state_operators.h"
 #include "variables/logic_random_operators.h"
 #include "variables/logic_unit_team.h"
+#include "variables/new_var_table_test.h"
 #include "variables/number_operators.h"
 #include "variables/presentation_random.h"
 #include "variables/value_assets.h"
+#include "variables/var_table_benchmark.h"
 #include "variables/vector_operators.h"
 
 namespace {
@@ -137,6 +139,8 @@ void RegisterAll() {
     FRAY_OPERATOR(ComposeVector3Operator);
 
     engine::TypeRegistry::Register<EngineObjectSetter>("EngineObjectSetter", "Variable/Engine Object Setter");
+    engine::TypeRegistry::Register<NewVarTableTest>("NewVarTableTest", "Test/New Var Table Test");
+    engine::TypeRegistry::Register<VarTableBenchmark>("VarTableBenchmark", "Test/Var Table Benchmark");
     engine::TypeRegistry::Register<BoolValueAsset>("BoolValueAsset", BoolValueAsset::kMenu);
     engine::TypeRegistry::Register<FloatValueAsset>("FloatValueAsset", FloatValueAsset::kMenu);
     engine::TypeRegistry::Register<IntValueAsset>("IntValueAsset", IntValueAsset::kMenu);
