@@ -27,7 +27,10 @@ NpContact* Contact_GetNext(NpContact* contact) {
 void Contact_GetWorldManifold(NpContact* contact, int32_t* pointCount, NativeVec2* normal, NativeVec2* pointA,
                               NativeVec2* pointB, float* separationA, float* separationB) {
     if (contact == nullptr) return;
+    // Box2D leaves the record untouched for a manifold without points (an ending contact, a
+    // sensor), and its vectors do not initialise themselves.
     b2WorldManifold wm;
+    wm.normal.SetZero();
     C(contact)->GetWorldManifold(&wm);
     const int32 count = C(contact)->GetManifold()->pointCount;
     if (pointCount) *pointCount = count;

@@ -141,7 +141,13 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
                 box.Combine(part);
             }
         }
-        world->world.QueryAABB(&query, box);
+        // The host's callback may destroy or move bodies: Box2D's tree walk must not see that, so
+        // such changes are queued and applied when the query returns.
+        {
+            np::BusyScope busy(world);
+            world->world.QueryAABB(&query, box);
+        }
+        np::FlushOps(world);
         return query.any;
     });
 }
@@ -154,7 +160,11 @@ void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCall
         ray.p2 = np::ToB2(point2);
         ray.callback = callback;
         if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return;  // Box2D asserts on a zero-length ray
-        world->world.RayCast(&ray, ray.p1, ray.p2);
+        {
+            np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
+            world->world.RayCast(&ray, ray.p1, ray.p2);
+        }
+        np::FlushOps(world);
     });
 }
 

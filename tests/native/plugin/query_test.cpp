@@ -157,3 +157,53 @@ TEST_F(PluginQuery, CircleAndTurnedBoxQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+NpWorld* g_world = nullptr;
+std::vector<NpBody*>* g_victims = nullptr;
+
+// Destroys every body it is handed while Box2D walks its tree; the plug-in must hold that back.
+bool DestroyFromQuery(NpFixture*, int32_t userData) {
+    g_hits->push_back(userData);
+    for (NpBody* b : *g_victims) DestroyBody(g_world, b);
+    g_victims->clear();
+    return true;
+}
+
+float DestroyFromRay(NpFixture*, int32_t userData, NativeVec2, NativeVec2, float) {
+    g_hits->push_back(userData);
+    for (NpBody* b : *g_victims) DestroyBody(g_world, b);
+    g_victims->clear();
+    return 1.0f;
+}
+
+TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns) {
+    g_world = world;
+    std::vector<NpBody*> victims;
+    g_victims = &victims;
+    for (int round = 0; round < 2; ++round) {
+        hits.clear();
+        victims.clear();
+        for (int i = 0; i < 4; ++i) {
+            NpBody* b = CreateBody(world, At(STATIC_BODY, 2.0f + 2.0f * static_cast<float>(i), 0.0f));
+            AddBoxFixture(b, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(i + 1));
+            victims.push_back(b);
+        }
+        ASSERT_EQ(GetBodyCount(world), 4);
+        if (round == 0) {
+            NpShape* box = CreateBoxShape(10.0f, 1.0f, {0.0f, 0.0f}, 0.0f);
+            QueryShape(world, box, 0, {0.0f, 0.0f}, 0.0f, -1, DestroyFromQuery);
+            ReleaseShape(box);
+        } else {
+            RayCast(world, {0.0f, 0.0f}, {12.0f, 0.0f}, DestroyFromRay);
+        }
+        // Every fixture was still reported once, and the bodies went after the walk.
+        std::sort(hits.begin(), hits.end());
+        EXPECT_EQ(hits, (std::vector<int32_t>{1, 2, 3, 4})) << round;
+        EXPECT_EQ(GetBodyCount(world), 0) << round;
+        EXPECT_FALSE(IsWorldLocked(world));
+    }
+}
+
+}  // namespace

@@ -209,6 +209,40 @@ TEST_F(PluginWorld, BodyDestroyedInsideStepIsDestroyedAfterIt) {
     EXPECT_EQ(Count(trace.events, "end"), 1);
 }
 
+TEST_F(PluginWorld, ManifoldOfAnEndingContactIsAllZero) {
+    NpBody* a = CreateBody(world, DynamicAt(0.0f, 0.0f));
+    NpBody* b = CreateBody(world, DynamicAt(0.9f, 0.0f));
+    AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Def(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Def(2));
+    struct Seen {
+        int32_t count = -1;
+        NativeVec2 normal{7.0f, 7.0f}, pointA{7.0f, 7.0f};
+        float separation = 7.0f;
+    };
+    static Seen begin, end;
+    begin = end = Seen{};
+    auto record = [](NpContact* c, Seen* s) {
+        Contact_GetWorldManifold(c, &s->count, &s->normal, &s->pointA, nullptr, &s->separation, nullptr);
+    };
+    static void (*recordFn)(NpContact*, Seen*) = +record;
+    SetContactListener(
+        world, [](NpContact* c, NpFixture*, NpFixture*, int32_t, int32_t) { recordFn(c, &begin); },
+        [](NpContact* c, NpFixture*, NpFixture*, int32_t, int32_t) { recordFn(c, &end); }, nullptr, nullptr);
+    StepTimes(1);
+    EXPECT_EQ(begin.count, 1);
+    EXPECT_NEAR(std::fabs(begin.normal.x), 1.0f, 1e-5f);
+    // Apart by less than Box2D's AABB margin: the contact ends in its own update, with no points.
+    SetPosition(b, {1.05f, 0.0f});
+    SetLinearVelocity(b, {0.0f, 0.0f});
+    StepTimes(1);
+    // No points: a defined, all-zero record rather than whatever was on the stack.
+    EXPECT_EQ(end.count, 0);
+    EXPECT_EQ(end.normal.x, 0.0f);
+    EXPECT_EQ(end.normal.y, 0.0f);
+    EXPECT_EQ(end.pointA.x, 0.0f);
+    EXPECT_EQ(end.separation, 0.0f);
+}
+
 TEST_F(PluginWorld, InvalidGeometryIsRefusedWithAnError) {
     NpBody* body = CreateBody(world, DynamicAt(0.0f, 0.0f));
     const NativeVec2 collinear[] = {{0, 0}, {1, 0}, {2, 0}};

@@ -179,6 +179,15 @@ struct NpWorld {
 
 namespace np {
 
+// Marks the world busy for a scope, so that structural changes made meanwhile are queued.
+struct BusyScope {
+    explicit BusyScope(NpWorld* w) : world(w) { ++world->busy; }
+    ~BusyScope() { --world->busy; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    NpWorld* world;
+};
+
 // Applies the queued changes once the world is unlocked.
 void FlushOps(NpWorld* world);
 // Makes the Box2D fixtures of a record whose shapes are in pendingShapes.
