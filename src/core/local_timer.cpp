@@ -17,8 +17,12 @@ float LocalTimer::deltaTime() const {
     return engine::Time::unscaledDeltaTime() * engine::Time::timeScale() * m_localTimeScale;
 }
 
+// Both local clocks run at engine time scale x local scale of real time. A frame adds its real length
+// times both scales. A fixed step already stands for fixedDeltaTime of scaled time (the engine runs
+// fewer of them when slowed), so it adds its length times the local scale only; applying the engine
+// scale again would slow the fixed clock twice and part it from the frame clock.
 float LocalTimer::fixedDeltaTime() const {
-    return engine::Time::fixedDeltaTime() * engine::Time::timeScale() * m_localTimeScale;
+    return engine::Time::fixedDeltaTime() * m_localTimeScale;
 }
 
 void LocalTimer::SetTimeScale(float value) {
@@ -49,7 +53,7 @@ void LocalTimer::Update() {
 }
 
 void LocalTimer::FixedUpdate() {
-    m_fixedLocalTime += engine::Time::timeScale() * m_localTimeScale * engine::Time::fixedDeltaTime();
+    m_fixedLocalTime += fixedDeltaTime();
 }
 
 engine::CoroutineHandle LocalTimer::WaitForSeconds(float t) {

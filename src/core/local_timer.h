@@ -23,7 +23,8 @@ public:
     float fixedTime() const { return m_fixedLocalTime; }
     /// Unscaled frame delta x engine time scale x local scale.
     float deltaTime() const;
-    /// Fixed step length x engine time scale x local scale.
+    /// What one fixed step adds to the local fixed clock: fixed step length x local scale (the engine
+    /// already runs its fixed steps on scaled time).
     float fixedDeltaTime() const;
 
     /// Raised with (oldValue, newValue) on every scale assignment.

@@ -47,8 +47,28 @@ TEST_F(LocalTimerTest, ClocksRunAtEngineScaleTimesLocalScale) {
     EXPECT_NEAR(timer->time(), 0.4f, 1e-5f);
     EXPECT_FLOAT_EQ(timer->timeScale(), 1.0f);
     EXPECT_FLOAT_EQ(timer->deltaTime(), 0.1f);
-    EXPECT_FLOAT_EQ(timer->fixedDeltaTime(), 0.1f);
-    EXPECT_GT(timer->fixedTime(), 0.0f);
+    EXPECT_FLOAT_EQ(timer->fixedDeltaTime(), 0.2f);  // a step of 0.1 scaled seconds, doubled locally
+    EXPECT_NEAR(timer->fixedTime(), 0.4f, 1e-5f);
+}
+
+// The frame clock and the fixed clock of one timer agree whatever the two scales: the engine's
+// scale is applied once, not again on top of its slower fixed steps.
+TEST_F(LocalTimerTest, FrameAndFixedClocksAgreeUnderEveryScale) {
+    struct Case {
+        float engineScale;
+        float localScale;
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.5f, 1.0f}, Case{0.5f, 2.0f}, Case{2.0f, 0.25f}}) {
+        SCOPED_TRACE(testing::Message() << c.engineScale << " x " << c.localScale);
+        TearDown();
+        SetUp();
+        engine::Time::set_timeScale(c.engineScale);
+        timer->set_localTimeScale(c.localScale);
+        for (int i = 0; i < 8; ++i) engine::PlayerLoop::RunFrame(0.1f);  // whole fixed steps at each scale
+        const float expected = 0.8f * c.engineScale * c.localScale;
+        EXPECT_NEAR(timer->time(), expected, 1e-4f);
+        EXPECT_NEAR(timer->fixedTime(), expected, 1e-4f);
+    }
 }
 
 TEST_F(LocalTimerTest, DisableResetsAndRegistryKeepsEnableOrder) {
