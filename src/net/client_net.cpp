@@ -93,6 +93,7 @@ void ClientNet::ReleaseUDP() {
     std::lock_guard lock(m_lock);
     bUdpInit = false;
     raceSockID = -1;
+    m_udpConnecting = -1;
     ReleaseUdpMgr();
 }
 
@@ -117,7 +118,7 @@ bool ClientNet::ConnectToRaceServer(const std::string& sIp, std::int32_t iPort) 
 bool ClientNet::ConnectToRaceUdpServer(const std::string& sIp, std::int32_t iPort) {
     std::lock_guard lock(m_lock);
     _rsCfg = {sIp, iPort};
-    return ConnecttoUDP(sIp.c_str(), iPort, kConnectTimeoutMs, kUdpBufferSize);
+    return ConnecttoUDPEx(sIp.c_str(), iPort, kConnectTimeoutMs, kUdpBufferSize, &m_udpConnecting);
 }
 
 void ClientNet::Update() {
@@ -304,6 +305,7 @@ void ClientNet::OnNetUdpConnected(std::int32_t iID, const std::string& sIp, std:
         return;
     }
     raceSockID = iID;
+    m_udpConnecting = -1;
     engine::Debug::Log("Raceserver Connected : " + sIp + ":" + std::to_string(iPort) + "-" +
                        std::to_string(iID));
     if (onRSConnected) {
@@ -324,9 +326,16 @@ void ClientNet::OnNetUdpRecv(std::int32_t iID, const std::uint8_t* pkData, std::
 
 void ClientNet::OnNetUdpDisconnect(std::int32_t iID, std::int32_t iParam) {
     std::lock_guard lock(m_lock);
-    if (iID != 0 && iID != raceSockID) return;
+    const bool current = iID == 0 || iID == raceSockID;
+    // A race connect that failed or timed out before connecting also reaches the race link's handler.
+    const bool connecting = iID != -1 && iID == m_udpConnecting;
+    if (!current && !connecting) return;
     engine::Debug::Log("OnNetUdpDisconnect " + std::to_string(iID) + ":" + std::to_string(iParam));
-    raceSockID = -1;
+    if (current) {
+        raceSockID = -1;
+    } else {
+        m_udpConnecting = -1;
+    }
     if (onRSDisconnect) {
         auto handler = onRSDisconnect;
         Guarded("OnNetUdpDisconnect", [&] { handler(iID, iParam); });

@@ -95,7 +95,11 @@ public:
     void skipPingRetOnce();
 
     void DisconnectUDP();
-    bool isUdpConnect() const { return raceSockID != -1; }
+    /// Under the lock: the race poll on the pick thread changes raceSockID.
+    bool isUdpConnect() const {
+        std::lock_guard lock(m_lock);
+        return raceSockID != -1;
+    }
     /// The race link's round trip in ms, or -1 without a UDP race connection.
     float PingTime();
     float PacketLost();
@@ -149,8 +153,14 @@ public:
     /// Real time in seconds since start-up (the engine's real-time clock unless replaced).
     void SetClock(Clock clock);
 
-    float gateRtt() const { return m_gateRtt; }
-    void set_gateRtt(float value) { m_gateRtt = value; }
+    float gateRtt() const {
+        std::lock_guard lock(m_lock);
+        return m_gateRtt;
+    }
+    void set_gateRtt(float value) {
+        std::lock_guard lock(m_lock);
+        m_gateRtt = value;
+    }
 
     // Link state, as the Parts of the session name it.
     std::function<void(std::int32_t iCode, std::int32_t iParam)> onLSDisconnect, onGSDisconnect,
@@ -190,7 +200,7 @@ private:
     static void LogFailure(const char* where) noexcept;
     float Now() const;
 
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
     std::array<std::uint8_t, kParseBufferSize> m_acParseBuf{};
     std::array<std::uint8_t, kSendBufferSize> m_acSendBuf{};
     std::array<std::uint8_t, 8> m_acSendPingBuffer{};
@@ -201,6 +211,9 @@ private:
     std::vector<std::pair<CHOCK, NetServer>> m_closing;
     /// The handle of each link's connect in flight, so that a connect that fails reaches its link.
     std::array<CHOCK, 3> m_connecting{};
+    /// The id of the UDP race connect in flight (-1 none), so that a connect that fails reaches the
+    /// race link's handler although it never became raceSockID.
+    std::int32_t m_udpConnecting = -1;
     Clock m_clock;
     float m_gateRtt = 0.0f;
 };

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/reserved_port.h"
 #include "dev_peer.h"
 #include "net/client_net.h"
 #include "net/match_flags.h"
 #include "support/log_capture.h"
-#include "common/reserved_port.h"
 
 namespace client::Net {
 namespace {
@@ -187,6 +187,22 @@ TEST_F(LoopbackTest, UdpRaceServerDropReachesRaceHandler) {
     ASSERT_TRUE(Until([&] { return !raceDowns.empty(); }));
     EXPECT_EQ(raceDowns[0], id);
     EXPECT_FALSE(hub.isUdpConnect());
+}
+
+TEST_F(LoopbackTest, FailedUdpRaceConnectReachesRaceHandler) {
+    const cdll_test::ReservedPort silent(SOCK_DGRAM);  // takes the datagrams, never answers
+    ASSERT_GT(silent.port(), 0);
+    EXPECT_FALSE(hub.ConnectToRaceUdpServer("127.0.0.1", silent.port()));  // no UDP side yet
+    ASSERT_TRUE(hub.InitUDP());
+    ASSERT_TRUE(hub.ConnectToRaceUdpServer("127.0.0.1", silent.port()));
+    ASSERT_TRUE(Until([&] { return !raceDowns.empty(); }));  // the hub's connect time-out is 1 s
+    EXPECT_GE(raceDowns[0], 1);
+    EXPECT_TRUE(log.Has(LogType::Log, "OnNetUdpDisconnect " + std::to_string(raceDowns[0]) + ":" +
+                                          std::to_string(CDLL_CODE_CONNECT_TIMEOUT)));
+    EXPECT_FALSE(hub.isUdpConnect());
+    EXPECT_TRUE(raceUps.empty());
+    hub.OnNetUdpDisconnect(raceDowns[0], 0);  // that connect is over: its id is foreign now
+    EXPECT_EQ(raceDowns.size(), 1u);
 }
 
 TEST_F(LoopbackTest, RaceOverTcpUsesTheTcpSideForPollAndSend) {

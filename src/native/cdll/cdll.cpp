@@ -174,6 +174,17 @@ bool ConnecttoUDP(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iB
     return Guard("ConnecttoUDP", false, [&] { return m->Connect(sIp, iPort, iTimeoutMs, iBufferSize) > 0; });
 }
 
+bool ConnecttoUDPEx(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize, int32_t* pID) {
+    if (pID != nullptr) *pID = -1;
+    auto m = FlatUdp();
+    if (!m) return false;
+    return Guard("ConnecttoUDPEx", false, [&] {
+        const std::int32_t id = m->Connect(sIp, iPort, iTimeoutMs, iBufferSize);
+        if (pID != nullptr) *pID = id;
+        return id > 0;
+    });
+}
+
 bool SendDataUdp(int32_t iID, const uint8_t* pData, int32_t iSize) {
     auto m = FlatUdp();
     if (!m) return false;

@@ -91,6 +91,9 @@ void SetTimeout(int32_t iTimeoutLimits, int32_t iMinTimout, int32_t iMaxTimeout)
 /** As Connectto; iBufferSize is a size hint (packets up to CDLL_MAX_FRAME_SIZE, or iBufferSize when
  *  larger, are accepted). Ids start at 1. */
 bool ConnecttoUDP(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize);
+/** As ConnecttoUDP, and *pID receives the new connection's id (-1 when refused), which its connected
+ *  or disconnect callback will carry, so a connect that fails can be told apart. */
+bool ConnecttoUDPEx(const char* sIp, int32_t iPort, int32_t iTimeoutMs, int32_t iBufferSize, int32_t* pID);
 /** Queues one reliable ordered packet; true when accepted. */
 bool SendDataUdp(int32_t iID, const uint8_t* pData, int32_t iSize);
 void UpdateUdp(void);
