@@ -40,7 +40,7 @@ float RaycastCallback(NpFixture*, int32_t userData, NativeVec2 p, NativeVec2 n, 
     }
     GPRaycast::s_raycastResult.push_back(c);
     GPRaycast::raycastHits.push_back(GPRaycastHit{c, {p.y, h, p.x}, {n.y, 0.0f, n.x}, f});
-    if (GPRaycast::s_callback) return GPRaycast::s_callback(c, {p.y, p.x}, {n.y, n.x}, f);
+    if (GPRaycast::s_callback != nullptr) return (*GPRaycast::s_callback)(c, {p.y, p.x}, {n.y, n.x}, f);
     return f;
 }
 
@@ -73,18 +73,29 @@ int32_t GPQueryShape::BuildSector(float r, float a, float angleWidth, engine::Ve
 }
 
 NpShape* GPQueryShape::CreateShape(IVariableTable* varTable) const {
-    const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
+    // Values are read in the order the shape takes them (a value source may draw from the logic
+    // random generator, whose draw order is part of the lockstep contract).
     switch (type) {
-        case GPQueryShapeType::Circle:
-            return ::CreateCircleShape(Eval(radius, varTable, 0.5f), NativeVec2{c.y, c.x});
+        case GPQueryShapeType::Circle: {
+            const float r = Eval(radius, varTable, 0.5f);
+            const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
+            return ::CreateCircleShape(r, NativeVec2{c.y, c.x});
+        }
         case GPQueryShapeType::Sector: {
-            const int32_t count = BuildSector(Eval(radius, varTable, 0.5f), Eval(angle, varTable, 0.0f),
-                                              Eval(angleWidth, varTable, 180.0f), c);
+            const float r = Eval(radius, varTable, 0.5f);
+            const float a = Eval(angle, varTable, 0.0f);
+            const float w = Eval(angleWidth, varTable, 180.0f);
+            const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
+            const int32_t count = BuildSector(r, a, w, c);
             return count == 0 ? nullptr : ::CreatePolygonShape(s_sectorPoint, count);
         }
-        default:
-            return ::CreateBoxShape(Eval(sizeY, varTable, 1.0f) * 0.5f, Eval(sizeX, varTable, 1.0f) * 0.5f,
-                                    NativeVec2{c.y, c.x}, Eval(angle, varTable, 0.0f) * kDeg2Rad);
+        default: {
+            const float halfX = Eval(sizeY, varTable, 1.0f) * 0.5f;
+            const float halfY = Eval(sizeX, varTable, 1.0f) * 0.5f;
+            const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
+            const float a = Eval(angle, varTable, 0.0f) * kDeg2Rad;
+            return ::CreateBoxShape(halfX, halfY, NativeVec2{c.y, c.x}, a);
+        }
     }
 }
 
@@ -111,8 +122,26 @@ const std::vector<GPCollider*>& GPQueryShape::Query(engine::Vector3 position, fl
 const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engine::Vector3 point,
                                                    int32_t maskbits, RaycastCallbackDelegate raycastCallback,
                                                    bool checkHeight) {
+    // The arguments of an outer cast (when this one runs inside its callback), put back on return.
+    struct Arguments {
+        int32_t maskBits;
+        const RaycastCallbackDelegate* callback;
+        engine::Vector3 start, end;
+        bool checkHeight;
+    };
+    const Arguments outer{s_maskBits, s_callback, s_startPoint, s_endPoint, s_checkHeight};
+    struct Restore {
+        const Arguments& a;
+        ~Restore() {
+            s_maskBits = a.maskBits;
+            s_callback = a.callback;
+            s_startPoint = a.start;
+            s_endPoint = a.end;
+            s_checkHeight = a.checkHeight;
+        }
+    } restore{outer};
     s_maskBits = maskbits;
-    s_callback = std::move(raycastCallback);
+    s_callback = raycastCallback ? &raycastCallback : nullptr;
     s_startPoint = origin;
     s_endPoint = point;
     s_checkHeight = checkHeight;

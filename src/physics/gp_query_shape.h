@@ -80,7 +80,9 @@ public:
                                                         engine::Vector2 normal, float fraction)>;
 
     /// Colliders hit along origin -> point whose category shares a bit with maskbits and, with
-    /// checkHeight, whose band holds the ray's height there. Neither list is sorted.
+    /// checkHeight, whose band holds the ray's height there. Neither list is sorted. A cast started
+    /// from inside a callback clears and refills both lists; the outer cast then goes on with its
+    /// own arguments.
     static const std::vector<GPCollider*>& Raycast(engine::Vector3 origin, engine::Vector3 point,
                                                    int32_t maskbits, RaycastCallbackDelegate raycastCallback,
                                                    bool checkHeight);
@@ -88,7 +90,10 @@ public:
     static inline std::vector<GPRaycastHit> raycastHits;
     static inline std::vector<GPCollider*> s_raycastResult;
     static inline int32_t s_maskBits = 0;
-    static inline RaycastCallbackDelegate s_callback;
+    /// The callback of the cast in progress (nullptr when it has none or no cast runs). It points at
+    /// the caller's callback, which the cast keeps alive, so a cast started from inside a callback
+    /// cannot free the callback that is running.
+    static inline const RaycastCallbackDelegate* s_callback = nullptr;
     static inline engine::Vector3 s_startPoint;
     static inline engine::Vector3 s_endPoint;
     static inline bool s_checkHeight = false;

@@ -167,4 +167,66 @@ TEST_F(Ray, MaskZeroLengthAndCallbackAnswers) {
               1u);
 }
 
+TEST_F(Ray, CastFromInsideACallbackLeavesTheOuterCastIntact) {
+    Post("near", {2.0f, 0.0f, 0.0f});
+    Post("far", {4.0f, 0.0f, 0.0f});
+    Post("side", {0.0f, 0.0f, 2.0f}, 1.0f, 0.5f, 2);
+    std::vector<std::string> outerSeen;
+    int innerHits = -1;
+    // A large capture, so the callback lives outside std::function's small buffer: freeing it while
+    // it runs is what the sanitizer build would catch.
+    const std::string padding(64, 'x');
+    GPRaycast::Raycast(
+        {0, 0.5f, 0}, {6, 0.5f, 0}, 1,
+        [&, padding](GPCollider* c, engine::Vector2, engine::Vector2, float) {
+            if (outerSeen.empty())
+                innerHits = static_cast<int>(
+                    GPRaycast::Raycast({0, 0.5f, 0}, {0, 0.5f, 6}, 2, nullptr, true).size());
+            outerSeen.push_back(c->nameRef + padding.substr(64));  // reads the capture after the inner cast
+            return 1.0f;
+        },
+        false);
+    EXPECT_EQ(innerHits, 1);
+    std::sort(outerSeen.begin(), outerSeen.end());
+    EXPECT_EQ(outerSeen, (std::vector<std::string>{"far", "near"}));
+    EXPECT_EQ(GPRaycast::s_callback, nullptr);
+}
+
+TEST_F(Query, ValuesAreReadInTheOrderTheShapeTakesThem) {
+    struct Case {
+        GPQueryShapeType type;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {GPQueryShapeType::Box, {"height", "heightCenter", "sizeY", "sizeX", "center", "angle"}},
+        {GPQueryShapeType::Circle, {"height", "heightCenter", "radius", "center"}},
+        {GPQueryShapeType::Sector, {"height", "heightCenter", "radius", "angle", "angleWidth", "center"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> reads;
+        auto f = [&reads](const char* name, float v) {
+            return std::make_shared<const std::function<float(IVariableTable*)>>(
+                [&reads, name, v](IVariableTable*) {
+                    reads.emplace_back(name);
+                    return v;
+                });
+        };
+        GPQueryShape shape(c.type);
+        shape.height = f("height", 1.0f);
+        shape.heightCenter = f("heightCenter", 0.0f);
+        shape.sizeX = f("sizeX", 1.0f);
+        shape.sizeY = f("sizeY", 1.0f);
+        shape.radius = f("radius", 1.0f);
+        shape.angle = f("angle", 0.0f);
+        shape.angleWidth = f("angleWidth", 90.0f);
+        shape.center = std::make_shared<const std::function<engine::Vector2(IVariableTable*)>>(
+            [&reads](IVariableTable*) {
+                reads.emplace_back("center");
+                return engine::Vector2(0.0f, 0.0f);
+            });
+        shape.Query({0, 0, 0}, 0.0f, -1, nullptr);
+        EXPECT_EQ(reads, c.order) << static_cast<int>(c.type);
+    }
+}
+
 }  // namespace
