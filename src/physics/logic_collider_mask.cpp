@@ -10,11 +10,24 @@ int32_t Bits(uint32_t u) {
     return static_cast<int32_t>(u);
 }
 
+// A left shift whose count is taken modulo 32, as the game's integer shifts do: a team or unit
+// type outside its enumeration gives a defined (if meaningless) word instead of undefined
+// behaviour.
+uint32_t Shl(uint32_t value, int32_t count) {
+    return value << (static_cast<uint32_t>(count) & 31u);
+}
+
 }  // namespace
 
 LogicColliderMask::~LogicColliderMask() {
-    if (unit != nullptr && m_subscribed && m_unitObject)
-        unit->onFilterUpdate.Remove(Delegate<void()>::Bind<&LogicColliderMask::UpdateFromUnit>(this));
+    if (m_subscribed && m_unitObject)
+        m_unitSeen->onFilterUpdate.Remove(Delegate<void()>::Bind<&LogicColliderMask::UpdateFromUnit>(this));
+}
+
+IFilterSource* LogicColliderMask::liveUnit() const {
+    if (unit == nullptr) return nullptr;
+    if (unit != m_unitSeen) return unit;  // assigned directly: its owner vouches for it
+    return m_unitObject ? unit : nullptr;
 }
 
 void LogicColliderMask::Awake() {
@@ -26,6 +39,7 @@ void LogicColliderMask::Awake() {
         for (const auto& c : n->components()) {
             if (auto* source = dynamic_cast<IFilterSource*>(c.get())) {
                 unit = source;
+                m_unitSeen = source;
                 m_unitObject = c.get();
                 break;
             }
@@ -52,8 +66,9 @@ void LogicColliderMask::set_solveMask(LogicCollisionMaskBits value) {
 }
 
 void LogicColliderMask::UpdateFromUnit() {
-    if (unit != nullptr && !custom) {
-        const UnitCollisionValues& v = unit->collisionValues();
+    const IFilterSource* source = liveUnit();
+    if (source != nullptr && !custom) {
+        const UnitCollisionValues& v = source->collisionValues();
         const int32_t values[12] = {v.Physics_CollideBorder,
                                     v.Physics_CollideWall,
                                     v.Physics_CollideWallThin,
@@ -88,7 +103,7 @@ void LogicColliderMask::UpdateMaskBits() {
     if (!m_collider) return;
     int32_t category = gpCollider->categoryBits();
     const int32_t t = static_cast<int32_t>(team());
-    if (unit != nullptr) category = GetCategoryBits(t, static_cast<int32_t>(unitType()), category);
+    if (liveUnit() != nullptr) category = GetCategoryBits(t, static_cast<int32_t>(unitType()), category);
     gpCollider->SetFilterData(0, category, GetMaskBits(m_collisionMask, t));
     gpCollider->set_solveMaskBits(GetMaskBits(m_solveMask, t));
 }
@@ -120,7 +135,8 @@ LogicCollisionMaskBits LogicColliderMask::SetMaskBits(bool border, bool wall, bo
 }
 
 int32_t LogicColliderMask::GetCategoryBits(int32_t team, int32_t unitType, int32_t orgBits) {
-    const uint32_t bit = 1u << static_cast<uint32_t>(8 + 8 * team + unitType);
+    const uint32_t bit = Shl(
+        1u, static_cast<int32_t>(8u + 8u * static_cast<uint32_t>(team) + static_cast<uint32_t>(unitType)));
     return Bits((static_cast<uint32_t>(orgBits) & 0xFFu) | bit);
 }
 
@@ -131,17 +147,17 @@ int32_t LogicColliderMask::GetMaskBits(LogicCollisionMaskBits logicMask, int32_t
     const uint32_t e = (m >> 8) & 0xFFu;
     const uint32_t f = (m >> 16) & 0xFFu;
     uint32_t r = s | e << 8 | e << 16 | e << 24;
-    const uint32_t shift = 8u * static_cast<uint32_t>(team + 1);
-    r = (r & ~(0xFFu << shift)) | (f << shift);
+    const int32_t shift = static_cast<int32_t>(8u * (static_cast<uint32_t>(team) + 1u));
+    r = (r & ~Shl(0xFFu, shift)) | Shl(f, shift);
     return Bits(r | static_cast<uint32_t>(GPFilterData::MASTER_SENSOR));
 }
 
 int32_t LogicColliderMask::GetTeamMask(int32_t team) {
-    return Bits(0xFF00u << (8u * static_cast<uint32_t>(team)));
+    return Bits(Shl(0xFF00u, static_cast<int32_t>(8u * static_cast<uint32_t>(team))));
 }
 
 int32_t LogicColliderMask::GetUnitTypeMask(int32_t unitType) {
-    return Bits(0x01010100u << static_cast<uint32_t>(unitType));
+    return Bits(Shl(0x01010100u, unitType));
 }
 
 int32_t LogicColliderMask::GetHostileTeamMask(int32_t team) {

@@ -22,8 +22,14 @@ public:
 
     ~LogicColliderMask() override;
 
-    LogicUnitTeam team() const { return unit != nullptr ? unit->team() : LogicUnitTeam::Neutral; }
-    LogicUnitType unitType() const { return unit != nullptr ? unit->unitType() : LogicUnitType::Building; }
+    LogicUnitTeam team() const {
+        const IFilterSource* u = liveUnit();
+        return u != nullptr ? u->team() : LogicUnitTeam::Neutral;
+    }
+    LogicUnitType unitType() const {
+        const IFilterSource* u = liveUnit();
+        return u != nullptr ? u->unitType() : LogicUnitType::Building;
+    }
     LogicCollisionMaskBits collisionMask() const { return m_collisionMask; }
     void set_collisionMask(LogicCollisionMaskBits value);
     LogicCollisionMaskBits solveMask() const { return m_solveMask; }
@@ -50,9 +56,13 @@ protected:
     void Awake() override;
 
 private:
+    /// `unit` while it is alive; a unit destroyed before this component counts as none.
+    IFilterSource* liveUnit() const;
+
     // Liveness of the unit's object and of the collider, which may go before this component.
     engine::Ref<engine::Component> m_unitObject;
     engine::Ref<GPCollider> m_collider;
     GPCollider* m_colliderSeen = nullptr;
+    IFilterSource* m_unitSeen = nullptr;
     bool m_subscribed = false;
 };

@@ -113,6 +113,42 @@ TEST_F(ColliderMaskScene, ColliderOrUnitGoneFirstIsHarmless) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(ColliderMaskScene, UnitGoneFirstLeavesANeutralFilter) {
+    mask->LogicStart();
+    engine::Object::DestroyImmediate(unit);
+    // The mask must not read the freed unit: it now acts as a mask without one.
+    mask->set_collisionMask(LogicCollisionMaskBits::Wall | LogicCollisionMaskBits::EnemyActor);
+    EXPECT_EQ(mask->team(), LogicUnitTeam::Neutral);
+    EXPECT_EQ(mask->unitType(), LogicUnitType::Building);
+    EXPECT_EQ(collider->categoryBits(), 0x10003);                         // kept as it was
+    EXPECT_EQ(static_cast<uint32_t>(collider->maskBits()), 0x01010042u);  // both teams are enemies
+}
+
+TEST(GPFilterData, ShiftCountsWrapLikeTheGamesIntegerShifts) {
+    struct Case {
+        int32_t team, unitType;
+        uint32_t category, teamMask, maskOfFriendlyActor;
+    };
+    // Team 3 and unit type 30 lie outside their enumerations; the counts wrap modulo 32.
+    const Case cases[] = {
+        {1, 0, 0x10000u, 0xFF0000u, 0x10040u},
+        {3, 0, 0x1u, 0x0u, 0x41u},
+        {0, 30, 0x40u, 0xFF00u, 0x140u},
+        {4, 0, 0x100u, 0xFF00u, 0x140u},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<uint32_t>(LogicColliderMask::GetCategoryBits(c.team, c.unitType, 0)),
+                  c.category)
+            << c.team << " " << c.unitType;
+        EXPECT_EQ(static_cast<uint32_t>(LogicColliderMask::GetTeamMask(c.team)), c.teamMask) << c.team;
+        EXPECT_EQ(static_cast<uint32_t>(
+                      LogicColliderMask::GetMaskBits(LogicCollisionMaskBits::FriendlyActor, c.team)),
+                  c.maskOfFriendlyActor)
+            << c.team;
+    }
+    EXPECT_EQ(static_cast<uint32_t>(LogicColliderMask::GetUnitTypeMask(33)), 0x02020200u);
+}
+
 TEST_F(ColliderMaskScene, CustomMaskKeepsItsMasksButFollowsTheCategory) {
     mask->custom = true;
     mask->m_collisionMask = LogicCollisionMaskBits::Wall;
