@@ -154,7 +154,8 @@ float ClientNet::PacketLost() {
 
 void ClientNet::SetDispatcher(NetServer server, PacketDispatcher dispatcher) {
     std::lock_guard lock(m_lock);
-    m_dispatch[static_cast<std::size_t>(server)] = std::move(dispatcher);
+    m_dispatch[static_cast<std::size_t>(server)] =
+        dispatcher ? std::make_shared<const PacketDispatcher>(std::move(dispatcher)) : nullptr;
 }
 
 bool ClientNet::ProcessLCData(const std::uint8_t* pkData, std::int32_t iSize, std::uintptr_t pkSender) {
@@ -183,9 +184,10 @@ bool ClientNet::Process(NetServer server, const std::uint8_t* pkData, std::int32
     NetStream body;
     body.attach(m_acParseBuf, 0, iSize, iSize);
     body.pop(kHeaderSize);
-    const PacketDispatcher& dispatch = m_dispatch[static_cast<std::size_t>(server)];
+    // A copy of the pointer, not of the table: no allocation per packet.
+    const std::shared_ptr<const PacketDispatcher> dispatch = m_dispatch[static_cast<std::size_t>(server)];
     if (!dispatch) return true;  // no table installed: every id is unknown
-    switch (dispatch(cmdId, body, iSize, pkSender)) {
+    switch ((*dispatch)(cmdId, body, iSize, pkSender)) {
         case DispatchOutcome::kDropped:
         case DispatchOutcome::kMalformed:
             return false;

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -205,7 +206,8 @@ private:
     std::array<std::uint8_t, kSendBufferSize> m_acSendBuf{};
     std::array<std::uint8_t, 8> m_acSendPingBuffer{};
     std::array<std::uint8_t, 8> m_acPingBuffer{};
-    std::array<PacketDispatcher, 3> m_dispatch;
+    /// Shared so that a packet's dispatch holds its table alive while a handler replaces it.
+    std::array<std::shared_ptr<const PacketDispatcher>, 3> m_dispatch;
     /// Connections closed by the hub whose disconnect callback has not come yet: the callback still
     /// reaches the link's handler although the stored handle was cleared.
     std::vector<std::pair<CHOCK, NetServer>> m_closing;

@@ -120,6 +120,31 @@ TEST_F(HubTest, PacketBeyondParseBufferIsLoggedAndDropped) {
     EXPECT_EQ(deliveries.size(), 1u);
 }
 
+// Globals, so that the check after the replacement reads nothing of the running table's captures.
+bool g_tableAlive = false;
+bool g_aliveAfterReplace = false;
+struct TableSentinel {
+    ~TableSentinel() { g_tableAlive = false; }
+};
+
+TEST_F(HubTest, TableReplacedByItsOwnHandlerStaysAliveUntilTheDispatchEnds) {
+    g_tableAlive = true;
+    g_aliveAfterReplace = false;
+    auto sentinel = std::make_shared<TableSentinel>();
+    ClientNet* const h = &hub;
+    hub.SetDispatcher(NetServer::Gate,
+                      [h, sentinel](std::uint32_t, NetStream&, std::int32_t, std::uintptr_t) {
+                          h->SetDispatcher(NetServer::Gate, nullptr);
+                          g_aliveAfterReplace = g_tableAlive;
+                          return DispatchOutcome::kDelivered;
+                      });
+    sentinel.reset();
+    const auto p = Packet(kGateOneInt, {1, 0, 0, 0});
+    EXPECT_TRUE(hub.ProcessTCData(p.data(), static_cast<std::int32_t>(p.size()), 0));
+    EXPECT_TRUE(g_aliveAfterReplace);
+    EXPECT_FALSE(g_tableAlive);  // released once the dispatch returned
+}
+
 TEST_F(HubTest, NoTableInstalledIgnoresEveryId) {
     hub.SetDispatcher(NetServer::Gate, nullptr);
     const auto p = Packet(kGateOneInt, {1, 0, 0, 0});
