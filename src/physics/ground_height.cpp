@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/int_arith.h"
 #include "engine/node.h"
 #include "engine/transform.h"
 #include "math/vector_ext_game.h"
@@ -57,14 +58,14 @@ void GroundHeightManager::GenerateGrid() {
     areaGrid.assign(static_cast<size_t>(ny),
                     std::vector<BaseGroundHeightArea*>(static_cast<size_t>(nx), nullptr));
     for (BaseGroundHeightArea* area : node().GetComponentsInChildren<BaseGroundHeightArea>(false)) {
-        const int x0 = static_cast<int>(std::trunc(std::fmin(area->start.x, area->end.x)));
-        const int x1 = static_cast<int>(std::trunc(std::fmax(area->start.x, area->end.x)));
-        const int y0 = static_cast<int>(std::trunc(std::fmin(area->start.y, area->end.y)));
-        const int y1 = static_cast<int>(std::trunc(std::fmax(area->start.y, area->end.y)));
+        // Corners truncate toward zero (saturating; NaN is 0); only the cells inside the grid are
+        // walked, so a far-off or huge authored area costs no more than the grid itself.
+        const int x0 = std::max(intarith::FloatToInt(std::fmin(area->start.x, area->end.x)), 0);
+        const int x1 = std::min(intarith::FloatToInt(std::fmax(area->start.x, area->end.x)), nx);
+        const int y0 = std::max(intarith::FloatToInt(std::fmin(area->start.y, area->end.y)), 0);
+        const int y1 = std::min(intarith::FloatToInt(std::fmax(area->start.y, area->end.y)), ny);
         for (int x = x0; x < x1; ++x) {
-            for (int y = y0; y < y1; ++y) {
-                if (x >= 0 && x < nx && y >= 0 && y < ny) areaGrid[y][x] = area;
-            }
+            for (int y = y0; y < y1; ++y) areaGrid[y][x] = area;
         }
     }
 }
@@ -142,7 +143,13 @@ int MeshGroundHeight::GetTriangleInternal(engine::Vector2 p) const {
         if (i0 < 0 || i1 < 0 || i2 < 0 || static_cast<size_t>(i0) >= count ||
             static_cast<size_t>(i1) >= count || static_cast<size_t>(i2) >= count)
             continue;
-        if (PointInTriangle(p, coords[i0], coords[i1], coords[i2])) return t;
+        if (!PointInTriangle(p, coords[i0], coords[i1], coords[i2])) continue;
+        // A triangle of no area "contains" only the points of its line, and its plane has no
+        // height there (the interpolation would divide by zero): such a point belongs to a real
+        // neighbour, which holds it by the edge rule.
+        const engine::Vector2 e1 = coords[i1] - coords[i0], e2 = coords[i2] - coords[i0];
+        if (e1.x * e2.y - e1.y * e2.x == 0.0f) continue;
+        return t;
     }
     return -1;
 }
@@ -152,6 +159,10 @@ int MeshGroundHeight::GetTriangle(engine::Vector3 worldPos) const {
 }
 
 float MeshGroundHeight::GetHeightInTriangle(int a, int b, int c, engine::Vector2 point) {
+    const auto valid = [this](int i) {
+        return i >= 0 && static_cast<size_t>(i) < coords.size() && static_cast<size_t>(i) < heights.size();
+    };
+    if (!valid(a) || !valid(b) || !valid(c)) return defaultHeight;
     const engine::Vector2 A = coords[a], B = coords[b], C = coords[c];
     const engine::Vector2 q = point - centerOffset;
     const engine::Vector2 e1 = B - A, e2 = C - A, v = q - A;

@@ -72,6 +72,26 @@ TEST_F(Ground, CellWithoutAreaIsUndefined) {
     EXPECT_EQ(GroundHeight::GetGroundHeight({1.5f, 0.0f, 0.5f}), -1000.0f);
 }
 
+TEST_F(Ground, AreasReachingPastTheGridCoverOnlyItsCells) {
+    // Corners far outside the int range and NaN corners: saturated, clipped to the grid, no hang.
+    Grid(0.0f, 0.0f, [](engine::Node* n) {
+        Area<PlaneGroundHeightArea>(n, {-1e30f, -1e30f}, {1e30f, 1.0f})->height = 4.0f;
+        // min and max of a NaN corner and 2 are both 2: an empty column range.
+        Area<PlaneGroundHeightArea>(n, {NAN, 1.0f}, {2.0f, 2.0f})->height = 5.0f;
+    });
+    struct Case {
+        float x, z, height;
+    };
+    const Case cases[] = {
+        {-1.5f, -0.5f, 4.0f},
+        {1.5f, -0.5f, 4.0f},
+        {-1.5f, 0.5f, -1000.0f},
+        {0.5f, 0.5f, -1000.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GroundHeight::GetGroundHeight({c.x, 0.0f, c.z}), c.height) << c.x << "," << c.z;
+}
+
 TEST_F(Ground, CurveRampsFollowTheirDirection) {
     CurveGroundHeightArea* ramp = nullptr;
     Grid(0.0f, 0.0f, [&](engine::Node* n) {
@@ -133,6 +153,21 @@ TEST_F(MeshGround, SharedEdgeBelongsToTheFirstTriangleListed) {
     EXPECT_EQ(m->GetTriangle({5.0f, 0.0f, 1.0f}), -1);
     EXPECT_TRUE(MeshGroundHeight::PointInTriangle({1, 1}, {0, 0}, {2, 0}, {2, 2}));
     EXPECT_FALSE(MeshGroundHeight::PointInTriangle({1.5f, 0.5f}, {0, 0}, {2, 2}, {0, 2}));
+}
+
+TEST_F(MeshGround, TriangleWithoutAreaNeverHoldsAPoint) {
+    MeshGroundHeight* m = Mesh(0.0f, 0.0f);
+    // A sliver along the diagonal listed first: without the area test the point on its line would
+    // get the NaN of a division by zero.
+    m->coords.push_back({0.0f, 0.0f});
+    m->coords.push_back({1.0f, 1.0f});
+    m->coords.push_back({2.0f, 2.0f});
+    m->heights.insert(m->heights.end(), {7.0f, 7.0f, 7.0f});
+    m->indecies.insert(m->indecies.end(), {4, 5, 6});
+    m->gridIndex[0][0].insert(m->gridIndex[0][0].begin(), 6);
+    EXPECT_EQ(m->GetTriangle({1.0f, 0.0f, 1.0f}), 0);
+    EXPECT_NEAR(GroundHeight::GetGroundHeight({1.0f, 0.0f, 1.0f}), 1.0f, 1e-5f);
+    EXPECT_EQ(m->GetHeightInTriangle(0, 1, 99, {1.0f, 1.0f}), -1000.0f);  // no such vertex
 }
 
 TEST_F(MeshGround, DestroyedProviderLeavesGroundZero) {
