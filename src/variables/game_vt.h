@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/int_arith.h"
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "variables/logic_unit_team.h"
@@ -20,11 +21,13 @@ public:
 
     Actor* myPlayer = nullptr;
     FollowTarget* cameraFollow = nullptr;
-    engine::Object* controlPoint0 = nullptr;
-    engine::Object* controlPoint1 = nullptr;
-    engine::Object* controlPoint2 = nullptr;
-    engine::Object* controlPoint3 = nullptr;
-    engine::Object* controlPoint4 = nullptr;
+    // The capture points belong to a scene while the table outlives scene loads: handles, so that
+    // a point destroyed with its scene reads as none instead of dangling.
+    engine::Ref<engine::Object> controlPoint0;
+    engine::Ref<engine::Object> controlPoint1;
+    engine::Ref<engine::Object> controlPoint2;
+    engine::Ref<engine::Object> controlPoint3;
+    engine::Ref<engine::Object> controlPoint4;
     /// Control-point take-overs since this table was created.
     std::int32_t pointTakeOver = 0;
     float team1Score = 0.0f;
@@ -43,7 +46,7 @@ public:
     static void Clear();
 
     /// Counts one take-over; the global take-over event handler calls it.
-    void OnControlPointTakeOver() { ++pointTakeOver; }
+    void OnControlPointTakeOver() { pointTakeOver = intarith::Add(pointTakeOver, 1); }
 
 private:
     inline static engine::Ref<GameVT> s_instance;

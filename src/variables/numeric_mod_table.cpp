@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/log.h"
 #include "core/int_arith.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -148,6 +148,12 @@ void BoolModification::UpdateValue() {
 NumericModTable* NumericModTable::Get(IVariableTable* variableTable) {
     if (variableTable == nullptr) throw engine::NullReferenceException();
     return variableTable->modTable();
+}
+
+NumericModTable& NumericModTable::Require(IVariableTable* variableTable) {
+    NumericModTable* table = Get(variableTable);
+    if (table == nullptr) throw engine::NullReferenceException();
+    return *table;
 }
 
 NumericModTable::Record* NumericModTable::GetModification(const VariableRef& sv) {

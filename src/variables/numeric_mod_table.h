@@ -92,6 +92,10 @@ public:
 
     /// The table's modification stack (its modTable()); a null-reference failure for no table.
     static NumericModTable* Get(IVariableTable* variableTable);
+    /// The same stack for callers about to modify a variable: a null-reference failure also when
+    /// the table answers none (equipment assets), where dereferencing Get()'s result would be
+    /// undefined.
+    static NumericModTable& Require(IVariableTable* variableTable);
 
     void RegisterModAdd(const Struct<float>::Ref& sv, float value);
     void UnregisterModAdd(const Struct<float>::Ref& sv, float value);

@@ -39,6 +39,19 @@ TEST_F(GameVTTest, FirstReadCreatesTheTableKeptAcrossLoads) {
     EXPECT_EQ(score.GetValue(nullptr), 12.5f);
 }
 
+TEST_F(GameVTTest, ACapturePointUnloadedWithItsSceneReadsAsNone) {
+    Class<engine::Object*>::Ref point(Accessor("GameVT.controlPoint0"));
+    Class<engine::Object*>::Ref other(Accessor("GameVT.controlPoint4"));
+    GameVT::instance();  // kept across the unload below
+    engine::Node* scenePoint = engine::Node::Create("point0");
+    point.SetValue(nullptr, scenePoint);
+    other.SetValue(nullptr, scenePoint);
+    EXPECT_EQ(point.GetValue(nullptr), scenePoint);
+    engine::SceneManager::UnloadScene(engine::SceneManager::GetActiveScene());
+    EXPECT_EQ(point.GetValue(nullptr), nullptr);
+    EXPECT_EQ(other.GetValue(nullptr), nullptr);
+}
+
 TEST_F(GameVTTest, ClearDiscardsTheValues) {
     Struct<std::int32_t>::Ref takeOvers(Accessor("GameVT.pointTakeOver"));
     GameVT::instance()->OnControlPointTakeOver();

@@ -160,6 +160,9 @@ TEST_F(NumericModTableTest, ProgrammingErrorsRaiseNullReference) {
     EXPECT_THROW(NumericModTable::Get(nullptr), engine::NullReferenceException);
     OtherTable other;
     EXPECT_EQ(NumericModTable::Get(&other), nullptr);
+    EXPECT_THROW(NumericModTable::Require(&other), engine::NullReferenceException);
+    EXPECT_THROW(NumericModTable::Require(nullptr), engine::NullReferenceException);
+    EXPECT_EQ(&NumericModTable::Require(&table), NumericModTable::Get(&table));
 }
 
 }  // namespace
