@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +23,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
-            seconds = std::stod(argv[++i]);
+            const std::string value = argv[++i];
+            std::size_t used = 0;
+            try {
+                seconds = std::stod(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != value.size() || !(seconds >= 0)) {
+                std::fprintf(stderr, "fray_devpeer: --seconds takes a number of seconds, not '%s'\n",
+                             value.c_str());
+                return 2;
+            }
         } else if (scriptPath.empty() && a.rfind("--", 0) != 0) {
             scriptPath = a;
         } else {
