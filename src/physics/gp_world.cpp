@@ -42,6 +42,8 @@ void Side(F&& deliver) {
         deliver();
     } catch (const std::exception& e) {
         engine::Debug::LogException(e);
+    } catch (...) {
+        engine::Debug::LogError("Unknown exception in a contact handler");
     }
 }
 

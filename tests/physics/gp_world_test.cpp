@@ -128,7 +128,10 @@ protected:
         c->onContactEnter.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
             c, [this, tag](const GPContact& ct, GPCollider* self, GPCollider* other) {
                 trace.push_back("enter " + tag(self) + "<-" + tag(other) + " A=" + tag(ct.colliderA));
-                if (throwFrom == self) throw std::runtime_error("handler failed");
+                if (throwFrom == self) {
+                    if (throwNonStandard) throw 42;
+                    throw std::runtime_error("handler failed");
+                }
             }));
         body->onContactEnter.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
             body, [this, tag](const GPContact&, GPCollider* self, GPCollider*) {
@@ -147,6 +150,7 @@ protected:
     }
     std::vector<std::string> trace;
     GPCollider* throwFrom = nullptr;
+    bool throwNonStandard = false;
 };
 
 TEST_F(WorldRouting, ContactGoesToColliderThenBodyASideFirst) {
@@ -177,6 +181,22 @@ TEST_F(WorldRouting, ExceptionSkipsTheRestOfThatSideOnly) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "body enter b"), 1);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("handler failed"), std::string::npos);
+}
+
+TEST_F(WorldRouting, ANonStandardExceptionIsContainedTheSameWay) {
+    GPCollider* a = Tracked("a", {0.0f, 0.0f, 0.0f});
+    Tracked("b", {0.5f, 0.0f, 0.0f});
+    throwFrom = a;
+    throwNonStandard = true;
+    std::vector<std::string> logged;
+    const auto id = engine::Debug::AddListener([&](engine::LogType t, std::string_view m, std::string_view) {
+        if (t == engine::LogType::Error) logged.emplace_back(m);
+    });
+    Tick();
+    engine::Debug::RemoveListener(id);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "body enter a"), 0);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "body enter b"), 1);
+    EXPECT_EQ(logged, std::vector<std::string>{"Unknown exception in a contact handler"});
 }
 
 TEST_F(WorldRouting, SensorPairGivesSensorEventsOnly) {

@@ -46,6 +46,12 @@ void API::Init() {
     (void)once;
 }
 
+namespace {
+// The binding's static initialisation registers the log bridge before any physics call. (Only
+// the plug-in's callback pointers are written here; the engine log is reached only later.)
+const bool g_bridgeRegistered = (API::Init(), true);
+}  // namespace
+
 NpWorld* API::CreateWorld(NativeVec2 gravity) {
     Init();
     return ::CreateWorld(gravity);
