@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/application.h"
+#include "engine/file_io.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -45,17 +46,9 @@ std::string ComputeIdentifier() {
         const std::string id = ReadFirstLine(path);
         if (!id.empty()) return Sha1Hex("fray-device:" + id);
     }
-    // No machine id: one random identifier, kept so that it stays stable.
     try {
-        const auto file = std::filesystem::path(Application::persistentDataPath()) / "device_id";
-        std::string stored = ReadFirstLine(file.string());
-        if (IsHex40(stored)) return stored;
-        std::random_device rd;
-        std::string seed;
-        for (int i = 0; i < 8; ++i) seed += std::to_string(rd());
-        stored = Sha1Hex(seed);
-        std::ofstream(file) << stored << "\n";
-        return stored;
+        return LoadOrCreateDeviceIdentifier(
+            (std::filesystem::path(Application::persistentDataPath()) / "device_id").string());
     } catch (const std::exception& e) {
         Debug::LogWarning(std::string("no stable device identifier: ") + e.what());
         return Sha1Hex("fray-device:unknown");
@@ -63,6 +56,19 @@ std::string ComputeIdentifier() {
 }
 
 }  // namespace
+
+// Data scrambled with the identifier is unreadable once it changes, so the kept file is written
+// atomically: a crash while writing it must not leave a torn identifier that is then replaced.
+std::string LoadOrCreateDeviceIdentifier(const std::string& file) {
+    std::string stored = ReadFirstLine(file);
+    if (IsHex40(stored)) return stored;
+    std::random_device rd;
+    std::string seed;
+    for (int i = 0; i < 8; ++i) seed += std::to_string(rd());
+    stored = Sha1Hex(seed);
+    WriteFileAtomically(file, stored + "\n");
+    return stored;
+}
 
 std::string Sha1Hex(const std::string& bytes) {
     std::uint32_t h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};

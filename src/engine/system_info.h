@@ -16,6 +16,10 @@ public:
     static int processorCount();
 };
 
+/// The identifier kept in `file` when it holds one; else a new random one, written atomically
+/// to `file` (throws IOException when it cannot be written). Used when there is no machine id.
+std::string LoadOrCreateDeviceIdentifier(const std::string& file);
+
 /// SHA-1 of the bytes as 40 lowercase hex characters.
 std::string Sha1Hex(const std::string& bytes);
 

@@ -1,6 +1,11 @@
 #include "engine/random.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <limits>
 
 #include "engine/system_info.h"
 
@@ -37,6 +42,22 @@ TEST(SystemInfoTest, DeviceIdentifierIsStableHex) {
     ASSERT_EQ(id.size(), 40u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(engine::SystemInfo::deviceUniqueIdentifier(), id);
+}
+
+TEST(SystemInfoTest, KeptIdentifierIsReusedAndATornOneReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fray-device-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "device_id").string();
+    const std::string first = engine::LoadOrCreateDeviceIdentifier(file);
+    ASSERT_EQ(first.size(), 40u);
+    EXPECT_EQ(engine::LoadOrCreateDeviceIdentifier(file), first);
+    std::ofstream(file) << first.substr(0, 17);  // a write cut short
+    const std::string second = engine::LoadOrCreateDeviceIdentifier(file);
+    EXPECT_EQ(second.size(), 40u);
+    EXPECT_EQ(engine::LoadOrCreateDeviceIdentifier(file), second);
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    fs::remove_all(dir);
 }
 
 TEST(SystemInfoTest, Sha1KnownAnswers) {
