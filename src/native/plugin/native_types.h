@@ -61,6 +61,11 @@ typedef struct ShapeDef {
     int32_t userData;
 } ShapeDef;
 
+#ifdef __cplusplus
+static_assert(sizeof(BodyDef) == 52, "BodyDef crosses the interface as 52 bytes");
+static_assert(sizeof(ShapeDef) == 32, "ShapeDef crosses the interface as 32 bytes");
+#endif
+
 /* Text callbacks of the log bridge. */
 typedef void (*NpLogCallback)(const char* message);
 
