@@ -48,12 +48,16 @@ AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
 }
 
 void AnimationCurve::set_keys(std::vector<Keyframe> keys) {
+    // A NaN time has no place in the order and would break the sort.
+    for (const Keyframe& k : keys)
+        if (std::isnan(k.time)) throw ArgumentException("a curve key time must not be NaN");
     std::stable_sort(keys.begin(), keys.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     keys_ = std::move(keys);
 }
 
 int AnimationCurve::AddKey(Keyframe key) {
+    if (std::isnan(key.time)) throw ArgumentException("a curve key time must not be NaN");
     auto it = std::lower_bound(keys_.begin(), keys_.end(), key.time,
                                [](const Keyframe& k, float t) { return k.time < t; });
     if (it != keys_.end() && it->time == key.time) return -1;

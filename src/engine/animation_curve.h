@@ -23,7 +23,8 @@ enum class WrapMode { Clamp, Loop, PingPong };
 class AnimationCurve {
 public:
     AnimationCurve() = default;
-    /// Keys are kept sorted by time (a stable sort, so equal times keep their order).
+    /// Keys are kept sorted by time (a stable sort, so equal times keep their order). A NaN key
+    /// time throws ArgumentException, here, in set_keys and in AddKey.
     explicit AnimationCurve(std::vector<Keyframe> keys);
 
     /// The curve's value at `time`: 0 with no keys, the key's value with one key.

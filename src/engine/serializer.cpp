@@ -156,6 +156,7 @@ public:
                         Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
                     Keyframe key;
                     key.time = ReadFloat(k[0]);
+                    if (std::isnan(key.time)) Fail("a key time must be a number, got NaN");
                     key.value = ReadFloat(k[1]);
                     if (k.size() == 4) {
                         key.inTangent = ReadFloat(k[2]);

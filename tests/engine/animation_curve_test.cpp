@@ -49,6 +49,9 @@ TEST(AnimationCurveTest, KeysStaySortedAndDuplicateTimesAreRefused) {
     c.RemoveKey(1);
     EXPECT_EQ(c.length(), 2);
     EXPECT_THROW(c.RemoveKey(5), engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(c.AddKey(NAN, 1.0f), engine::ArgumentException);
+    EXPECT_THROW(c.set_keys({Keyframe(0, 0), Keyframe(NAN, 1), Keyframe(1, 1)}), engine::ArgumentException);
+    EXPECT_EQ(c.length(), 2) << "a refused change leaves the keys as they were";
 }
 
 TEST(AnimationCurveTest, EvaluationIsBitExactAcrossRuns) {

@@ -84,6 +84,8 @@ const BadCase kBad[] = {
     {"UnsafeAsset", R"({"target": {"$asset": "../x"}})", "/target", "refused resource path '../x'"},
     {"ListExpected", R"({"list": 4})", "/list", "expected a list, got a number"},
     {"CurveKeyShape", R"({"curve": {"keys": [[0, 1, 2]]}})", "/curve/keys/0", "expected a key"},
+    {"CurveKeyTimeNaN", R"({"curve": {"keys": [["NaN", 1]]}})", "/curve/keys/0",
+     "a key time must be a number"},
     {"FloatOutOfRange", R"({"speed": 1e39})", "/speed", "number 1e+39 is out of the float range"},
     {"VectorOutOfRange", R"({"offset": [0, -1e300, 0]})", "/offset", "out of the float range"},
     {"TextForFloat", R"({"speed": "fast"})", "/speed", "expected a number, got the string \"fast\""},
