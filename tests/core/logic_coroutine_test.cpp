@@ -198,6 +198,30 @@ TEST_F(LogicCoroutineTest, FirstStepFailureReachesTheStarter) {
     EXPECT_EQ(LogicTime::logicFrame(), 1);
 }
 
+TEST_F(LogicCoroutineTest, RoutineThatThrewHasEndedAndLeavesTheList) {
+    auto* a = Owner();
+    // The routine's wait is a local: once the routine has thrown it is gone, and the next pass must
+    // not read it.
+    auto routine = [](Trace* trace) -> LogicRoutine {
+        WaitForLogicFrame wait(0);
+        co_yield wait;
+        trace->push_back("resumed");
+        throw engine::InvalidOperationException("step failed");
+    };
+    auto co = a->StartLogicCoroutine(routine(&trace));
+    ASSERT_NE(co, nullptr);
+    EXPECT_THROW(manager->Tick(), engine::InvalidOperationException);
+    EXPECT_TRUE(co->finished());
+    manager->Tick();
+    manager->Tick();
+    EXPECT_EQ(trace, (Trace{"resumed"}));
+    // The run of the owner is gone with it: a new coroutine starts at once and runs alone.
+    a->StartLogicCoroutine(Steps(&trace, "n", 10));
+    trace.clear();
+    manager->Tick();
+    EXPECT_EQ(trace, (Trace{"n1"}));
+}
+
 TEST_F(LogicCoroutineTest, CoroutineWithoutOwnerIsReturnedButNeverSteppedAgain) {
     auto co = LogicManager::StartLogicCoroutine(Steps(&trace, "x", 5), nullptr);
     ASSERT_NE(co, nullptr);
