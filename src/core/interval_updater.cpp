@@ -1,12 +1,14 @@
 #include "core/interval_updater.h"
 
+#include "core/int_arith.h"
+
 #include "core/logic_manager.h"
 #include "core/logic_time.h"
 #include "engine/exception.h"
 #include "engine/field_visitor.h"
 
 float IntervalUpdater::deltaTime() const {
-    const int32_t frames = intervalFrame * LogicTime::logicTickRate;
+    const int32_t frames = intarith::Mul(intervalFrame, LogicTime::logicTickRate);
     return LogicTime::logicDeltaTime() * static_cast<float>(frames) / static_cast<float>(FRAME_RATE);
 }
 
@@ -20,9 +22,12 @@ LogicRoutine IntervalUpdater::Run(std::function<bool(float)> onUpdate) {
     const int32_t interval = intervalFrame;
     const float delta = deltaTime();
     if (interval <= 0) throw engine::ArgumentException("interval frame <= 0");
-    const int32_t period = interval * LogicTime::logicTickRate;
-    // A tick rate of 0 leaves no period; the remainder by 0 is taken as 0, so every step calls.
-    auto phase = [period] { return period == 0 ? 0 : (LogicTime::logicFrame() * FRAME_RATE) % period; };
+    // 32-bit products wrap; a tick rate of 0 leaves no period, the remainder by 0 is taken as 0,
+    // so every step calls.
+    const int32_t period = intarith::Mul(interval, LogicTime::logicTickRate);
+    auto phase = [period] {
+        return intarith::Mod(intarith::Mul(LogicTime::logicFrame(), FRAME_RATE), period);
+    };
     const int32_t start = phase();
     bool keepGoing = true;
     for (;;) {

@@ -1,5 +1,6 @@
 #include "core/logic_manager.h"
 
+#include "core/int_arith.h"
 #include "engine/exception.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -127,7 +128,7 @@ void LogicManager::Tick() {
     IterateLogicUpdate(m_logicLateUpdateList, true);
     IterateRemove();
     m_logicTime += m_logicDeltaTime;
-    m_logicFrame += 1;
+    m_logicFrame = intarith::Add(m_logicFrame, 1);
 }
 
 void LogicManager::IterateLogicStart() {

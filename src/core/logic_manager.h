@@ -40,7 +40,9 @@ public:
 
     /// One logic tick.
     void Tick();
-    /// Called once per rendered frame with the unscaled time elapsed beyond the last tick.
+    /// Called once per rendered frame by the frame stream with its carried time remainder (<= 0:
+    /// how far the logic runs ahead of the rendered frame). updateTime = logicTime + scale *
+    /// remainder - logicDeltaTime: 0 shows the newest logic state, -step the one before.
     void SetCompensiteUpdateTime(float compensiteTime);
 
     float logicTime() const { return m_logicTime; }

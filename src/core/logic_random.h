@@ -31,7 +31,7 @@ class LogicRandom {
 public:
     LogicRandom() = delete;
 
-    /// The generator of the live logic manager; throws InvalidOperationException without one.
+    /// The generator of the live logic manager; throws NullReferenceException without one.
     static LogicRandomGenerator& random();
     static int32_t Next() { return random().Next(); }
     static double NextDouble() { return random().NextDouble(); }

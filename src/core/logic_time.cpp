@@ -1,5 +1,7 @@
 #include "core/logic_time.h"
 
+#include "core/int_arith.h"
+
 #include "core/logic_manager.h"
 
 float LogicTime::logicTime() {
@@ -48,5 +50,5 @@ bool LogicTime::sparseUpdate() {
     const int32_t interval = sparseUpdateFrameInterval();
     // A rate below 10 leaves no interval; the remainder by 0 would have no value.
     if (interval == 0) return false;
-    return logicFrame() % interval == 0;
+    return intarith::Mod(logicFrame(), interval) == 0;
 }

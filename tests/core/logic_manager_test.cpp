@@ -369,6 +369,26 @@ TEST_F(LogicManagerTest, CompensiteTimeShowsOneStepBehindPlusTheElapsedPart) {
     EXPECT_EQ(LogicTime::deltaUpdateTime(), LogicTime::updateTime() - before);
 }
 
+TEST_F(LogicManagerTest, StreamRemainderPlacesTheFrameBetweenTheLastTwoStepStates) {
+    // The physics layer labels each state with the logicTime its step reads; the frame stream
+    // passes its carried remainder in [-step, 0]. The rendered frame must then fall between the
+    // last two states: 0 on the newest, -step on the one before.
+    std::vector<float> stepTimes;
+    LogicManager::OnPhysicsStep.Add(
+        Delegate<void(float)>::From(&stepTimes, [&](float) { stepTimes.push_back(LogicTime::logicTime()); }));
+    for (int i = 0; i < 3; ++i) manager->Tick();
+    LogicManager::OnPhysicsStep.Clear();
+    const float previous = stepTimes[stepTimes.size() - 2];
+    const float newest = stepTimes.back();
+    const float step = manager->logicDeltaTime();
+    const struct { float remainder, position; } cases[] = {{0.0f, 1.0f}, {-0.5f * step, 0.5f}, {-step, 0.0f}};
+    for (const auto& c : cases) {
+        manager->SetCompensiteUpdateTime(c.remainder);
+        const float position = (LogicTime::updateTime() - previous) / (newest - previous);
+        EXPECT_NEAR(position, c.position, 1e-4f) << "remainder " << c.remainder;
+    }
+}
+
 TEST_F(LogicManagerTest, TerminateDestroysEveryRegisteredBehaviourAndClearsItsHandles) {
     auto* a = Make("A");
     auto* b = Make("B");
