@@ -22,8 +22,12 @@ std::string game_event_detail::TypeName(const std::type_info& type) {
     return engine::ReadableTypeName(type);
 }
 
-GameEventType::GameEventType(std::string name, bool isGameEvent, GameEvent* (*make)())
-    : m_name(std::move(name)), m_isGameEvent(isGameEvent), m_id(g_nextTypeId++), m_make(make) {
+GameEventType::GameEventType(std::string name, bool isGameEvent, bool isAbstract, GameEvent* (*make)())
+    : m_name(std::move(name)),
+      m_isGameEvent(isGameEvent),
+      m_isAbstract(isAbstract),
+      m_id(g_nextTypeId++),
+      m_make(make) {
     if (!isGameEvent) return;
     std::lock_guard guard(g_typesLock);
     Types().push_back(this);
@@ -36,6 +40,7 @@ GameEvent* GameEvent::Create(const GameEventType& type) {
         if (!idle.empty()) {
             GameEvent* message = idle.back().release();
             idle.pop_back();
+            message->m_idle = false;
             message->Init();
             return message;
         }
@@ -49,6 +54,8 @@ void GameEvent::Recycle() {
     if (!isPoolManaged) return;
     const GameEventType& t = type();
     std::lock_guard guard(t.m_pool.lock);
+    if (m_idle) return;
+    m_idle = true;
     t.m_pool.idle.emplace_back(this);
 }
 

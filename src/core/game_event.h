@@ -17,6 +17,7 @@ class GameEventType {
 public:
     const std::string& name() const { return m_name; }
     bool isGameEvent() const { return m_isGameEvent; }
+    bool isAbstract() const { return m_isAbstract; }
     /// A small number per class, in order of first use; a lookup key only.
     uint32_t id() const { return m_id; }
 
@@ -25,7 +26,7 @@ public:
 
 private:
     friend class GameEvent;
-    GameEventType(std::string name, bool isGameEvent, GameEvent* (*make)());
+    GameEventType(std::string name, bool isGameEvent, bool isAbstract, GameEvent* (*make)());
 
     // The recycle pool of this class: idle messages, owned here.
     struct Pool {
@@ -35,6 +36,7 @@ private:
 
     std::string m_name;
     bool m_isGameEvent;
+    bool m_isAbstract;
     uint32_t m_id;
     GameEvent* (*m_make)();
     mutable Pool m_pool;
@@ -56,7 +58,8 @@ public:
     }
     static GameEvent* Create(const GameEventType& type);
 
-    /// Back to the pool of its class when pool-managed; otherwise nothing.
+    /// Back to the pool of its class when pool-managed; otherwise nothing. A message already idle
+    /// in its pool is not pushed again (a second owner would free it twice).
     void Recycle();
     /// Drops every idle pooled message (of one class).
     static void ClearCache();
@@ -73,6 +76,7 @@ public:
 private:
     friend class GameEventDispatcherInternal;
     static inline GameEvent* s_instance = nullptr;
+    bool m_idle = false;  // held by its pool; read and written under the pool's lock
 };
 
 /// Base of a message class T: supplies its run-time class.
@@ -105,6 +109,6 @@ template <class T>
 const GameEventType& GameEventType::Of() {
     static const GameEventType type(game_event_detail::TypeName(typeid(T)),
                                     std::is_base_of_v<GameEvent, T> && !std::is_same_v<GameEvent, T>,
-                                    &game_event_detail::Make<T>);
+                                    std::is_abstract_v<T>, &game_event_detail::Make<T>);
     return type;
 }

@@ -1,5 +1,7 @@
 #include "core/game_event_dispatcher.h"
 
+#include <algorithm>
+
 #include "engine/exception.h"
 #include "engine/log.h"
 #include "engine/type_registry.h"
@@ -19,6 +21,11 @@ public:
         if (m_count == m_items.size()) Grow();
         m_items[(m_head + m_count) % m_items.size()] = d;
         ++m_count;
+    }
+    /// Calls f on every queued entry, oldest first.
+    template <class F>
+    void ForEach(F f) {
+        for (std::size_t i = 0; i < m_count; ++i) f(m_items[(m_head + i) % m_items.size()]);
     }
     bool Pop(SendData& out) {
         if (m_count == 0) return false;
@@ -170,6 +177,37 @@ void GameEventSequence::Enqueue(GameEventDispatcher* dispatcher, const GameEvent
     g_queue.Push({dispatcher, &type, message});
 }
 
+bool GameEventSequence::EnqueueIfSending(GameEventDispatcher* dispatcher, const GameEventType& type,
+                                         GameEvent* message) {
+    // Lock order: sending, then queue (nothing takes them the other way round).
+    std::lock_guard sendingGuard(g_sendingLock);
+    if (!g_sending) return false;
+    std::lock_guard queueGuard(g_queueLock);
+    g_queue.Push({dispatcher, &type, message});
+    return true;
+}
+
+void GameEventSequence::Forget(const GameEventDispatcher* dispatcher) {
+    std::vector<GameEvent*> orphans;
+    {
+        std::lock_guard guard(g_queueLock);
+        g_queue.ForEach([&](SendData& entry) {
+            if (entry.dispatcher != dispatcher) return;
+            entry.dispatcher = nullptr;
+            if (entry.message != nullptr) orphans.push_back(entry.message);
+        });
+        // A dropped message that nothing else holds goes back to its pool instead of leaking.
+        g_queue.ForEach([&](const SendData& entry) {
+            if (entry.dispatcher == nullptr) return;
+            orphans.erase(std::remove(orphans.begin(), orphans.end(), entry.message), orphans.end());
+        });
+    }
+    std::sort(orphans.begin(), orphans.end());
+    orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
+    for (GameEvent* message : orphans)
+        if (message->usage == 0) message->Recycle();
+}
+
 void GameEventSequence::Dequeue() {
     for (;;) {
         SendData entry{};
@@ -177,7 +215,7 @@ void GameEventSequence::Dequeue() {
             std::lock_guard guard(g_queueLock);
             if (!g_queue.Pop(entry)) return;
         }
-        entry.dispatcher->SendMessage(*entry.type, entry.message);
+        if (entry.dispatcher != nullptr) entry.dispatcher->SendMessage(*entry.type, entry.message);
     }
 }
 
@@ -185,6 +223,10 @@ GameEventDispatcher::GameEventDispatcher() = default;
 
 GameEventDispatcher::GameEventDispatcher(std::any sender, std::string senderText)
     : m_sender(std::move(sender)), m_senderText(std::move(senderText)) {}
+
+GameEventDispatcher::~GameEventDispatcher() {
+    GameEventSequence::Forget(this);
+}
 
 GameEventDispatcher& GameEventDispatcher::globalDispatcher() {
     static GameEventDispatcher global(std::string("GlobalGameEvent"));
@@ -217,10 +259,7 @@ void GameEventDispatcher::RemoveEventHandler(const GameEventType& type,
 }
 
 void GameEventDispatcher::SendMessage(const GameEventType& type, GameEvent* message) {
-    if (GameEventSequence::sending()) {
-        GameEventSequence::Enqueue(this, type, message);
-        return;
-    }
+    if (GameEventSequence::EnqueueIfSending(this, type, message)) return;
     if (message != nullptr) ++message->usage;
     if (auto list = GetGameEvent(type)) list->Deliver(this, message);
     if (!isGlobalDispatcher()) {

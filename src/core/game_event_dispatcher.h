@@ -50,8 +50,9 @@ public:
     /// Removes the first live record with this handler; false when there is none.
     bool Remove(const GameEventHandler& handler);
     bool Remove(const GameEventHandlerWithArgs& handler);
-    /// Calls every record in order, holding the list's lock for the whole walk. Records added
-    /// during the walk after the record being called are reached; removed ones are skipped.
+    /// Calls every record in order, holding the list's lock for the whole walk. The successor of a
+    /// record is taken before its call: a record added during the walk behind that successor is
+    /// reached, one added between the two is not; removed records are skipped.
     void Deliver(GameEventDispatcher* dispatcher, GameEvent* message);
     std::size_t count() const;
 
@@ -75,6 +76,13 @@ public:
     static bool sending();
     static void set_sending(bool value);
     static void Enqueue(GameEventDispatcher* dispatcher, const GameEventType& type, GameEvent* message);
+    /// Queues the send when a handler call is in progress; false (nothing queued) otherwise. The
+    /// test and the append are one step, so a send from another thread cannot slip in after the
+    /// delivering thread's last drain and wait in the queue.
+    static bool EnqueueIfSending(GameEventDispatcher* dispatcher, const GameEventType& type,
+                                 GameEvent* message);
+    /// Drops the queued sends of a dispatcher that is going away.
+    static void Forget(const GameEventDispatcher* dispatcher);
     /// Delivers queued sends first in, first out until the queue is empty.
     static void Dequeue();
 };
@@ -85,6 +93,8 @@ public:
     /// `sender` is what handlers read as GameEventArgs::sender(); `senderText` its text form (a
     /// string sender is its own text).
     explicit GameEventDispatcher(std::any sender, std::string senderText = {});
+    /// Sends still queued on this dispatcher are dropped.
+    ~GameEventDispatcher();
     GameEventDispatcher(const GameEventDispatcher&) = delete;
     GameEventDispatcher& operator=(const GameEventDispatcher&) = delete;
 
@@ -164,17 +174,18 @@ public:
 
 namespace IGameEventDispatcherExtension {
 template <class T, class H>
-void AddEventHandler(IGameEventDispatcher& holder, H handler, int32_t priority = 0) {
-    holder.dispatcher().AddEventHandler<T>(std::move(handler), priority);
+void AddEventHandler(IGameEventDispatcher& holder, H handler, int32_t priority = 0,
+                     std::optional<std::thread::id> handleThread = {}) {
+    holder.dispatcher().AddEventHandler<T>(std::move(handler), priority, handleThread);
 }
 template <class T, class H>
 void RemoveEventHandler(IGameEventDispatcher& holder, const H& handler) {
     holder.dispatcher().RemoveEventHandler<T>(handler);
 }
 template <class H>
-void AddEventHandler(IGameEventDispatcher& holder, const GameEventType& type, H handler,
-                     int32_t priority = 0) {
-    holder.dispatcher().AddEventHandler(type, std::move(handler), priority);
+void AddEventHandler(IGameEventDispatcher& holder, const GameEventType& type, H handler, int32_t priority = 0,
+                     std::optional<std::thread::id> handleThread = {}) {
+    holder.dispatcher().AddEventHandler(type, std::move(handler), priority, handleThread);
 }
 template <class H>
 void RemoveEventHandler(IGameEventDispatcher& holder, const GameEventType& type, const H& handler) {

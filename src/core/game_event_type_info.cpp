@@ -1,7 +1,9 @@
 #include "core/game_event_type_info.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/log.h"
 
@@ -16,6 +18,52 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A class name with "." between its qualifiers (full) or its last part alone; a template's
+// arguments follow in "<" ">", separated by ", ", each formatted the same way.
+std::string FormatTypeName(std::string_view text, bool full) {
+    const std::size_t open = text.find('<');
+    const std::string_view head = text.substr(0, open);
+    std::string out;
+    if (full) {
+        out = ReplaceAll(std::string(head), "::", ".");
+    } else {
+        const std::size_t last = head.rfind("::");
+        out = std::string(last == std::string_view::npos ? head : head.substr(last + 2));
+    }
+    if (open == std::string_view::npos) return out;
+    std::vector<std::string_view> args;
+    std::size_t argStart = open + 1;
+    std::size_t close = std::string_view::npos;
+    int depth = 0;
+    for (std::size_t i = open; i < text.size() && close == std::string_view::npos; ++i) {
+        if (text[i] == '<') {
+            ++depth;
+        } else if (text[i] == '>' && --depth == 0) {
+            args.push_back(text.substr(argStart, i - argStart));
+            close = i;
+        } else if (text[i] == ',' && depth == 1) {
+            args.push_back(text.substr(argStart, i - argStart));
+            argStart = i + 1;
+        }
+    }
+    if (close == std::string_view::npos) return std::string(text);  // not a template name
+    if (close + 1 != text.size())
+        throw engine::NotImplementedException("class nested in a template: " + std::string(text));
+    out += "<";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += FormatTypeName(Trim(args[i]), full);
+    }
+    out += ">";
+    return out;
 }
 
 }  // namespace
@@ -33,7 +81,7 @@ const GameEventTypeInfo& GameEventTypeInfo::instance() {
 GameEventTypeInfo::GameEventTypeInfo(const std::vector<Entry>& entries) {
     std::vector<const Entry*> accepted;  // in declaration order
     for (const Entry& e : entries) {
-        if (e.type == nullptr || !e.type->isGameEvent() || e.id.empty()) continue;
+        if (e.type == nullptr || !e.type->isGameEvent() || e.type->isAbstract() || e.id.empty()) continue;
         if (m_hashToType.count(e.id) != 0) {
             engine::Debug::LogError("Duplicated Game Event Hash ID " + e.id);
             continue;
@@ -65,20 +113,11 @@ const GameEventType* GameEventTypeInfo::Find(const std::string& id) const {
 }
 
 std::string GameEventTypeInfo::GetCSTypeFullName(const GameEventType& type) {
-    return ReplaceAll(type.name(), "::", ".");
+    return FormatTypeName(type.name(), true);
 }
 
 std::string GameEventTypeInfo::GetCSTypeName(const GameEventType& type) {
-    const std::string& full = type.name();
-    // The last name outside any template arguments.
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < full.size(); ++i) {
-        if (full[i] == '<') ++depth;
-        if (full[i] == '>') --depth;
-        if (depth == 0 && full.compare(i, 2, "::") == 0) start = i + 2;
-    }
-    return full.substr(start);
+    return FormatTypeName(type.name(), false);
 }
 
 const GameEventType* GameEventSelector::type() {

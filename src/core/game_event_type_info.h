@@ -25,8 +25,8 @@ public:
     };
 
     /// Builds the registry from `entries` in order: the first class of a duplicated identifier
-    /// keeps it ("Duplicated Game Event Hash ID <id>" is logged for the others); classes with an
-    /// empty identifier are left out.
+    /// keeps it ("Duplicated Game Event Hash ID <id>" is logged for the others); abstract classes,
+    /// classes that are not messages and classes with an empty identifier are left out.
     explicit GameEventTypeInfo(const std::vector<Entry>& entries);
 
     /// The registry of every registered message class, built on first use.
@@ -42,9 +42,11 @@ public:
     /// The identifier of each display item (empty for "(null)").
     const std::vector<std::string>& hash() const { return m_hash; }
 
-    /// The namespace-qualified class name with "." between the parts.
+    /// The namespace-qualified class name with "." between the parts; a template's arguments
+    /// follow in "<" ">", separated by ", ", formatted the same way. A class nested in a template
+    /// throws NotImplementedException.
     static std::string GetCSTypeFullName(const GameEventType& type);
-    /// The class name without its namespaces.
+    /// The class name without its namespaces, template arguments likewise.
     static std::string GetCSTypeName(const GameEventType& type);
 
 private:

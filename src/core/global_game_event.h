@@ -9,12 +9,13 @@ inline GameEventDispatcher& dispatcher() {
     return GameEventDispatcher::globalDispatcher();
 }
 template <class T, class H>
-void AddEventHandler(H handler, int32_t priority = 0) {
-    dispatcher().AddEventHandler<T>(std::move(handler), priority);
+void AddEventHandler(H handler, int32_t priority = 0, std::optional<std::thread::id> handleThread = {}) {
+    dispatcher().AddEventHandler<T>(std::move(handler), priority, handleThread);
 }
 template <class H>
-void AddEventHandler(const GameEventType& type, H handler, int32_t priority = 0) {
-    dispatcher().AddEventHandler(type, std::move(handler), priority);
+void AddEventHandler(const GameEventType& type, H handler, int32_t priority = 0,
+                     std::optional<std::thread::id> handleThread = {}) {
+    dispatcher().AddEventHandler(type, std::move(handler), priority, handleThread);
 }
 template <class T, class H>
 void RemoveEventHandler(const H& handler) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "core/global_game_event.h"
@@ -144,6 +145,41 @@ TEST_F(GameEventBusTest, PoolReusesRecycledMessagesAfterInit) {
     auto* afterClear = GameEvent::Create<DamageEvent>();
     EXPECT_EQ(afterClear->inits, 0);
     afterClear->Recycle();
+}
+
+TEST_F(GameEventBusTest, MessageSentAgainAfterItsSendIsPooledOnce) {
+    // Touching a message after its send is a caller error; it must still not give the pool two
+    // owners of one object.
+    auto* message = GameEvent::Create<DamageEvent>();
+    unit.SendMessage(message);
+    unit.SendMessage(message);
+    message->Recycle();
+    auto* first = GameEvent::Create<DamageEvent>();
+    auto* second = GameEvent::Create<DamageEvent>();
+    EXPECT_EQ(first, message);
+    EXPECT_NE(second, message);
+    first->Recycle();
+    second->Recycle();
+}
+
+TEST_F(GameEventBusTest, QueuedSendOfADispatcherDestroyedByTheHandlerIsDropped) {
+    bool heardOnDoomed = false;
+    GameEvent* queued = nullptr;
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [&] {
+        auto doomed = std::make_unique<GameEventDispatcher>(std::string("doomed"));
+        doomed->AddEventHandler<DeathEvent>(
+            GameEventHandler::From(&heardOnDoomed, [&] { heardOnDoomed = true; }));
+        queued = GameEvent::Create<DeathEvent>();
+        doomed->SendMessage(queued);  // queued: a handler is running
+        unit.SendMessage<OtherEvent>();
+    }));
+    unit.AddEventHandler<OtherEvent>(Record(1, "other"));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_FALSE(heardOnDoomed);
+    EXPECT_EQ(calls, (Calls{"other"}));  // the live dispatcher's queued send still arrives
+    auto* again = GameEvent::Create<DeathEvent>();
+    EXPECT_EQ(again, queued);  // the dropped message went back to its pool
+    again->Recycle();
 }
 
 TEST_F(GameEventBusTest, RetainKeepsAMessageOutOfItsPoolUntilRelease) {

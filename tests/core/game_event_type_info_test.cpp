@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "core/support/log_capture.h"
+#include "engine/exception.h"
 
 namespace fraytest {
 struct Actor_Dead : GameEventOf<Actor_Dead> {};
 struct PPManager_AddPP : GameEventOf<PPManager_AddPP> {};
 struct Capture : GameEventOf<Capture> {};
+struct AbstractEvent : GameEventOf<AbstractEvent> {
+    virtual void Apply() = 0;
+};
+template <class A, class B>
+struct Pair : GameEventOf<Pair<A, B>> {
+    struct Inner : GameEventOf<Inner> {};
+};
 }  // namespace fraytest
 
 namespace {
@@ -44,6 +52,37 @@ TEST(GameEventTypeInfoTest, DuplicateIdKeepsTheFirstClassAndLogsOnce) {
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Duplicated Game Event Hash ID sameId00001"});
     EXPECT_EQ(registry.Find("sameId00001"), &GameEventType::Of<Capture>());
     EXPECT_EQ(registry.displayItems().size(), 2u);
+}
+
+TEST(GameEventTypeInfoTest, AbstractClassIsNotListedEvenWithAnIdentifier) {
+    const GameEventTypeInfo registry({
+        {&GameEventType::Of<fraytest::AbstractEvent>(), "abstract001", ""},
+        {&GameEventType::Of<Capture>(), "capture0001", ""},
+    });
+    EXPECT_EQ(registry.Find("abstract001"), nullptr);
+    EXPECT_EQ(registry.hash(), (std::vector<std::string>{"", "capture0001"}));
+}
+
+TEST(GameEventTypeInfoTest, TemplateNamesFormatTheirArgumentsTheSameWay) {
+    using fraytest::Pair;
+    struct Case {
+        const GameEventType* type;
+        std::string full, bare;
+    };
+    const Case cases[] = {
+        {&GameEventType::Of<Pair<Capture, int>>(), "fraytest.Pair<fraytest.Capture, int>",
+         "Pair<Capture, int>"},
+        {&GameEventType::Of<Pair<Pair<Capture, Actor_Dead>, Capture>>(),
+         "fraytest.Pair<fraytest.Pair<fraytest.Capture, fraytest.Actor_Dead>, fraytest.Capture>",
+         "Pair<Pair<Capture, Actor_Dead>, Capture>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameEventTypeInfo::GetCSTypeFullName(*c.type), c.full);
+        EXPECT_EQ(GameEventTypeInfo::GetCSTypeName(*c.type), c.bare);
+    }
+    const GameEventType& nested = GameEventType::Of<Pair<Capture, int>::Inner>();
+    EXPECT_THROW(GameEventTypeInfo::GetCSTypeFullName(nested), engine::NotImplementedException);
+    EXPECT_THROW(GameEventTypeInfo::GetCSTypeName(nested), engine::NotImplementedException);
 }
 
 TEST(GameEventTypeInfoTest, SelectorResolvesOnceThroughTheGlobalRegistry) {
