@@ -79,7 +79,7 @@ TEST_F(TickedWorld, DestroyedWorldLeavesTheTick) {
     LogicManager::TickLogic();          // no step of a world that is gone
     manager->SetCompensiteUpdateTime(0.0f);
     LogicManager::OnSyncUpdate.Raise();
-    EXPECT_NEAR(GPWorld::interpoScale(), 0.5f, 1e-4f) << "a destroyed world still interpolates";
+    EXPECT_NEAR(GPWorld::interpoScale(), 0.5f, 1e-4f) << "a destroyed world no longer updates its factor";
 }
 
 }  // namespace
