@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -187,6 +188,34 @@ TEST_F(LoopbackTest, UdpRaceServerDropReachesRaceHandler) {
     ASSERT_TRUE(Until([&] { return !raceDowns.empty(); }));
     EXPECT_EQ(raceDowns[0], id);
     EXPECT_FALSE(hub.isUdpConnect());
+}
+
+TEST_F(LoopbackTest, RacePollOnAPickThreadWhileTheMainThreadWatchesTheLink) {
+    const std::int32_t port = peer.Listen(Role::RaceUdp);
+    ASSERT_TRUE(hub.InitUDP());
+    ASSERT_TRUE(hub.ConnectToRaceUdpServer("127.0.0.1", port));
+    ASSERT_TRUE(Until([&] { return hub.isUdpConnect() && peer.Connections(Role::RaceUdp) == 1; }));
+    const std::int32_t id = hub.raceSockID;
+    std::atomic<bool> stop{false};
+    std::thread pick([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop.load() && std::chrono::steady_clock::now() < end) {
+            hub.UpdateUDP();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    peer.Drop(Role::RaceUdp);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool dropped = false;
+    while (!dropped && std::chrono::steady_clock::now() < end) {
+        dropped = !hub.isUdpConnect();
+        if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)hub.gateRtt();  // a status display reads the link figures meanwhile
+    }
+    stop = true;
+    pick.join();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(raceDowns, std::vector<std::int32_t>{id});
 }
 
 TEST_F(LoopbackTest, FailedUdpRaceConnectReachesRaceHandler) {
