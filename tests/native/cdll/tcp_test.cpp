@@ -3,12 +3,13 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "native/cdll/cdll.h"
 #include "common/reserved_port.h"
+#include "native/cdll/cdll.h"
 
 namespace {
 
@@ -105,6 +106,27 @@ TEST_F(TcpTest, ConnectReportsTheGivenAddressAndDeliversWholePackets) {
     ASSERT_TRUE(Pump([&] { return clientSide.received.size() == 1; }));
     EXPECT_EQ(clientSide.received[0].sock.pSock, c.pSock);
     EXPECT_EQ(clientSide.received[0].sock.dwAllocID, c.dwAllocID);
+}
+
+TEST_F(TcpTest, AnyReceiveBufferFigureStillCarriesWholePackets) {
+    ASSERT_TRUE(CdllTcpListen(server, "127.0.0.1", 0, &port));
+    const std::int32_t sizes[] = {-5, 0, 4096, std::numeric_limits<std::int32_t>::max()};
+    for (std::int32_t size : sizes) {
+        SCOPED_TRACE(size);
+        clientSide = Recorder{};
+        ASSERT_TRUE(CdllTcpConnect(client, "127.0.0.1", port, 1000, size));
+        ASSERT_TRUE(Pump([&] { return !clientSide.connected.empty(); }));
+        const std::size_t before = serverSide.received.size();
+        const std::vector<std::uint8_t> p(5000, 0x17);
+        const CHOCK c = clientSide.connected[0];
+        ASSERT_EQ(CdllTcpSend(client, &c, p.data(), static_cast<std::int32_t>(p.size())), 0);
+        ASSERT_TRUE(Pump([&] { return serverSide.received.size() == before + 1; }));
+        EXPECT_EQ(serverSide.received.back().data, p);
+        const CHOCK srv = serverSide.connected.back();
+        ASSERT_EQ(CdllTcpSend(server, &srv, p.data(), static_cast<std::int32_t>(p.size())), 0);
+        ASSERT_TRUE(Pump([&] { return clientSide.received.size() == 1; }));
+        EXPECT_EQ(clientSide.received[0].data, p);
+    }
 }
 
 TEST_F(TcpTest, FrameSplitAcrossReadsAndManyFramesInOneRead) {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -85,7 +86,10 @@ bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeout
     c->port = port;
     c->deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 10000);
-    c->in.resize(static_cast<std::size_t>(bufferSize > 64 ? bufferSize : 64));
+    // Only a starting size: the buffer grows to the frame being read, so a figure beyond the largest
+    // frame would only waste memory.
+    constexpr std::int32_t kMaxInitialBuffer = CDLL_MAX_FRAME_SIZE + static_cast<std::int32_t>(kHeader);
+    c->in.resize(static_cast<std::size_t>(std::clamp(bufferSize, 64, kMaxInitialBuffer)));
     c->fd = socket(addr.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     std::lock_guard lock(m_mutex);
     c->handle = NextHandle();
