@@ -61,10 +61,12 @@ int Run(int argc, char** argv) {
     double frames = 300, fps = 60;
     for (int i = 3; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
+        if ((arg == "--frames" || arg == "--fps") && i + 1 == argc)
+            return Usage(std::string(arg) + " needs a value");
+        if (arg == "--frames") {
             if (!ParseNumber(argv[++i], 0, 1e9, frames) || frames != static_cast<long long>(frames))
                 return Usage("--frames takes a whole number of frames");
-        } else if (arg == "--fps" && i + 1 < argc) {
+        } else if (arg == "--fps") {
             if (!ParseNumber(argv[++i], 1, 1000, fps)) return Usage("--fps takes a rate between 1 and 1000");
         } else {
             return Usage("unknown option '" + std::string(arg) + "'");
