@@ -25,6 +25,9 @@ public:
     static Texture* LoadRawTexture(std::string_view path) {
         return Load<Texture>(path);
     }
+    /// Starts the store's release of every loaded asset that nothing uses any more; callers wait on
+    /// the handle (see engine::Resources::UnloadUnusedAssets for what counts as a use).
+    static engine::AsyncOperation UnloadResrouces() { return engine::Resources::UnloadUnusedAssets(); }
 
     template <class Texture>
     static Texture* LoadUITex(std::string_view suffixName, std::string_view actorName) {

@@ -9,11 +9,15 @@
 #include <sstream>
 
 #include "engine/asset.h"
+#include "engine/component.h"
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/exception.h"
+#include "engine/log.h"
 #include "engine/node.h"
+#include "engine/player_loop.h"
 #include "engine/serializer.h"
+#include "engine/transform.h"
 #include "engine/type_registry.h"
 
 #ifndef FRAY_DEFAULT_ASSETS_DIR
@@ -33,8 +37,11 @@ struct Store {
     std::map<std::string, std::unique_ptr<Object>, std::less<>> loaded;
     std::map<const Object*, std::string> paths;
     std::set<std::string> loading;  // guards against templates that contain themselves
+    std::map<const Object*, int> retained;
+    std::vector<AsyncOperation> pendingUnloads;
     fs::path root;
     bool registered = false;
+    bool frameEndRegistered = false;
 };
 
 Store& State() {
@@ -101,7 +108,58 @@ std::unique_ptr<Object> LoadFile(const fs::path& file, const std::string& path) 
     return text;
 }
 
+// Every object an authored object's reference fields name, found by writing its fields with a
+// reference encoder that records the targets instead of encoding them.
+void CollectReferences(Authored& source, std::vector<Object*>& out) {
+    WriteOptions options;
+    options.encodeRef = [&out](Object* target) {
+        out.push_back(target);
+        return nlohmann::json();
+    };
+    WriteFields(source, options);
+}
+
+void CollectNodeTree(const Node& node, std::vector<Object*>& out) {
+    for (const auto& component : node.components()) CollectReferences(*component, out);
+    const Transform& t = node.transform();
+    for (int i = 0; i < t.childCount(); ++i) CollectNodeTree(t.GetChild(i).node(), out);
+}
+
 }  // namespace
+
+struct AsyncOperation::State {
+    bool done = false;
+    std::vector<std::function<void()>> callbacks;
+};
+
+AsyncOperation::AsyncOperation() : state_(std::make_shared<State>()) {}
+
+bool AsyncOperation::isDone() const {
+    return state_->done;
+}
+
+void AsyncOperation::OnCompleted(std::function<void()> callback) const {
+    if (!callback) return;
+    if (state_->done) {
+        callback();
+        return;
+    }
+    state_->callbacks.push_back(std::move(callback));
+}
+
+void AsyncOperation::Complete() const {
+    if (state_->done) return;
+    state_->done = true;
+    std::vector<std::function<void()>> callbacks;
+    callbacks.swap(state_->callbacks);
+    for (auto& callback : callbacks) {
+        try {
+            callback();
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        }
+    }
+}
 
 bool IsSafeResourcePath(std::string_view path, std::string* reason) {
     auto refuse = [reason](const char* why) {
@@ -225,7 +283,128 @@ std::string Resources::PathOf(const Object* object) {
 void Resources::UnloadAll() {
     Store& s = State();
     s.paths.clear();
+    s.retained.clear();
     s.loaded.clear();
+    // Nothing is left to release, so the operations that waited for a release are done.
+    std::vector<AsyncOperation> pending;
+    pending.swap(s.pendingUnloads);
+    for (const AsyncOperation& op : pending) op.Complete();
+}
+
+void Resources::Retain(const Object* resource) {
+    Store& s = State();
+    if (resource == nullptr || s.paths.count(resource) == 0) return;
+    ++s.retained[resource];
+}
+
+void Resources::Release(const Object* resource) {
+    Store& s = State();
+    auto it = s.retained.find(resource);
+    if (it == s.retained.end()) return;
+    if (--it->second <= 0) s.retained.erase(it);
+}
+
+int Resources::RetainCount(const Object* resource) {
+    Store& s = State();
+    auto it = s.retained.find(resource);
+    return it != s.retained.end() ? it->second : 0;
+}
+
+AsyncOperation Resources::UnloadUnusedAssets() {
+    Store& s = State();
+    AsyncOperation op;
+    if (!PlayerLoop::inFrame()) {
+        SweepUnused();
+        op.Complete();
+        return op;
+    }
+    if (!s.frameEndRegistered) {
+        s.frameEndRegistered = true;
+        // At the very end of the frame: after the deferred destroys and scene loads, so objects
+        // that went this frame no longer hold anything.
+        detail::FrameEndHandlers().push_back([] { FinishPendingUnloads(); });
+    }
+    s.pendingUnloads.push_back(op);
+    return op;
+}
+
+void Resources::FinishPendingUnloads() {
+    Store& s = State();
+    if (s.pendingUnloads.empty()) return;
+    // Requests made while this release runs (from destructors) wait for the next frame's end.
+    std::vector<AsyncOperation> pending;
+    pending.swap(s.pendingUnloads);
+    try {
+        SweepUnused();
+    } catch (...) {
+        for (const AsyncOperation& p : pending) p.Complete();
+        throw;
+    }
+    for (const AsyncOperation& p : pending) p.Complete();
+}
+
+void Resources::SweepUnused() {
+    Store& s = State();
+    // The loaded resource an object belongs to: itself, or the template that holds it.
+    auto owner = [&s](Object* o) -> const Object* {
+        if (o == nullptr) return nullptr;
+        if (s.paths.count(o) != 0) return o;
+        const Node* node = dynamic_cast<Node*>(o);
+        if (node == nullptr)
+            if (auto* c = dynamic_cast<Component*>(o)) node = &c->node();
+        if (node == nullptr) return nullptr;
+        const Object* root = &node->transform().root().node();
+        return s.paths.count(root) != 0 ? root : nullptr;
+    };
+    std::set<const Object*> used;
+    std::vector<const Object*> work;
+    auto mark = [&](const std::vector<Object*>& targets) {
+        for (Object* target : targets)
+            if (const Object* r = owner(target); r != nullptr && used.insert(r).second) work.push_back(r);
+    };
+    std::vector<Object*> found;
+    try {
+        for (const auto& [resource, count] : s.retained)
+            if (count > 0 && used.insert(resource).second) work.push_back(resource);
+        for (Node* node : Object::FindObjectsOfType<Node>(true)) {
+            // A node whose destruction is queued (by a delay, or inside this frame) is going.
+            if (node->destroyRequested()) continue;
+            found.clear();
+            for (const auto& component : node->components())
+                if (!component->destroyRequested()) CollectReferences(*component, found);
+            mark(found);
+        }
+        while (!work.empty()) {
+            const Object* resource = work.back();
+            work.pop_back();
+            found.clear();
+            auto* mutableResource = const_cast<Object*>(resource);
+            if (auto* node = dynamic_cast<Node*>(mutableResource)) {
+                CollectNodeTree(*node, found);
+            } else if (auto* authored = dynamic_cast<Authored*>(mutableResource)) {
+                CollectReferences(*authored, found);
+            }
+            mark(found);
+        }
+    } catch (const std::exception& e) {
+        // Without the whole picture nothing may go: a resource freed while still named would vanish
+        // under its user.
+        Debug::LogError(std::string("UnloadUnusedAssets kept every resource: ") + e.what());
+        return;
+    }
+    std::vector<std::string> unused;
+    for (const auto& [path, object] : s.loaded)
+        if (used.count(object.get()) == 0) unused.push_back(path);
+    for (const std::string& path : unused) {
+        auto it = s.loaded.find(path);
+        if (it == s.loaded.end()) continue;
+        // Take the object out of the store before freeing it, so code run by its destruction sees a
+        // consistent store.
+        std::unique_ptr<Object> object = std::move(it->second);
+        s.loaded.erase(it);
+        s.paths.erase(object.get());
+        object.reset();
+    }
 }
 
 }  // namespace engine

@@ -1,14 +1,19 @@
 // Resources by path under the assets folder ($FRAY_ASSETS_DIR, else the build's assets folder):
 // templates (<path>.prefab.json), data assets (<path>.asset.json) and text assets. Loaded objects
-// are cached and owned by the store.
+// are cached and owned by the store. UnloadUnusedAssets frees the loaded resources that nothing
+// uses any more: see its comment for what counts as a use.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace engine {
 
@@ -18,6 +23,29 @@ bool IsSafeResourcePath(std::string_view path, std::string* reason = nullptr);
 /// Throws ArgumentException with a clear message for an unsafe resource path. Code that takes a
 /// path from data (files, network, settings) calls this before touching the file system.
 void CheckResourcePath(std::string_view path);
+
+/// Handle of work the engine finishes later; copies share the same operation. Wait on it with
+/// `co_await WaitUntil{[op] { return op.isDone(); }}` or register a completion callback.
+class AsyncOperation {
+public:
+    AsyncOperation();
+    bool isDone() const;
+    /// 0 until done, then 1.
+    float progress() const { return isDone() ? 1.0f : 0.0f; }
+    /// Runs `callback` when the operation completes (at once when it already has).
+    void OnCompleted(std::function<void()> callback) const;
+
+private:
+    friend class Resources;
+    struct State;
+    void Complete() const;
+    std::shared_ptr<State> state_;
+};
+
+/// Shared ownership of a loaded resource: while any handle to it exists, UnloadUnusedAssets keeps
+/// it. Reads as empty once the resource is gone (UnloadAll).
+template <class T>
+class ResourceHandle;
 
 class Resources {
 public:
@@ -46,8 +74,60 @@ public:
     static std::filesystem::path root();
     /// Overrides the assets folder (tests, tools); an empty path restores the default.
     static void SetRoot(std::filesystem::path root);
-    /// Frees every loaded resource (tests and shutdown).
+    /// Frees every loaded resource (tests and shutdown). Pending unload operations complete.
     static void UnloadAll();
+
+    /// Starts releasing every loaded resource that nothing uses. A resource is in use when
+    ///  - a ResourceHandle (or a Retain without its Release) holds it;
+    ///  - an authored reference field of a component on a node of a loaded scene names it (or an
+    ///    object inside it), unless that node is being destroyed;
+    ///  - a resource in use names it the same way (a template's components, a data asset's fields).
+    /// Code that keeps a raw pointer is not seen: keep loaded resources through a ResourceHandle, or
+    /// through a Ref that is reloaded when it reads empty. Inside a frame the release runs at the very
+    /// end of the frame (after its deferred destroys and scene loads) and the handle completes then;
+    /// outside the player loop (headless tools,
+    /// tests) it runs at once and the returned handle is already done.
+    static AsyncOperation UnloadUnusedAssets();
+
+    /// Counted shared ownership of a loaded resource; objects the store does not hold are ignored.
+    static void Retain(const Object* resource);
+    static void Release(const Object* resource);
+    /// Handle count of a loaded resource (0 for anything else).
+    static int RetainCount(const Object* resource);
+    /// The resource at `path` held by a handle (empty when there is none or it is not a T).
+    template <class T>
+    static ResourceHandle<T> Acquire(std::string_view path);
+
+private:
+    static void SweepUnused();
+    static void FinishPendingUnloads();
 };
+
+template <class T>
+class ResourceHandle {
+public:
+    ResourceHandle() = default;
+    explicit ResourceHandle(T* resource) : ref_(resource) { Resources::Retain(resource); }
+    ResourceHandle(const ResourceHandle& other) : ref_(other.ref_) { Resources::Retain(ref_.get()); }
+    ResourceHandle(ResourceHandle&& other) noexcept : ref_(other.ref_) { other.ref_.reset(); }
+    ResourceHandle& operator=(ResourceHandle other) noexcept {
+        std::swap(ref_, other.ref_);
+        return *this;
+    }
+    ~ResourceHandle() { Resources::Release(ref_.get()); }
+
+    T* get() const { return ref_.get(); }
+    T* operator->() const { return ref_.operator->(); }
+    explicit operator bool() const { return static_cast<bool>(ref_); }
+    void reset() { *this = ResourceHandle(); }
+
+private:
+    Ref<T> ref_;
+};
+
+template <class T>
+ResourceHandle<T> Resources::Acquire(std::string_view path) {
+    return ResourceHandle<T>(Load<T>(path));
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "core/support/log_capture.h"
 #include "core/support/temp_dir.h"
 #include "engine/asset.h"
+#include "engine/ref.h"
 #include "engine/type_registry.h"
 
 namespace {
@@ -65,6 +66,19 @@ TEST_F(ResourceManagerTest, PicturesLoadFromTheirPatterns) {
     EXPECT_EQ(ResourceManager::LoadUIIcon<Picture>("Hero", 1), nullptr);
     EXPECT_EQ(ResourceManager::LoadUIIconGray<Picture>("Hero", 0), nullptr);
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(ResourceManagerTest, UnloadReleasesWhatNothingHolds) {
+    Write("UIRes/Icon/A.txt", "a");
+    Write("UIRes/Icon/B.txt", "b");
+    engine::Ref<Picture> loose = ResourceManager::Load<Picture>("UIRes/Icon/A");
+    auto held = engine::Resources::Acquire<Picture>("UIRes/Icon/B");
+    ASSERT_TRUE(loose);
+    const engine::AsyncOperation op = ResourceManager::UnloadResrouces();
+    EXPECT_TRUE(op.isDone());  // outside the player loop the release runs at once
+    EXPECT_FALSE(loose);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(held->text(), "b");
 }
 
 TEST_F(ResourceManagerTest, TemplatesAndTheActorComponent) {
