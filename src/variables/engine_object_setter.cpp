@@ -13,5 +13,5 @@ IVariableTable* EngineObjectSetter::variableTable() {
 
 void EngineObjectSetter::Awake() {
     if (VariableRefExtension::IsNullOrEmpty(&varRef)) return;
-    varRef.SetValue(variableTable(), objectValue.value);
+    varRef.SetValue(variableTable(), objectValue.GetValue());
 }

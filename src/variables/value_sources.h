@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/exception.h"
+#include "engine/ref.h"
 #include "variables/object.h"
 #include "variables/value_source.h"
 #include "variables/value_text.h"
@@ -122,15 +123,30 @@ struct ConstDefault<engine::AnimationCurve> {
     static engine::AnimationCurve Make() { return engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f); }
 };
 
+/// How a constant keeps its value: engine objects as handles, so that a constant whose object was
+/// destroyed (its scene unloaded while the data lives on) reads as none instead of dangling.
+template <class T, class = void>
+struct ConstStorage {
+    using type = T;
+    static const T& Read(const T& v) { return v; }
+};
+template <class T>
+struct ConstStorage<T, std::enable_if_t<valuefields::kEngineObjectPointer<T>>> {
+    using type = engine::Ref<std::remove_pointer_t<T>>;
+    static T Read(const type& v) { return v.get(); }
+};
+
 template <class T, bool kQuoted>
 class ConstValue : public ValueSource<T> {
+    using Storage = ConstStorage<T>;
+
 public:
-    T value = ConstDefault<T>::Make();
+    typename Storage::type value = ConstDefault<T>::Make();
 
     ConstValue() = default;
     explicit ConstValue(T v) : value(std::move(v)) {}
 
-    T GetValue(IVariableTable* /*table*/ = nullptr) const { return value; }
+    T GetValue(IVariableTable* /*table*/ = nullptr) const { return Storage::Read(value); }
     void VisitFields(engine::FieldVisitor& v) override {
         if constexpr (valuefields::kInlineValue<T>) {
             v.Field("value", value);
@@ -150,9 +166,7 @@ public:
             }
         } else if constexpr (valuefields::kEngineObjectPointer<T>) {
             // Engine objects are stored as references ({"$ref": ...} or {"$asset": ...}).
-            engine::Ref<std::remove_pointer_t<T>> handle(value);
-            v.Field("value", handle);
-            if (v.reading()) value = handle.get();
+            v.Field("value", value);
         }
     }
     static std::type_index GetVariableType() { return typeid(T); }
@@ -161,21 +175,21 @@ public:
     std::string ToString() const override {
         if constexpr (kQuoted) {
             if (!HasValue()) return " ";
-            return "\"" + valuetext::Of(value) + "\"";
+            return "\"" + valuetext::Of(GetValue()) + "\"";
         } else {
-            return valuetext::Of(value);
+            return valuetext::Of(GetValue());
         }
     }
 
 protected:
-    T Evaluate(IVariableTable*, ValueTag<T>) const override { return value; }
+    T Evaluate(IVariableTable*, ValueTag<T>) const override { return GetValue(); }
 
 private:
     bool HasValue() const {
         if constexpr (std::is_same_v<T, object>) {
             return value.has_value();
         } else if constexpr (std::is_pointer_v<T> || boxing::IsShared<T>::value) {
-            return value != nullptr;
+            return GetValue() != nullptr;
         } else {
             return true;
         }

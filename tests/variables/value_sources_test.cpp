@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/int_arith.h"
+#include "engine/node.h"
 #include "support/sample_table.h"
 #include "variables/builtin_variables.h"
-#include "core/int_arith.h"
 
 namespace {
 
@@ -56,6 +57,19 @@ TEST(Const, TextForms) {
     EXPECT_EQ(Class<std::string>::Const("abc").ToString(), "\"abc\"");
     EXPECT_EQ(Class<IVariableTable*>::Const().ToString(), " ");
     EXPECT_EQ(Class<IVariableTable*>::Const().GetValue(nullptr), nullptr);
+}
+
+TEST(Const, AnEngineObjectThatWasDestroyedReadsAsNone) {
+    engine::Node* node = engine::Node::Create("held");
+    Class<engine::Node*>::Const held(node);
+    Class<engine::Object*>::Const asObject;
+    asObject.value = node;
+    EXPECT_EQ(held.GetValue(nullptr), node);
+    EXPECT_EQ(static_cast<const ValueSource<engine::Object*>&>(asObject).GetValue(nullptr), node);
+    engine::Object::DestroyImmediate(node);
+    EXPECT_EQ(held.GetValue(nullptr), nullptr);
+    EXPECT_EQ(static_cast<const ValueSource<engine::Object*>&>(asObject).GetValue(nullptr), nullptr);
+    EXPECT_EQ(held.ToString(), " ");
 }
 
 TEST(Extern, EvaluatesTheInnerSourceInTheOtherTable) {
