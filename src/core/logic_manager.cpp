@@ -53,6 +53,11 @@ void LogicManager::TerminateLogic() {
 }
 
 void LogicManager::Awake() {
+    // A second manager replaces a live first one as the instance. Every wake-up, destroy and
+    // coroutine start goes to the instance from now on, so the handles that behaviours keep into
+    // the first manager's lists must go first: it is terminated as if it had been destroyed.
+    if (LogicManager* previous = liveInstance(); previous != nullptr && previous != this)
+        previous->Terminate();
     SingletonBehaviour<LogicManager>::Awake();
     InitOnMainThread();
 }

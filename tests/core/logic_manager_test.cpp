@@ -442,4 +442,27 @@ TEST_F(LogicManagerTest, InitCreatesOneManagerObject) {
     EXPECT_EQ(first->node().name(), "LogicManager");
 }
 
+TEST_F(LogicManagerTest, SecondManagerTakesOverWithoutTheFirstOnesHandles) {
+    auto* a = Make("A");
+    LogicBehaviour::LogicWakeup(a);
+    a->StartLogicCoroutine(Recorder(&trace, "c"));
+    Tick();
+    trace.clear();
+    engine::Node* node = engine::Node::Create("SecondManager");
+    auto* second = node->AddComponent<LogicManager>();
+    ASSERT_EQ(LogicManager::instance(), second);
+    EXPECT_EQ(trace, (Trace{"A.destroy"}));  // the first manager let it go
+    EXPECT_FALSE(a->logicEnable());
+    // Everything below works on the second manager's lists only.
+    LogicManager::InitLogic(2);  // wakes A again, found in the scene
+    a->StartLogicCoroutine(Recorder(&trace, "d"));
+    a->StopAllLogicCoroutine();
+    a->StartLogicCoroutine(Recorder(&trace, "e"));
+    second->Tick();
+    LogicBehaviour::LogicDestroy(a);
+    second->Tick();
+    EXPECT_EQ(trace, (Trace{"A.destroy", "A.awake", "d", "e", "A.start", "A.update", "e", "A.late",
+                            "A.update", "e", "A.late", "A.destroy"}));
+}
+
 }  // namespace
