@@ -13,6 +13,9 @@ namespace {
 
 constexpr float kDeg2Rad = 0.017453292f;
 
+// Ray casts in progress (more than one when a cast starts from inside a callback).
+int g_castDepth = 0;
+
 template <class T>
 T Eval(const GPValue<T>& v, IVariableTable* table, T fallback) {
     return v ? (*v)(table) : fallback;
@@ -122,24 +125,31 @@ const std::vector<GPCollider*>& GPQueryShape::Query(engine::Vector3 position, fl
 const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engine::Vector3 point,
                                                    int32_t maskbits, RaycastCallbackDelegate raycastCallback,
                                                    bool checkHeight) {
-    // The arguments of an outer cast (when this one runs inside its callback), put back on return.
+    // A cast started from inside a callback of another one puts the outer cast's arguments back
+    // when it returns; the outermost cast leaves its own (but no callback: it dies with the call).
     struct Arguments {
         int32_t maskBits;
         const RaycastCallbackDelegate* callback;
         engine::Vector3 start, end;
         bool checkHeight;
     };
-    const Arguments outer{s_maskBits, s_callback, s_startPoint, s_endPoint, s_checkHeight};
     struct Restore {
-        const Arguments& a;
+        Arguments outer;
+        bool nested;
         ~Restore() {
-            s_maskBits = a.maskBits;
-            s_callback = a.callback;
-            s_startPoint = a.start;
-            s_endPoint = a.end;
-            s_checkHeight = a.checkHeight;
+            --g_castDepth;
+            if (!nested) {
+                s_callback = nullptr;
+                return;
+            }
+            s_maskBits = outer.maskBits;
+            s_callback = outer.callback;
+            s_startPoint = outer.start;
+            s_endPoint = outer.end;
+            s_checkHeight = outer.checkHeight;
         }
-    } restore{outer};
+    } restore{{s_maskBits, s_callback, s_startPoint, s_endPoint, s_checkHeight}, g_castDepth > 0};
+    ++g_castDepth;
     s_maskBits = maskbits;
     s_callback = raycastCallback ? &raycastCallback : nullptr;
     s_startPoint = origin;
