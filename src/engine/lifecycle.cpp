@@ -116,7 +116,8 @@ void Lifecycle::RunPendingStarts() {
         Component* c = pending[i].get();
         if (c == nullptr) continue;
         c->startQueued_ = false;
-        if (c->started_ || !c->live_) continue;
+        // An object already on its way out gets no further hooks, Start included.
+        if (c->started_ || !c->live_ || c->destroyRequested()) continue;
         c->started_ = true;
         Guarded([&] { c->Start(); });
     }

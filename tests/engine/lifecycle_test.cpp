@@ -112,6 +112,14 @@ const Scenario kScenarios[] = {
          enginetest::Trace().push_back("--");
      },
      {"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy", "--"}},
+    {"DestroyedBeforeItsFirstFrameNeverStarts",
+     [](auto frames) {
+         Node* n = Node::Create("a");
+         n->AddComponent<Tracer>();
+         Object::Destroy(n);
+         frames(1);
+     },
+     {"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnDestroy"}},
     {"NeverActivatedComponentGetsNoDestroyHook",
      [](auto frames) {
          Node* n = Node::Create("a");
