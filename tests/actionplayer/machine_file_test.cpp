@@ -1,6 +1,7 @@
 #include "actionplayer/machine_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -195,7 +196,7 @@ TEST(MachineFile, UnparsableAndMissingFiles) {
 }
 
 TEST(MachineFile, LoadFromDiskGivesTheFirstMachine) {
-    const std::string path = testing::TempDir() + "ap_machine.prefab.json";
+    const std::string path = testing::TempDir() + "ap_machine-" + std::to_string(::getpid()) + ".prefab.json";
     {
         std::ofstream out(path);
         out << GoodFile().dump(2);

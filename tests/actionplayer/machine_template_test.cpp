@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "actionplayer/player.h"
 #include "actionplayer/registration.h"
@@ -23,7 +26,8 @@ protected:
         if (!engine::TypeRegistry::Find("aptest.Trace")) {
             engine::TypeRegistry::Register<TraceActionData>("aptest.Trace", "Debug/Trace");
         }
-        root_ = std::filesystem::path(testing::TempDir()) / "ap_templates";
+        // Each test runs in a process of its own, possibly beside the others: one folder per process.
+        root_ = std::filesystem::path(testing::TempDir()) / ("ap_templates-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root_ / "Units");
         std::ofstream(root_ / "Units" / "Walker.prefab.json") << R"({
           "format": 1,
