@@ -56,4 +56,8 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE="${FRAY_BUILD_TYPE:-RelWithDebInfo}" \
     -DFRAY_SANITIZE="${FRAY_SANITIZE:-OFF}"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+# One compile job per core, but no more than memory allows (the heaviest units take about 1 GiB).
+jobs=$(nproc)
+mem_jobs=$(awk '/MemAvailable/ { print int($2 / 1200000) }' /proc/meminfo 2>/dev/null || echo "$jobs")
+[ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
+cmake --build "$BUILD_DIR" --parallel "${FRAY_JOBS:-$jobs}"
