@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "actionplayer/machine_file.h"
 #include "app/demo_spinner.h"
 #include "engine/application.h"
 #include "engine/format.h"
@@ -27,7 +30,8 @@ void PrintHelp() {
         "  fray --version                         the version\n"
         "  fray run SCENE [--frames N] [--fps F]  load a scene by name and run it headless for N frames\n"
         "                                         (default 300) of 1/F seconds each (default 60)\n"
-        "  fray validate FILE...                  check scene, template and data files without running them\n"
+        "  fray validate FILE...                  check scene, template and data files (state machines\n"
+        "                                         included) without running them\n"
         "\n"
         "environment:\n"
         "  FRAY_ASSETS_DIR   the assets folder (default: the source tree's assets/)\n"
@@ -101,6 +105,13 @@ int Run(int argc, char** argv) {
     return engine::Application::exitCode();
 }
 
+bool HoldsStateMachines(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str().find("\"ActionPlayer.StateMachineData\"") != std::string::npos;
+}
+
 int Validate(int argc, char** argv) {
     if (argc < 3) return Usage("validate needs a file");
     int failed = 0;
@@ -108,8 +119,16 @@ int Validate(int argc, char** argv) {
         const engine::ValidationReport report = engine::ValidateDataFile(argv[i]);
         for (auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
         for (auto& e : report.errors) std::printf("error: %s\n", e.c_str());
-        if (report.ok()) std::printf("%s: ok\n", argv[i]);
-        failed += report.ok() ? 0 : 1;
+        bool ok = report.ok();
+        // State machines get the machine checker too: it reports every fault of the machine data,
+        // where loading stops at the first.
+        if (ok && HoldsStateMachines(argv[i])) {
+            const ActionPlayer::MachineFile machines = ActionPlayer::ValidateMachineFile(argv[i]);
+            std::fputs(machines.Report(argv[i]).c_str(), stdout);
+            ok = machines.ok();
+        }
+        if (ok) std::printf("%s: ok\n", argv[i]);
+        failed += ok ? 0 : 1;
     }
     return failed == 0 ? 0 : 1;
 }
