@@ -71,8 +71,7 @@ double LogicRandomGenerator::NextDouble() {
 
 LogicRandomGenerator& LogicRandom::random() {
     LogicManager* manager = LogicManager::liveInstance();
-    if (manager == nullptr)
-        throw engine::NullReferenceException("LogicRandom used without a LogicManager");
+    if (manager == nullptr) throw engine::NullReferenceException("LogicRandom used without a LogicManager");
     return manager->random();
 }
 

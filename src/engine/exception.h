@@ -14,20 +14,23 @@ public:
     virtual const char* TypeName() const noexcept { return "Exception"; }
 };
 
-#define FRAY_ENGINE_EXCEPTION(Name, Base, DefaultMessage)                          \
-    class Name : public Base {                                                     \
-    public:                                                                        \
+#define FRAY_ENGINE_EXCEPTION(Name, Base, DefaultMessage)                             \
+    class Name : public Base {                                                        \
+    public:                                                                           \
         explicit Name(const std::string& message = DefaultMessage) : Base(message) {} \
-        const char* TypeName() const noexcept override { return #Name; }           \
+        const char* TypeName() const noexcept override { return #Name; }              \
     };
 
-FRAY_ENGINE_EXCEPTION(NullReferenceException, Exception, "Object reference not set to an instance of an object.")
+FRAY_ENGINE_EXCEPTION(NullReferenceException, Exception,
+                      "Object reference not set to an instance of an object.")
 FRAY_ENGINE_EXCEPTION(InvalidCastException, Exception, "Specified cast is not valid.")
 FRAY_ENGINE_EXCEPTION(NotImplementedException, Exception, "The method or operation is not implemented.")
 FRAY_ENGINE_EXCEPTION(ArgumentException, Exception, "Value does not fall within the expected range.")
 FRAY_ENGINE_EXCEPTION(ArgumentNullException, ArgumentException, "Value cannot be null.")
-FRAY_ENGINE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException, "Specified argument was out of the range of valid values.")
-FRAY_ENGINE_EXCEPTION(InvalidOperationException, Exception, "Operation is not valid due to the current state of the object.")
+FRAY_ENGINE_EXCEPTION(ArgumentOutOfRangeException, ArgumentException,
+                      "Specified argument was out of the range of valid values.")
+FRAY_ENGINE_EXCEPTION(InvalidOperationException, Exception,
+                      "Operation is not valid due to the current state of the object.")
 FRAY_ENGINE_EXCEPTION(IndexOutOfRangeException, Exception, "Index was outside the bounds of the array.")
 FRAY_ENGINE_EXCEPTION(KeyNotFoundException, Exception, "The given key was not present in the dictionary.")
 FRAY_ENGINE_EXCEPTION(FormatException, Exception, "Input string was not in a correct format.")

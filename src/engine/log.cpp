@@ -63,17 +63,27 @@ void Emit(LogType type, std::string_view condition, std::string_view stackTrace)
 
 const char* LogTypeName(LogType type) {
     switch (type) {
-        case LogType::Log: return "Log";
-        case LogType::Warning: return "Warning";
-        case LogType::Error: return "Error";
-        case LogType::Exception: return "Exception";
+        case LogType::Log:
+            return "Log";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Error:
+            return "Error";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
 
-void Debug::Log(std::string_view message) { Emit(LogType::Log, message, {}); }
-void Debug::LogWarning(std::string_view message) { Emit(LogType::Warning, message, {}); }
-void Debug::LogError(std::string_view message) { Emit(LogType::Error, message, {}); }
+void Debug::Log(std::string_view message) {
+    Emit(LogType::Log, message, {});
+}
+void Debug::LogWarning(std::string_view message) {
+    Emit(LogType::Warning, message, {});
+}
+void Debug::LogError(std::string_view message) {
+    Emit(LogType::Error, message, {});
+}
 
 void Debug::LogException(const std::exception& exception) {
     const auto* engineException = dynamic_cast<const Exception*>(&exception);

@@ -17,7 +17,8 @@ const char* LogTypeName(LogType type);
 class Debug {
 public:
     /// condition is the message; stackTrace holds the exception's type for exception entries.
-    using Listener = std::function<void(LogType type, std::string_view condition, std::string_view stackTrace)>;
+    using Listener =
+        std::function<void(LogType type, std::string_view condition, std::string_view stackTrace)>;
 
     static void Log(std::string_view message);
     static void LogWarning(std::string_view message);

@@ -7,7 +7,6 @@
 #include "engine/random.h"
 #include "variables/operator_base.h"
 
-
 class RandomNextOperator : public BaseIntOperator {
 public:
     static constexpr const char* kMenu = "Random/Next";

@@ -22,7 +22,8 @@ TEST(FileIoTest, AtomicWriteReplacesWholeContentAndLeavesNoTemporary) {
     EXPECT_EQ(engine::ReadWholeFile(file), std::optional<std::string>("2nd"));
     EXPECT_FALSE(fs::exists(file + ".tmp"));
     EXPECT_THROW(engine::WriteFileAtomically((dir / "missing" / "x").string(), "x"), engine::IOException);
-    EXPECT_EQ(engine::ReadWholeFile(file), std::optional<std::string>("2nd")) << "a failed write changes nothing";
+    EXPECT_EQ(engine::ReadWholeFile(file), std::optional<std::string>("2nd"))
+        << "a failed write changes nothing";
     fs::remove_all(dir);
 }
 

@@ -180,8 +180,8 @@ TEST_F(Ray, CastFromInsideACallbackLeavesTheOuterCastIntact) {
         {0, 0.5f, 0}, {6, 0.5f, 0}, 1,
         [&, padding](GPCollider* c, engine::Vector2, engine::Vector2, float) {
             if (outerSeen.empty())
-                innerHits = static_cast<int>(
-                    GPRaycast::Raycast({0, 0.5f, 0}, {0, 0.5f, 6}, 2, nullptr, true).size());
+                innerHits =
+                    static_cast<int>(GPRaycast::Raycast({0, 0.5f, 0}, {0, 0.5f, 6}, 2, nullptr, true).size());
             outerSeen.push_back(c->nameRef + padding.substr(64));  // reads the capture after the inner cast
             return 1.0f;
         },

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "native/cdll/cdll.h"
 #include "common/reserved_port.h"
+#include "native/cdll/cdll.h"
 
 namespace {
 
