@@ -4,25 +4,8 @@
 #include "variables/operator_base.h"
 
 /// Both operands are always evaluated, a then b.
-#define FRAY_BOOL_BINARY(Name, Menu, Text, Expr)                                 \
-    class Name : public TypedOperator<bool> {                                    \
-    public:                                                                      \
-        static constexpr const char* kMenu = Menu;                               \
-        ValuePtr<bool> oprandA;                                                  \
-        ValuePtr<bool> oprandB;                                                  \
-        bool GetValue(IVariableTable* vh) const override {                       \
-            const bool a = operators::Need(oprandA).GetValue(vh);                \
-            const bool b = operators::Need(oprandB).GetValue(vh);                \
-            return Expr;                                                         \
-        }                                                                        \
-        std::string ToString() const override {                                  \
-            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
-        }                                                                        \
-        void VisitFields(engine::FieldVisitor& v) override {                     \
-            v.Field("oprandA", oprandA);                                         \
-            v.Field("oprandB", oprandB);                                         \
-        }                                                                        \
-    };
+#define FRAY_BOOL_BINARY(Name, Menu, Text, Expr) \
+    FRAY_BINARY_OPERATOR(Name, TypedOperator<bool>, bool, bool, bool, Menu, Text, Expr)
 
 FRAY_BOOL_BINARY(OperatorBoolAnd, "Bool/&&", "({0} && {1})", a&& b)
 FRAY_BOOL_BINARY(OperatorBoolOr, "Bool/||", "({0} || {1})", a || b)

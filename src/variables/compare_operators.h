@@ -3,25 +3,8 @@
 
 #include "variables/operator_base.h"
 
-#define FRAY_COMPARE(Name, T, Menu, Text, Expr)                                  \
-    class Name : public TypedOperator<bool> {                                    \
-    public:                                                                      \
-        static constexpr const char* kMenu = Menu;                               \
-        ValuePtr<T> oprandA;                                                     \
-        ValuePtr<T> oprandB;                                                     \
-        bool GetValue(IVariableTable* vh) const override {                       \
-            const T a = operators::Need(oprandA).GetValue(vh);                   \
-            const T b = operators::Need(oprandB).GetValue(vh);                   \
-            return Expr;                                                         \
-        }                                                                        \
-        std::string ToString() const override {                                  \
-            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
-        }                                                                        \
-        void VisitFields(engine::FieldVisitor& v) override {                     \
-            v.Field("oprandA", oprandA);                                         \
-            v.Field("oprandB", oprandB);                                         \
-        }                                                                        \
-    };
+#define FRAY_COMPARE(Name, T, Menu, Text, Expr) \
+    FRAY_BINARY_OPERATOR(Name, TypedOperator<bool>, bool, T, T, Menu, Text, Expr)
 
 /// All three operands are evaluated before any comparison.
 #define FRAY_RANGE(Name, T, Menu, Text, Expr)                                                        \

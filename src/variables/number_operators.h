@@ -23,25 +23,8 @@ float Round(float v);
 
 }  // namespace operators
 
-#define FRAY_NUMBER_BINARY(Name, Base, T, Menu, Text, Expr)                      \
-    class Name : public Base {                                                   \
-    public:                                                                      \
-        static constexpr const char* kMenu = Menu;                               \
-        ValuePtr<T> oprandA;                                                     \
-        ValuePtr<T> oprandB;                                                     \
-        T GetValue(IVariableTable* vh) const override {                          \
-            const T a = operators::Need(oprandA).GetValue(vh);                   \
-            const T b = operators::Need(oprandB).GetValue(vh);                   \
-            return Expr;                                                         \
-        }                                                                        \
-        std::string ToString() const override {                                  \
-            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
-        }                                                                        \
-        void VisitFields(engine::FieldVisitor& v) override {                     \
-            v.Field("oprandA", oprandA);                                         \
-            v.Field("oprandB", oprandB);                                         \
-        }                                                                        \
-    };
+#define FRAY_NUMBER_BINARY(Name, Base, T, Menu, Text, Expr) \
+    FRAY_BINARY_OPERATOR(Name, Base, T, T, T, Menu, Text, Expr)
 
 #define FRAY_NUMBER_UNARY(Name, Base, T, Menu, Text, Expr)                                           \
     class Name : public Base {                                                                       \

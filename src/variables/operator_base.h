@@ -68,3 +68,25 @@ public:
 protected:
     T Evaluate(IVariableTable* vh, ValueTag<T>) const final { return GetValue(vh); }
 };
+
+/// The shape of every two-operand operator: a then b, each evaluated once, combined by Expr (which
+/// sees them as `a` and `b`); a missing operand is the null-reference failure of operators::Need.
+#define FRAY_BINARY_OPERATOR(Name, Base, R, A, B, Menu, Text, Expr)              \
+    class Name : public Base {                                                   \
+    public:                                                                      \
+        static constexpr const char* kMenu = Menu;                               \
+        ValuePtr<A> oprandA;                                                     \
+        ValuePtr<B> oprandB;                                                     \
+        R GetValue(IVariableTable* vh) const override {                          \
+            const A a = operators::Need(oprandA).GetValue(vh);                   \
+            const B b = operators::Need(oprandB).GetValue(vh);                   \
+            return Expr;                                                         \
+        }                                                                        \
+        std::string ToString() const override {                                  \
+            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
+        }                                                                        \
+        void VisitFields(engine::FieldVisitor& v) override {                     \
+            v.Field("oprandA", oprandA);                                         \
+            v.Field("oprandB", oprandB);                                         \
+        }                                                                        \
+    };

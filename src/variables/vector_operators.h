@@ -5,25 +5,8 @@
 #include "engine/vector3.h"
 #include "variables/operator_base.h"
 
-#define FRAY_VECTOR_BINARY(Name, V, R, B, Menu, Text, Expr)                      \
-    class Name : public TypedOperator<R> {                                       \
-    public:                                                                      \
-        static constexpr const char* kMenu = Menu;                               \
-        ValuePtr<V> oprandA;                                                     \
-        ValuePtr<B> oprandB;                                                     \
-        R GetValue(IVariableTable* vh) const override {                          \
-            const V a = operators::Need(oprandA).GetValue(vh);                   \
-            const B b = operators::Need(oprandB).GetValue(vh);                   \
-            return Expr;                                                         \
-        }                                                                        \
-        std::string ToString() const override {                                  \
-            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
-        }                                                                        \
-        void VisitFields(engine::FieldVisitor& v) override {                     \
-            v.Field("oprandA", oprandA);                                         \
-            v.Field("oprandB", oprandB);                                         \
-        }                                                                        \
-    };
+#define FRAY_VECTOR_BINARY(Name, V, R, B, Menu, Text, Expr) \
+    FRAY_BINARY_OPERATOR(Name, TypedOperator<R>, R, V, B, Menu, Text, Expr)
 
 #define FRAY_VECTOR_FAMILY(Prefix, V, Group)                                            \
     FRAY_VECTOR_BINARY(Prefix##Add, V, V, V, Group "/+", "({0} + {1})", a + b)          \
