@@ -15,6 +15,9 @@ class FSSriptableObject : public engine::Asset {};
 /// Base of the program's data assets (value assets, task assets, buff, talent and equipment assets).
 class VHScriptableObject : public FSSriptableObject {};
 
+/// Serialisable base of the variable tables' authored data assets.
+class VHAsset : public engine::Asset {};
+
 /// An abstract script component without fields or operations.
 class MasterComponent : public engine::Component {
 protected:
