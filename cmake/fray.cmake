@@ -25,7 +25,7 @@ function(fray_library name)
       target_compile_definitions(fray_${name}_tests PRIVATE
         FRAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FRAY_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
       gtest_discover_tests(fray_${name}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "FRAY_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+        PROPERTIES ENVIRONMENT "FRAY_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;FRAY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
     endif()
   endif()
 endfunction()
