@@ -45,9 +45,9 @@ struct Worst {
     std::uint64_t count = 0;
 };
 
-// Every float bit pattern from lo to hi (positive patterns; negatives are checked by symmetry in
-// the same sweep) with the given stride.
-Worst SweepUnary(float (*f)(float), double (*ref)(double), float maxAbs, std::uint32_t stride) {
+// Every float bit pattern from 0 to maxAbs, both signs, with the given stride, on all cores:
+// errorAt(x) is the error in ulps of the function under test at x.
+Worst Sweep(float maxAbs, std::uint32_t stride, const std::function<double(float)>& errorAt) {
     const std::uint32_t hi = ToBits(maxAbs);
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<Worst> worst(threads);
@@ -59,7 +59,7 @@ Worst SweepUnary(float (*f)(float), double (*ref)(double), float maxAbs, std::ui
                  u += static_cast<std::uint64_t>(threads) * stride) {
                 for (std::uint32_t sign : {0u, 0x80000000u}) {
                     const float x = FromBits(static_cast<std::uint32_t>(u) | sign);
-                    const double e = UlpError(f(x), ref(static_cast<double>(x)));
+                    const double e = errorAt(x);
                     ++w.count;
                     if (e > w.ulps) {
                         w.ulps = e;
@@ -81,8 +81,8 @@ Worst SweepUnary(float (*f)(float), double (*ref)(double), float maxAbs, std::ui
     return total;
 }
 
-double Atan2Ref(double y, double x) {
-    return std::atan2(y, x);
+Worst SweepUnary(float (*f)(float), double (*ref)(double), float maxAbs, std::uint32_t stride) {
+    return Sweep(maxAbs, stride, [&](float x) { return UlpError(f(x), ref(static_cast<double>(x))); });
 }
 
 // atan2 over every ordinate float in [-maxAbs, maxAbs] (strided) for a set of abscissas.
@@ -90,33 +90,11 @@ Worst SweepAtan2(float maxAbs, std::uint32_t stride) {
     const float xs[] = {1.0f, -1.0f, 0.5f, -3.0f, 3.14159274f, -1e-3f, 7.0e5f, 1e-30f};
     Worst total;
     for (float b : xs) {
-        const std::uint32_t hi = ToBits(maxAbs);
-        const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-        std::vector<Worst> worst(threads);
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t) {
-            pool.emplace_back([&, t] {
-                Worst& w = worst[t];
-                for (std::uint64_t u = static_cast<std::uint64_t>(t) * stride; u <= hi;
-                     u += static_cast<std::uint64_t>(threads) * stride) {
-                    for (std::uint32_t sign : {0u, 0x80000000u}) {
-                        const float a = FromBits(static_cast<std::uint32_t>(u) | sign);
-                        const double e = UlpError(CppAtan2(a, b), Atan2Ref(a, b));
-                        ++w.count;
-                        if (e > w.ulps) {
-                            w.ulps = e;
-                            w.arg = a;
-                            w.arg2 = b;
-                        }
-                    }
-                }
-            });
-        }
-        for (auto& th : pool) th.join();
-        for (const auto& w : worst) {
-            total.count += w.count;
-            if (w.ulps > total.ulps) total = Worst{w.ulps, w.arg, w.arg2, total.count};
-        }
+        const Worst w = Sweep(maxAbs, stride, [b](float a) {
+            return UlpError(CppAtan2(a, b), std::atan2(static_cast<double>(a), static_cast<double>(b)));
+        });
+        total.count += w.count;
+        if (w.ulps > total.ulps) total = Worst{w.ulps, w.arg, b, total.count};
     }
     return total;
 }
