@@ -134,30 +134,42 @@ Matrix4x4 Matrix4x4::transpose() const {
     return r;
 }
 
+namespace {
+
+// The 2x2 minors of the first two and the last two columns of a, from which both the
+// determinant and the inverse are built.
+struct Minors {
+    float s0, s1, s2, s3, s4, s5;
+    float c0, c1, c2, c3, c4, c5;
+
+    explicit Minors(const float* a)
+        : s0(a[0] * a[5] - a[4] * a[1]),
+          s1(a[0] * a[9] - a[8] * a[1]),
+          s2(a[0] * a[13] - a[12] * a[1]),
+          s3(a[4] * a[9] - a[8] * a[5]),
+          s4(a[4] * a[13] - a[12] * a[5]),
+          s5(a[8] * a[13] - a[12] * a[9]),
+          c0(a[2] * a[7] - a[6] * a[3]),
+          c1(a[2] * a[11] - a[10] * a[3]),
+          c2(a[2] * a[15] - a[14] * a[3]),
+          c3(a[6] * a[11] - a[10] * a[7]),
+          c4(a[6] * a[15] - a[14] * a[7]),
+          c5(a[10] * a[15] - a[14] * a[11]) {}
+
+    float determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+};
+
+}  // namespace
+
 float Matrix4x4::determinant() const {
-    const float* a = m;
-    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[9] - a[8] * a[1],
-                s2 = a[0] * a[13] - a[12] * a[1];
-    const float s3 = a[4] * a[9] - a[8] * a[5], s4 = a[4] * a[13] - a[12] * a[5],
-                s5 = a[8] * a[13] - a[12] * a[9];
-    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[6] * a[15] - a[14] * a[7],
-                c3 = a[6] * a[11] - a[10] * a[7];
-    const float c2 = a[2] * a[15] - a[14] * a[3], c1 = a[2] * a[11] - a[10] * a[3],
-                c0 = a[2] * a[7] - a[6] * a[3];
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    return Minors(m).determinant();
 }
 
 Matrix4x4 Matrix4x4::inverse() const {
     const float* a = m;
-    const float s0 = a[0] * a[5] - a[4] * a[1], s1 = a[0] * a[9] - a[8] * a[1],
-                s2 = a[0] * a[13] - a[12] * a[1];
-    const float s3 = a[4] * a[9] - a[8] * a[5], s4 = a[4] * a[13] - a[12] * a[5],
-                s5 = a[8] * a[13] - a[12] * a[9];
-    const float c5 = a[10] * a[15] - a[14] * a[11], c4 = a[6] * a[15] - a[14] * a[7],
-                c3 = a[6] * a[11] - a[10] * a[7];
-    const float c2 = a[2] * a[15] - a[14] * a[3], c1 = a[2] * a[11] - a[10] * a[3],
-                c0 = a[2] * a[7] - a[6] * a[3];
-    const float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const Minors minors(a);
+    const auto& [s0, s1, s2, s3, s4, s5, c0, c1, c2, c3, c4, c5] = minors;
+    const float det = minors.determinant();
     if (det == 0.0f) return zero();
     const float inv = 1.0f / det;
     // Indices in m[] layout: element (row r, col c) is a[r + 4c]; the formulas work on the transpose,
