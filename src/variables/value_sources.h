@@ -30,87 +30,82 @@ const ValueSource<T>& Need(const ValuePtr<T>& source) {
     return *source;
 }
 
+/// What both kinds of variable reference share: the bound accessor (and its typed view when its
+/// value type is T), the authored fields and the text form. Derived supplies GetValue.
+template <class T, class Derived>
+class TypedVariableRef : public VariableRef, public ValueSource<T> {
+public:
+    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
+    std::type_index variableType() const override { return typeid(T); }
+    static std::type_index GetVariableType() { return typeid(T); }
+
+    std::string ToString() const override { return identifier; }
+    void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
+
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const override {
+        return static_cast<const Derived*>(this)->GetValue(table);
+    }
+
+    std::shared_ptr<Variable<>> variable_;
+    Variable<T>* typed_ = nullptr;
+};
+
 /// A reference to a variable of value type T: binds only a Variable<T>.
 template <class T>
-class StructRef : public VariableRef, public ValueSource<T> {
+class StructRef : public TypedVariableRef<T, StructRef<T>> {
 public:
     StructRef() = default;
     explicit StructRef(std::shared_ptr<Variable<>> variable) { set_baseVariable(std::move(variable)); }
     template <class V, class = std::enable_if_t<std::is_base_of_v<Variable<T>, V>>>
     StructRef(std::shared_ptr<V> variable) : StructRef(std::shared_ptr<Variable<>>(std::move(variable))) {}
 
-    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
     /// Keeps the accessor only when its value type is T; otherwise the reference becomes unbound.
     void set_baseVariable(std::shared_ptr<Variable<>> variable) override {
-        typed_ = dynamic_cast<Variable<T>*>(variable.get());
-        if (typed_ == nullptr) variable.reset();
-        variable_ = std::move(variable);
+        this->typed_ = dynamic_cast<Variable<T>*>(variable.get());
+        if (this->typed_ == nullptr) variable.reset();
+        this->variable_ = std::move(variable);
     }
-    std::type_index variableType() const override { return typeid(T); }
-    static std::type_index GetVariableType() { return typeid(T); }
-
-    std::string ToString() const override { return identifier; }
-    void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
     /// The accessor's value; a null-reference failure when unbound.
     T GetValue(IVariableTable* table) const {
-        if (typed_ == nullptr) ThrowNull();
-        return typed_->GetValue(table);
+        if (this->typed_ == nullptr) ThrowNull();
+        return this->typed_->GetValue(table);
     }
     /// Writes through the accessor; nothing when unbound.
     void SetValue(IVariableTable* table, T value) const {
-        if (typed_ != nullptr) typed_->SetValue(table, std::move(value));
+        if (this->typed_ != nullptr) this->typed_->SetValue(table, std::move(value));
     }
     /// The typed accessor, or null when unbound.
-    Variable<T>* variable() const { return typed_; }
-
-protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
-
-private:
-    std::shared_ptr<Variable<>> variable_;
-    Variable<T>* typed_ = nullptr;
+    Variable<T>* variable() const { return this->typed_; }
 };
 
 /// A reference to an object variable: binds any accessor and reads its value as a T, or null when
 /// the value is not a T.
 template <class T>
-class ClassRef : public VariableRef, public ValueSource<T> {
+class ClassRef : public TypedVariableRef<T, ClassRef<T>> {
 public:
     ClassRef() = default;
     explicit ClassRef(std::shared_ptr<Variable<>> variable) { set_baseVariable(std::move(variable)); }
     template <class V, class = std::enable_if_t<std::is_base_of_v<Variable<>, V>>>
     ClassRef(std::shared_ptr<V> variable) : ClassRef(std::shared_ptr<Variable<>>(std::move(variable))) {}
 
-    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
     void set_baseVariable(std::shared_ptr<Variable<>> variable) override {
-        typed_ = dynamic_cast<Variable<T>*>(variable.get());
-        variable_ = std::move(variable);
+        this->typed_ = dynamic_cast<Variable<T>*>(variable.get());
+        this->variable_ = std::move(variable);
     }
-    std::type_index variableType() const override { return typeid(T); }
-    static std::type_index GetVariableType() { return typeid(T); }
-
-    std::string ToString() const override { return identifier; }
-    void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
     T GetValue(IVariableTable* table) const {
-        if (!variable_) ThrowNull();
+        if (!this->variable_) ThrowNull();
         // An accessor of exactly T needs no boxing.
-        if (typed_ != nullptr) return typed_->GetValue(table);
+        if (this->typed_ != nullptr) return this->typed_->GetValue(table);
         T out{};
-        if (!boxing::Unbox(variable_->GetObject(table), out)) return T{};
+        if (!boxing::Unbox(this->variable_->GetObject(table), out)) return T{};
         return out;
     }
     void SetValue(IVariableTable* table, const T& value) const {
-        if (variable_) variable_->SetObject(table, boxing::Box<T>(value));
+        if (this->variable_) this->variable_->SetObject(table, boxing::Box<T>(value));
     }
-
-protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
-
-private:
-    std::shared_ptr<Variable<>> variable_;
-    Variable<T>* typed_ = nullptr;
 };
 
 /// Default of a constant; the animation curve's is a flat curve at 1 from time 0 to time 1.
