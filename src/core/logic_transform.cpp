@@ -2,15 +2,15 @@
 
 #include "engine/field_visitor.h"
 #include "engine/type_registry.h"
-#include "native/plugin/native_trig.h"
+#include "math/angles.h"
+#include "math/game_math.h"
 
 FRAY_REGISTER_TYPE(LogicTransform, "LogicTransform", "Logic/LogicTransform");
 
 engine::Vector3 LogicTransform::forward() const {
-    // The plug-in's functions directly: GameMath (one layer up) forwards to exactly these.
-    const float a = m_euler.y * 0.017453292f;
-    const float c = CppCos(a);
-    const float s = CppSin(a);
+    const float a = m_euler.y * GameAngles::kDeg2Rad;
+    const float c = GameMath::Cos(a);
+    const float s = GameMath::Sin(a);
     return {s, 0.0f, c};
 }
 

@@ -4,6 +4,9 @@
 
 namespace VectorExt {
 
+using engine::Vector2;
+using engine::Vector3;
+
 Vector2 Vector2ForAngleGame(float degree) {
     const float r = degree * kDeg2Rad;
     return {GameMath::Cos(r), GameMath::Sin(r)};

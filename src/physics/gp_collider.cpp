@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/vector_ext.h"
+#include "math/vector_ext_game.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "math/vector_ext_game.h"

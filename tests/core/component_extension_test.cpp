@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/support/log_capture.h"
+#include "common/log_capture.h"
 #include "engine/player_loop.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/support/log_capture.h"
+#include "common/log_capture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "core/global_game_event.h"
-#include "core/support/log_capture.h"
+#include "common/log_capture.h"
 #include "engine/exception.h"
 
 namespace {

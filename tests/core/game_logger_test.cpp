@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "core/support/log_capture.h"
-#include "core/support/temp_dir.h"
+#include "common/log_capture.h"
+#include "common/temp_dir.h"
 #include "engine/exception.h"
 #include "engine/resources.h"
 
@@ -52,7 +52,7 @@ TEST_F(GameLoggerTest, LevelDecidesWhatIsWrittenAndErrorsAlwaysPass) {
     };
     for (const auto& c : cases) {
         GameLoggerSetting::instance()->severityLevel = c.level;  // read on every call
-        log.entries.clear();
+        log.Clear();
         GameLogger::LogTag("UI", "i{0}", 1);
         GameLogger::LogTagWarning("UI", "w{0}", 2);
         GameLogger::LogTagError("UI", "e{0}", 3);
@@ -78,7 +78,7 @@ TEST_F(GameLoggerTest, BlockedTagsMuteAllButErrors) {
     GameLogger::LogTag("Muted", "a");
     GameLogger::LogTagWarning("Muted", "b");
     GameLogger::LogTagError("Muted", "c");
-    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"[Muted]c"});
 
     GameLogger::DisableLog("UI");

@@ -4,7 +4,7 @@
 
 #include "core/logic_manager.h"
 #include "core/logic_transform.h"
-#include "core/support/log_capture.h"
+#include "common/log_capture.h"
 #include "engine/field_visitor.h"
 #include "engine/player_loop.h"
 #include "engine/type_registry.h"
@@ -132,7 +132,7 @@ TEST_F(LogicPoolTest, ForeignAndBrokenObjects) {
     PoolUnit* stranger = MakeTemplate("Stranger", true);
     EXPECT_FALSE(LogicPoolExtension::TryDespawn(stranger));
     EXPECT_FALSE(LogicPoolExtension::TryDespawn(nullptr));
-    EXPECT_TRUE(log.entries.empty());
+    EXPECT_TRUE(log.entries().empty());
     LogicPoolExtension::Despawn(stranger);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Despawning Non-Pool Object"});
 

@@ -7,7 +7,7 @@
 #include "core/ac_singleton_asset.h"
 #include "core/singleton.h"
 #include "core/singleton_logic_behaviour.h"
-#include "core/support/temp_dir.h"
+#include "common/temp_dir.h"
 #include "engine/field_visitor.h"
 #include "engine/player_loop.h"
 #include "engine/resources.h"

@@ -6,11 +6,13 @@
 
 #include "engine/node.h"
 #include "engine/player_loop.h"
-#include "support/log_capture.h"
+#include "common/log_capture.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 class PlainComponent : public engine::Component {};
 

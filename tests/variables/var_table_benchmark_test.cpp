@@ -7,12 +7,14 @@
 
 #include "engine/node.h"
 #include "engine/player_loop.h"
-#include "support/log_capture.h"
+#include "common/log_capture.h"
 #include "variables/dev_tables.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 class CountingTable : public engine::Component, public IVariableTable {
 public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/logic_manager.h"
-#include "core/support/log_capture.h"
+#include "common/log_capture.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 
