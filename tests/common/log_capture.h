@@ -23,10 +23,11 @@ class LogCapture {
 public:
     LogCapture() {
         engine::Debug::SetStderrSink(false);
-        m_id = engine::Debug::AddListener([this](engine::LogType type, std::string_view text, std::string_view) {
-            std::lock_guard lock(m_mutex);
-            m_entries.push_back({type, std::string(text)});
-        });
+        m_id =
+            engine::Debug::AddListener([this](engine::LogType type, std::string_view text, std::string_view) {
+                std::lock_guard lock(m_mutex);
+                m_entries.push_back({type, std::string(text)});
+            });
     }
     ~LogCapture() {
         engine::Debug::RemoveListener(m_id);
@@ -63,8 +64,8 @@ public:
     }
     std::size_t Count(engine::LogType type) const {
         std::lock_guard lock(m_mutex);
-        return static_cast<std::size_t>(
-            std::count_if(m_entries.begin(), m_entries.end(), [&](const LogEntry& e) { return e.type == type; }));
+        return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                                      [&](const LogEntry& e) { return e.type == type; }));
     }
     void Clear() {
         std::lock_guard lock(m_mutex);
