@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the physics tests with other compilers and optimisation levels and runs the golden-hash
-# tests in each: every build must reproduce the hashes pinned in the tests (the main build covers
-# g++ -O2). Environment: FRAY_DETERMINISM_DIR (default build-determinism), FRAY_JOBS.
+# Builds every suite that holds a golden-hash test with other compilers and optimisation levels and
+# runs its golden tests in each build: every build must reproduce the hashes pinned in the tests (the
+# main build covers g++ -O2). Environment: FRAY_DETERMINISM_DIR (default build-determinism),
+# FRAY_JOBS (default: one per core, bounded by memory).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/jobs.sh
 
 root=${FRAY_DETERMINISM_DIR:-build-determinism}
-jobs=${FRAY_JOBS:-$(nproc)}
-target=fray_physics_tests
+jobs=$(fray_jobs)
+# Test programs that hold golden-hash tests, and the filter that selects those tests.
+targets=(fray_core_tests fray_physics_tests fray_actionplayer_tests)
 filter='*Golden*'
 
 # name:C compiler:C++ compiler:flags
@@ -17,28 +20,43 @@ configs=(
   "gcc-O0:gcc:g++:-O0"
 )
 
+# Runs a step with its output kept in a log; on failure the log's tail is shown.
+run_logged() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    echo "determinism: failed: $*" >&2
+    tail -n 60 "$log" >&2
+    return 1
+  fi
+}
+
 start=$(date +%s)
 failed=()
 for entry in "${configs[@]}"; do
   IFS=: read -r name cc cxx flags <<<"$entry"
   dir="$root/$name"
+  mkdir -p "$dir"
   if [ ! -f "$dir/build.ninja" ]; then
-    common=(-S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx"
-            -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DFRAY_BUILD_FUZZ=OFF)
-    # Benchmarks are never built here; a benchmark folder that cannot configure without them
-    # must not stop the check, so fall back to configuring them.
-    if ! cmake "${common[@]}" -DFRAY_BUILD_BENCH=OFF >/dev/null 2>&1; then
-      echo "determinism: $name: configuring without benchmarks failed, configuring with them" >&2
-      rm -rf "$dir"
-      cmake "${common[@]}" -DFRAY_BUILD_BENCH=ON >/dev/null
-    fi
+    run_logged "$dir/configure.log" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
+      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_FLAGS="$flags" \
+      -DCMAKE_CXX_FLAGS="$flags" -DFRAY_BUILD_FUZZ=OFF -DFRAY_BUILD_BENCH=OFF
   fi
-  cmake --build "$dir" --target "$target" -j "$jobs" >/dev/null
-  binary=$(find "$dir" -type f -name "$target" -perm -u+x | head -n 1)
+  build_args=()
+  for target in "${targets[@]}"; do build_args+=(--target "$target"); done
+  run_logged "$dir/build.log" cmake --build "$dir" -j "$jobs" "${build_args[@]}"
   echo "determinism: $name"
-  if ! FRAY_LOG_QUIET=1 "$binary" --gtest_filter="$filter" --gtest_brief=1; then
-    failed+=("$name")
-  fi
+  for target in "${targets[@]}"; do
+    binary=$(find "$dir" -type f -name "$target" -perm -u+x | head -n 1)
+    if [ -z "$binary" ]; then
+      echo "determinism: $name: $target was not built" >&2
+      failed+=("$name/$target")
+      continue
+    fi
+    if ! FRAY_LOG_QUIET=1 "$binary" --gtest_filter="$filter" --gtest_brief=1; then
+      failed+=("$name/$target")
+    fi
+  done
 done
 
 echo "determinism: $(( $(date +%s) - start )) s"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds in build/.
+# Usage: scripts/setup.sh [TARGET...]   (default: everything; scripts/run.sh builds only fray)
 # Environment: FRAY_BUILD_DIR (default build), FRAY_BUILD_TYPE (default RelWithDebInfo),
-# FRAY_SANITIZE=ON for an ASan/UBSan build, FRAY_SKIP_INSTALL=1 to skip the package step.
+# FRAY_SANITIZE=ON for an ASan/UBSan build, FRAY_SKIP_INSTALL=1 to skip the package step, FRAY_JOBS.
+# A build type or sanitizer setting that differs from the one build/ was configured with
+# re-configures it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -51,13 +54,18 @@ if [ "${FRAY_SKIP_INSTALL:-0}" != "1" ]; then
 fi
 
 BUILD_DIR=${FRAY_BUILD_DIR:-build}
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja \
-    -DCMAKE_BUILD_TYPE="${FRAY_BUILD_TYPE:-RelWithDebInfo}" \
-    -DFRAY_SANITIZE="${FRAY_SANITIZE:-OFF}"
+cache_value() {
+  sed -n "s/^$1:[A-Z]*=//p" "$BUILD_DIR/CMakeCache.txt" 2>/dev/null
+}
+want_type=${FRAY_BUILD_TYPE:-RelWithDebInfo}
+want_sanitize=${FRAY_SANITIZE:-OFF}
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ] || [ "$(cache_value CMAKE_BUILD_TYPE)" != "$want_type" ] ||
+   [ "$(cache_value FRAY_SANITIZE)" != "$want_sanitize" ]; then
+  [ -f "$BUILD_DIR/CMakeCache.txt" ] &&
+    echo "setup: re-configuring $BUILD_DIR for build type $want_type, sanitizers $want_sanitize"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$want_type" -DFRAY_SANITIZE="$want_sanitize"
 fi
-# One compile job per core, but no more than memory allows (the heaviest units take about 1 GiB).
-jobs=$(nproc)
-mem_jobs=$(awk '/MemAvailable/ { print int($2 / 1200000) }' /proc/meminfo 2>/dev/null || echo "$jobs")
-[ "${mem_jobs:-0}" -ge 1 ] && [ "$mem_jobs" -lt "$jobs" ] && jobs=$mem_jobs
-cmake --build "$BUILD_DIR" --parallel "${FRAY_JOBS:-$jobs}"
+source scripts/lib/jobs.sh
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$BUILD_DIR" --parallel "$(fray_jobs)" "${targets[@]}"

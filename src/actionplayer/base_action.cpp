@@ -3,6 +3,7 @@
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_profile.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 
 namespace ActionPlayer {
@@ -97,12 +98,9 @@ bool BaseAction::validateUpdateConditions() const {
 }
 
 bool BaseAction::ValidateConditions(const BoolSourcePtr& condition) const {
-    try {
-        return condition->GetValue(variableTable());
-    } catch (const std::exception& e) {
-        engine::Debug::LogException(e);
-        return false;
-    }
+    bool value = false;
+    engine::GuardedCall("a condition", [&] { value = condition->GetValue(variableTable()); });
+    return value;
 }
 
 void BaseAction::CallInit() {

@@ -1,7 +1,7 @@
 // One animator parameter value of three kinds: float, int or bool.
 #pragma once
 
-#include "actionplayer/detail/exception_text.h"
+#include "core/int_arith.h"
 
 namespace ActionPlayer {
 
@@ -14,7 +14,7 @@ struct Numeric {
 
     Numeric() = default;
     /// The int view truncates toward zero (saturating; NaN gives 0).
-    Numeric(float v) : m_intValue(detail::TruncateToFrame(v)), m_value(v), type(NumericType::Float) {}
+    Numeric(float v) : m_intValue(intarith::FloatToInt(v)), m_value(v), type(NumericType::Float) {}
     Numeric(int v) : m_intValue(v), m_value(static_cast<float>(v)), type(NumericType::Int) {}
     Numeric(bool b) : m_intValue(b ? 1 : 0), m_value(b ? 1.0f : 0.0f), type(NumericType::Bool) {}
 

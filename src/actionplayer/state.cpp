@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "actionplayer/base_action.h"
-#include "actionplayer/detail/exception_text.h"
 #include "actionplayer/state_machine.h"
+#include "core/int_arith.h"
 #include "engine/exception.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 
 namespace ActionPlayer {
@@ -20,12 +21,12 @@ struct StateContext {
 template <class Call>
 void Guarded(BaseAction* action, Call call) {
     if (!action) return;
-    try {
-        call(action);
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Error On Action " + action->fullPathName() + "\n" +
-                                detail::ExceptionText(e));
-    }
+    engine::GuardedCall(
+        "an action", [&] { call(action); },
+        [&](const std::exception& e) {
+            engine::Debug::LogError("Error On Action " + action->fullPathName() + "\n" +
+                                    engine::ExceptionText(e));
+        });
 }
 
 }  // namespace
@@ -74,13 +75,13 @@ bool State::interrupted() const {
 
 float State::EvaluateSpeed(const FloatSourcePtr& source) const {
     if (!source) return 1.0f;
-    float speed;
-    try {
-        speed = source->GetValue(variableTable());
-    } catch (const std::exception& e) {
-        engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + detail::ExceptionText(e));
-        return 1.0f;
-    }
+    float speed = 1.0f;
+    const bool evaluated = engine::GuardedCall(
+        "a speed source", [&] { speed = source->GetValue(variableTable()); },
+        [&](const std::exception& e) {
+            engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + engine::ExceptionText(e));
+        });
+    if (!evaluated) return 1.0f;
     // A speed that is not a finite number would poison every later time; it stands still instead.
     return std::isfinite(speed) ? speed : 0.0f;
 }
@@ -139,16 +140,20 @@ void State::Enter(float startTime) {
     m_runtimeStateDuration = data->duration();
     m_runtimeFrameCount = data->frameCount;
     if (data->overrideDuration) {
-        try {
-            float duration = data->overrideDuration->GetValue(variableTable());
-            // A negative or undefined length would hand the next state more time than passed.
-            if (!(duration >= 0.0f)) duration = 0.0f;
-            if (std::isinf(duration)) duration = 3.0e38f;
-            m_runtimeStateDuration = duration;
-            m_runtimeFrameCount = detail::TruncateToFrame(duration / interval);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("Error On Duration " + fullPathName() + "\n" + detail::ExceptionText(e));
-        }
+        engine::GuardedCall(
+            "a duration source",
+            [&] {
+                float duration = data->overrideDuration->GetValue(variableTable());
+                // A negative or undefined length would hand the next state more time than passed.
+                if (!(duration >= 0.0f)) duration = 0.0f;
+                if (std::isinf(duration)) duration = 3.0e38f;
+                m_runtimeStateDuration = duration;
+                m_runtimeFrameCount = intarith::FloatToInt(duration / interval);
+            },
+            [&](const std::exception& e) {
+                engine::Debug::LogError("Error On Duration " + fullPathName() + "\n" +
+                                        engine::ExceptionText(e));
+            });
     }
     BuildSpeedCurve();
     m_stateUnscaledTime = startTime;
@@ -156,7 +161,7 @@ void State::Enter(float startTime) {
     m_stateFrame = -1;
     m_stateDeltaTime = startTime;
     for (int index : data->stateEnterExitInformList) StateEnterAction(GetActionInternal(index));
-    WalkFrames(detail::TruncateToFrame(startTime / interval), startTime);
+    WalkFrames(intarith::FloatToInt(startTime / interval), startTime);
 }
 
 float State::Update() {
@@ -179,20 +184,23 @@ float State::Update() {
         }
         stateTime = m_runtimeStateDuration;
     } else {
-        targetFrame = detail::TruncateToFrame(t / data->frameInterval());
+        targetFrame = intarith::FloatToInt(t / data->frameInterval());
         stateTime = t;
     }
     const bool paused = stateMachine && stateMachine->paused();
     if (!onPlaySpeedChange.empty()) {
-        try {
-            if (paused != m_lasePauseState) {
-                onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, paused ? 0.0f : speed);
-            } else if (m_statePlaySpeed != speed) {
-                onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, speed);
-            }
-        } catch (const std::exception& e) {
-            engine::Debug::LogError(detail::ExceptionText(e) + " - " + fullPathName());
-        }
+        engine::GuardedCall(
+            "a play-speed listener",
+            [&] {
+                if (paused != m_lasePauseState) {
+                    onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, paused ? 0.0f : speed);
+                } else if (m_statePlaySpeed != speed) {
+                    onPlaySpeedChange.Raise(m_stateUnscaledTime, stateTime, speed);
+                }
+            },
+            [&](const std::exception& e) {
+                engine::Debug::LogError(engine::ExceptionText(e) + " - " + fullPathName());
+            });
     }
     m_lasePauseState = paused;
     m_statePlaySpeed = speed;

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "actionplayer/base_action_data.h"
-#include "actionplayer/detail/exception_text.h"
 #include "actionplayer/keyframe_tables.h"
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine_data.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 
 namespace ActionPlayer {
@@ -141,12 +141,12 @@ void StateData::Preload(IVariableTable* table) {
     for (int i : actionToLoad) {
         BaseActionData* action = GetActionData(i);
         if (!action) continue;
-        try {
-            action->Preload(table);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("Error On Action Preload " + action->fullPathName() + "\n" +
-                                    detail::ExceptionText(e));
-        }
+        engine::GuardedCall(
+            "an action preload", [&] { action->Preload(table); },
+            [&](const std::exception& e) {
+                engine::Debug::LogError("Error On Action Preload " + action->fullPathName() + "\n" +
+                                        engine::ExceptionText(e));
+            });
     }
 }
 
@@ -154,12 +154,12 @@ void StateData::Unload(IVariableTable* table) {
     for (int i : actionToLoad) {
         BaseActionData* action = GetActionData(i);
         if (!action) continue;
-        try {
-            action->Unload(table);
-        } catch (const std::exception& e) {
-            engine::Debug::LogError("Error On Action Unload " + action->fullPathName() + "\n" +
-                                    detail::ExceptionText(e));
-        }
+        engine::GuardedCall(
+            "an action unload", [&] { action->Unload(table); },
+            [&](const std::exception& e) {
+                engine::Debug::LogError("Error On Action Unload " + action->fullPathName() + "\n" +
+                                        engine::ExceptionText(e));
+            });
     }
 }
 

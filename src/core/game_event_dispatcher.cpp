@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/exception.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 #include "engine/type_registry.h"
 
@@ -67,14 +68,12 @@ void InvokeMethod(const DelegateInfo& info, GameEventDispatcher* dispatcher, Gam
                 GameEventSequence::set_sending(false);
             }
         } restore{current};
-        try {
+        engine::GuardedCall("a game-event handler", [&] {
             if (info.withArgs)
                 info.handlerWithArgs(GameEventArgs{dispatcher, message});
             else
                 info.handler();
-        } catch (const engine::Exception& e) {
-            engine::Debug::LogException(e);
-        }
+        });
     }
     GameEventSequence::Dequeue();
 }

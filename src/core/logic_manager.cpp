@@ -2,6 +2,7 @@
 
 #include "core/int_arith.h"
 #include "engine/exception.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/type_registry.h"
@@ -10,14 +11,10 @@ FRAY_REGISTER_TYPE(LogicManager, "LogicManager", "Logic/LogicManager");
 
 namespace {
 
-// The guard around the five logic hooks: an engine failure is logged and the pass goes on.
+// The guard around the five logic hooks: a failure is logged and the pass goes on.
 template <class Hook>
 void Guarded(LogicBehaviour* b, Hook hook) {
-    try {
-        (b->*hook)();
-    } catch (const engine::Exception& e) {
-        engine::Debug::LogException(e);
-    }
+    engine::GuardedCall("a logic hook", [&] { (b->*hook)(); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/logic_manager.h"
 #include "core/logic_time.h"
 #include "core/logic_transform.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 #include "physics/gp_body.h"
 #include "physics/gp_collider.h"
@@ -38,13 +39,7 @@ bool RouteShouldCollide(NpFixture* a, NpFixture* b, int32_t ua, int32_t ub) {
 // Runs one side's delivery; a failure is logged and skips the rest of that side only.
 template <class F>
 void Side(F&& deliver) {
-    try {
-        deliver();
-    } catch (const std::exception& e) {
-        engine::Debug::LogException(e);
-    } catch (...) {
-        engine::Debug::LogError("Unknown exception in a contact handler");
-    }
+    engine::GuardedCall("a contact handler", std::forward<F>(deliver));
 }
 
 }  // namespace

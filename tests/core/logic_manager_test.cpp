@@ -162,6 +162,22 @@ TEST_F(LogicManagerTest, ThrowingHookIsWrittenToTheEngineLog) {
     EXPECT_EQ(LogicTime::logicFrame(), 1);
 }
 
+TEST_F(LogicManagerTest, AFailureOfAnyKindInAHookIsContainedAndThePassGoesOn) {
+    auto* a = Make("A");
+    auto* b = Make("B");
+    a->onUpdate = [] { throw std::out_of_range("list index"); };
+    b->onUpdate = [] { throw 7; };
+    LogicBehaviour::LogicWakeup(a);
+    LogicBehaviour::LogicWakeup(b);
+    trace.clear();
+    Tick();
+    EXPECT_EQ(trace,
+              (testsupport::Trace{"tick", "A.start", "B.start", "A.update", "B.update", "A.late", "B.late"}));
+    EXPECT_EQ(log.Texts(engine::LogType::Exception).size(), 1u);
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Unknown exception in a logic hook"}));
+    EXPECT_EQ(LogicTime::logicFrame(), 1);
+}
+
 TEST_F(LogicManagerTest, ThrowingCoroutineEndsTheTickWithoutAdvancingTime) {
     auto* a = Make("A");
     a->StartLogicCoroutine([](Trace*) -> LogicRoutine {

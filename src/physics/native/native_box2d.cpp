@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/log.h"
+#include "engine/guard.h"
 #include "physics/native/native_debug.h"
 
 namespace NativeBox2D {
@@ -11,13 +11,7 @@ namespace {
 // The handlers catch their own failures; this is the last line so nothing unwinds through Box2D.
 template <class F>
 void Shield(F&& f) noexcept {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        engine::Debug::LogException(e);
-    } catch (...) {
-        engine::Debug::LogError("Unknown exception in a physics callback");
-    }
+    engine::GuardedCall("a physics callback", std::forward<F>(f));
 }
 
 void BeginContact(NpContact* c, NpFixture* a, NpFixture* b, int32_t ua, int32_t ub) {

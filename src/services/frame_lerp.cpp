@@ -1,4 +1,4 @@
-#include "core/number_ext.h"
+#include "services/frame_lerp.h"
 
 #include <cmath>
 
