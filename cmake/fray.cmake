@@ -19,13 +19,14 @@ function(fray_library name)
   if(FRAY_BUILD_TESTS AND EXISTS ${test_dir})
     file(GLOB test_srcs CONFIGURE_DEPENDS ${test_dir}/*_test.cpp ${test_dir}/support/*.cpp)
     if(test_srcs)
-      add_executable(fray_${name}_tests ${test_srcs})
+      add_executable(fray_${name}_tests ${test_srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_environment.cpp)
       target_include_directories(fray_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
       target_link_libraries(fray_${name}_tests PRIVATE fray_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
       target_compile_definitions(fray_${name}_tests PRIVATE
-        FRAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FRAY_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
-      gtest_discover_tests(fray_${name}_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "FRAY_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets;FRAY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
+        FRAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FRAY_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+        FRAY_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data")
+      gtest_discover_tests(fray_${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES ENVIRONMENT "FRAY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
     endif()
   endif()
 endfunction()
