@@ -1,11 +1,25 @@
-# fray_library(NAME [DEPS target...] [SOURCES file...])
+# fray_library(NAME [FOLDERS folder...] [DEPS target...] [PRIVATE_DEPS target...] [SOURCES file...]
+#               [TEST_DEPS target...])
 # One static library per source folder: every .cpp of the folder (and of its detail/ folder) builds
 # fray_NAME. Tests in tests/<folder>/*_test.cpp build fray_NAME_tests, discovered by CTest.
+# FOLDERS (paths under src/) builds one library from several sibling folders whose classes refer to
+# each other (the battle's match, units and modes); each folder keeps its own test program,
+# fray_<folder>_tests.
 function(fray_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
-    ${CMAKE_CURRENT_SOURCE_DIR}/detail/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PRIVATE_DEPS;SOURCES;TEST_DEPS" ${ARGN})
+  if(ARG_FOLDERS)
+    set(folders ${ARG_FOLDERS})
+  else()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set(folders ${rel})
+  endif()
+  set(srcs "")
+  foreach(folder IN LISTS folders)
+    file(GLOB folder_srcs CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/src/${folder}/*.c
+      ${PROJECT_SOURCE_DIR}/src/${folder}/detail/*.cpp)
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   if(NOT srcs AND NOT ARG_SOURCES)
     message(STATUS "fray_${name}: no sources yet, skipped")
     return()
@@ -14,28 +28,40 @@ function(fray_library name)
   target_include_directories(fray_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(fray_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-  set(test_dir ${PROJECT_SOURCE_DIR}/tests/${rel})
-  if(FRAY_BUILD_TESTS AND EXISTS ${test_dir})
-    file(GLOB test_srcs CONFIGURE_DEPENDS ${test_dir}/*_test.cpp ${test_dir}/support/*.cpp)
-    if(test_srcs)
-      add_executable(fray_${name}_tests ${test_srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_environment.cpp)
-      target_include_directories(fray_${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-      target_link_libraries(fray_${name}_tests PRIVATE fray_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
-      target_compile_definitions(fray_${name}_tests PRIVATE
-        FRAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FRAY_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
-        FRAY_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data")
-      gtest_discover_tests(fray_${name}_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "FRAY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
-    endif()
+  if(NOT FRAY_BUILD_TESTS)
+    return()
   endif()
+  foreach(folder IN LISTS folders)
+    set(test_dir ${PROJECT_SOURCE_DIR}/tests/${folder})
+    if(NOT EXISTS ${test_dir})
+      continue()
+    endif()
+    if(ARG_FOLDERS)
+      string(REPLACE "/" "_" test_name ${folder})
+    else()
+      set(test_name ${name})
+    endif()
+    file(GLOB test_srcs CONFIGURE_DEPENDS ${test_dir}/*_test.cpp ${test_dir}/support/*.cpp)
+    if(NOT test_srcs)
+      continue()
+    endif()
+    set(program fray_${test_name}_tests)
+    add_executable(${program} ${test_srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_environment.cpp)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${program} PRIVATE fray_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${program} PRIVATE
+      FRAY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" FRAY_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets"
+      FRAY_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data")
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT "FRAY_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
+  endforeach()
 endfunction()
 
 # The lockstep boundary, checked on the link graph: a simulation library may link only the engine,
 # the native libraries, the network layers, other simulation libraries and outside packages. A
 # simulation library that reaches a service or presentation library stops the configure step.
 set(FRAY_SIMULATION_LIBRARIES fray_math fray_core fray_physics fray_variables fray_actionplayer
-    fray_match fray_units fray_modes)
+    fray_battle)
 set(FRAY_BELOW_SIMULATION fray_engine fray_native_plugin fray_native_cdll fray_net fray_net_protocol)
 
 function(_fray_link_closure target out)
