@@ -108,3 +108,21 @@ function(fray_check_lockstep_boundary)
     endforeach()
   endforeach()
 endfunction()
+
+# fray_link_whole(TARGET) links every game library that exists into TARGET whole: their classes
+# register themselves for data files ($type) from static registrars that nothing else references,
+# so an ordinary archive link would drop them. All archives sit between one pair of whole-archive
+# options: repeated pairs are merged by CMake's option de-duplication, which once left only the
+# first library whole.
+set(FRAY_GAME_LIBRARIES fray_engine fray_math fray_core fray_physics fray_variables fray_actionplayer
+    fray_net fray_net_protocol fray_battle fray_services fray_debug)
+function(fray_link_whole target)
+  set(archives "")
+  foreach(lib IN LISTS FRAY_GAME_LIBRARIES ARGN)
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+      list(APPEND archives "$<TARGET_FILE:${lib}>")
+    endif()
+  endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+endfunction()
