@@ -58,17 +58,20 @@ NpBody* CreateBody(NpWorld* world, BodyDef def) {
 void DestroyBody(NpWorld* world, NpBody* body) {
     if (world == nullptr || body == nullptr) return;
     GuardVoid("DestroyBody", [&] {
-        if (world->locked()) {
-            Queue(B(body), np::OpKind::DestroyBody, b2Vec2(0.0f, 0.0f), 0.0f);
+        b2Body* b = B(body);
+        // Asked again before the world settled (the body may be freed already): nothing to do.
+        if (np::Contains(world->doomedBodies, b)) return;
+        if (np::OwnerOf(b) != world) {
+            np::LogError("DestroyBody: the body belongs to another world");
             return;
         }
-        std::vector<NpFixture*> records;
-        np::CollectBodyRecords(B(body), &records);
-        ++world->busy;
-        world->world.DestroyBody(B(body));  // end-contact callbacks run here
-        --world->busy;
-        for (NpFixture* r : records) delete r;
-        np::FlushOps(world);
+        world->doomedBodies.push_back(b);
+        if (world->locked()) {
+            Queue(b, np::OpKind::DestroyBody, b2Vec2(0.0f, 0.0f), 0.0f);
+            return;
+        }
+        np::DestroyBodyNow(world, b);
+        np::Settle(world);
     });
 }
 

@@ -6,6 +6,12 @@ using np::GuardVoid;
 
 namespace np {
 
+void LinkRecord(NpWorld* world, NpFixture* info) {
+    info->nextRecord = world->records;
+    if (world->records != nullptr) world->records->prevRecord = info;
+    world->records = info;
+}
+
 void RealizeFixture(NpFixture* info) {
     info->pendingCreate = false;
     for (int i = 0; i < info->pendingShapes.count; ++i) {
@@ -25,10 +31,16 @@ void RealizeFixture(NpFixture* info) {
     info->pendingShapes = ShapeSet();
 }
 
-void DestroyPieces(NpFixture* info) {
-    for (int i = 0; i < info->pieceCount; ++i) info->body->DestroyFixture(info->pieces[i]);
+void DestroyFixtureNow(NpFixture* info) {
+    info->dead = true;
+    info->world->graveyard.push_back(info);
+    BusyScope busy(info->world);
+    for (int i = 0; i < info->pieceCount; ++i) {
+        b2Fixture* piece = info->pieces[i];
+        info->pieces[i] = nullptr;
+        info->body->DestroyFixture(piece);  // end-contact callbacks run here
+    }
     info->pieceCount = 0;
-    info->pieces[0] = info->pieces[1] = nullptr;
 }
 
 void ApplyFilter(NpFixture* info) {
@@ -46,10 +58,17 @@ void Queue(NpFixture* info, np::OpKind kind) {
     info->world->ops.push_back(op);
 }
 
-NpFixture* Attach(NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
+NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
     b2Body* body = reinterpret_cast<b2Body*>(handle);
+    NpWorld* world = np::OwnerOf(body);
+    if (np::Contains(world->doomedBodies, body)) {
+        // Its destruction is queued or under way: the fixture would have nothing to live on.
+        np::LogError("%s refused: the body is being destroyed", where);
+        return nullptr;
+    }
     auto* info = new NpFixture();
-    info->world = np::OwnerOf(body);
+    np::LinkRecord(world, info);
+    info->world = world;
     info->body = body;
     info->userData = def.userData;
     info->density = def.density;
@@ -59,6 +78,7 @@ NpFixture* Attach(NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
     info->categoryBits = def.categoryBits;
     info->maskBits = def.maskBits;
     info->groupIndex = def.groupIndex;
+    info->splitPieces = shapes.count > 1;
     info->pendingShapes = std::move(shapes);
     info->pendingCreate = true;
     if (info->world->locked()) {
@@ -79,7 +99,7 @@ NpFixture* AddBoxFixture(NpBody* body, float halfX, float halfY, NativeVec2 cent
     return Guard<NpFixture*>("AddBoxFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildBox(halfX, halfY, center, angle, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddBoxFixture", body, std::move(shapes), def);
     });
 }
 
@@ -88,7 +108,7 @@ NpFixture* AddCircleFixture(NpBody* body, float radius, NativeVec2 center, Shape
     return Guard<NpFixture*>("AddCircleFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildCircle(radius, center, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddCircleFixture", body, std::move(shapes), def);
     });
 }
 
@@ -97,7 +117,7 @@ NpFixture* AddPolygonFixture(NpBody* body, const NativeVec2* vertices, int32_t c
     return Guard<NpFixture*>("AddPolygonFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildPolygon(vertices, count, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddPolygonFixture", body, std::move(shapes), def);
     });
 }
 
@@ -106,7 +126,7 @@ NpFixture* AddChainFixture(NpBody* body, const NativeVec2* vertices, int32_t cou
     return Guard<NpFixture*>("AddChainFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildChain(vertices, count, loop, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddChainFixture", body, std::move(shapes), def);
     });
 }
 
@@ -114,23 +134,17 @@ void DestroyShape(NpFixture* fixture) {
     if (fixture == nullptr || fixture->dead) return;
     GuardVoid("DestroyShape", [&] {
         NpWorld* w = fixture->world;
-        if (w->locked()) {
-            if (fixture->pendingCreate) {
-                for (np::Op& op : w->ops)
-                    if (op.fixture == fixture) op.kind = np::OpKind::None;
-                fixture->dead = true;
-                w->graveyard.push_back(fixture);  // freed by the next flush or with the world
-                if (!w->world.IsLocked() && w->busy == 0) np::FlushOps(w);
-                return;
-            }
+        if (fixture->pendingCreate) {
+            // Never made in Box2D: its queued requests are skipped, the record goes at the settle.
+            fixture->dead = true;
+            w->graveyard.push_back(fixture);
+        } else if (w->locked()) {
             Queue(fixture, np::OpKind::DestroyFixture);
             return;
+        } else {
+            np::DestroyFixtureNow(fixture);
         }
-        ++w->busy;
-        np::DestroyPieces(fixture);  // end-contact callbacks run here
-        --w->busy;
-        delete fixture;
-        np::FlushOps(w);
+        np::Settle(w);
     });
 }
 

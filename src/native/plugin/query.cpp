@@ -9,6 +9,7 @@ using np::GuardVoid;
 namespace {
 
 struct OverlapQuery : b2QueryCallback {
+    NpWorld* world = nullptr;
     const np::ShapeSet* shape = nullptr;
     b2Transform xf;
     int32_t childIndex = 0;
@@ -32,6 +33,7 @@ struct OverlapQuery : b2QueryCallback {
     }
 
     bool ReportFixture(b2Fixture* fixture) override {
+        if (world->dying) return false;  // released by an earlier callback: stop the walk
         const NpFixture* info = np::InfoOf(fixture);
         if (info->dead || (info->categoryBits & maskBits) == 0) return true;
         // A split polygon or a chain appears in the tree more than once; report it once.
@@ -42,18 +44,20 @@ struct OverlapQuery : b2QueryCallback {
         any = true;
         const bool goOn = Guard("QueryShape callback", false,
                                 [&] { return callback(const_cast<NpFixture*>(info), info->userData); });
-        stopped = !goOn;
-        return goOn;
+        stopped = !goOn || world->dying;
+        return !stopped;
     }
 };
 
 struct RayQuery : b2RayCastCallback {
+    NpWorld* world = nullptr;
     b2Vec2 p1, p2;
     NpRayCastCallback callback = nullptr;
     std::vector<const NpFixture*> reported;
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override {
+        if (world->dying) return 0.0f;  // released by an earlier callback: stop the cast
         const NpFixture* info = np::InfoOf(fixture);
         if (info->dead) return -1.0f;
         b2Vec2 hitPoint = point, hitNormal = normal;
@@ -124,7 +128,9 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
                 int32_t maskBits, NpQueryCallback callback) {
     if (world == nullptr || shape == nullptr || callback == nullptr || shape->set.count == 0) return false;
     return Guard("QueryShape", false, [&] {
+        if (world->dying) return false;
         OverlapQuery query;
+        query.world = world;
         query.shape = &shape->set;
         query.xf = b2Transform(np::ToB2(position), np::MakeRot(angle));
         query.childIndex = std::max(childIndex, 0);
@@ -147,7 +153,7 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
             np::BusyScope busy(world);
             world->world.QueryAABB(&query, box);
         }
-        np::FlushOps(world);
+        np::Settle(world);
         return query.any;
     });
 }
@@ -155,7 +161,9 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
 void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback) {
     if (world == nullptr || callback == nullptr) return;
     GuardVoid("RayCast", [&] {
+        if (world->dying) return;
         RayQuery ray;
+        ray.world = world;
         ray.p1 = np::ToB2(point1);
         ray.p2 = np::ToB2(point2);
         ray.callback = callback;
@@ -164,7 +172,7 @@ void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCall
             np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
             world->world.RayCast(&ray, ray.p1, ray.p2);
         }
-        np::FlushOps(world);
+        np::Settle(world);
     });
 }
 
