@@ -79,6 +79,7 @@ NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, cons
     info->maskBits = def.maskBits;
     info->groupIndex = def.groupIndex;
     info->splitPieces = shapes.count > 1;
+    info->outline = shapes.outline;
     info->pendingShapes = std::move(shapes);
     info->pendingCreate = true;
     if (info->world->locked()) {

@@ -63,23 +63,20 @@ struct RayQuery : b2RayCastCallback {
         b2Vec2 hitPoint = point, hitNormal = normal;
         float hitFraction = fraction;
         if (info->split()) {
-            // The inner diagonal between the pieces is no surface: take the nearest outer hit.
+            // Box2D reports each piece, and a piece entered from the other one reports the line
+            // where they meet. The whole outline answers once, whichever piece Box2D met first:
+            // where the segment enters the polygon, or nothing when it starts inside.
             if (std::find(reported.begin(), reported.end(), info) != reported.end()) return -1.0f;
             reported.push_back(info);
             b2RayCastInput input;
             input.p1 = p1;
             input.p2 = p2;
             input.maxFraction = 1.0f;
-            bool found = false;
-            for (int i = 0; i < info->pieceCount; ++i) {
-                b2RayCastOutput out;
-                if (info->pieces[i]->RayCast(&out, input, 0) && (!found || out.fraction < hitFraction)) {
-                    found = true;
-                    hitFraction = out.fraction;
-                    hitNormal = out.normal;
-                }
-            }
-            if (!found) return -1.0f;
+            b2RayCastOutput out;
+            if (!np::RayCastOutline(info->outline, fixture->GetBody()->GetTransform(), input, &out))
+                return -1.0f;
+            hitFraction = out.fraction;
+            hitNormal = out.normal;
             hitPoint = (1.0f - hitFraction) * p1 + hitFraction * p2;
         }
         return Guard("RayCast callback", 0.0f, [&] {

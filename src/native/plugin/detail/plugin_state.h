@@ -57,10 +57,19 @@ inline b2Rot MakeRot(float angle) {
     return q;
 }
 
+// The whole outline of a polygon that is split into pieces, for ray casts: the line where the
+// pieces meet is no surface.
+struct Outline {
+    int count = 0;
+    b2Vec2 vertices[MAX_POLYGON_VERTICES_COUNT];
+    b2Vec2 normals[MAX_POLYGON_VERTICES_COUNT];
+};
+
 // One logical shape: a Box2D shape, or two polygon pieces of a convex polygon of 9 or 10 vertices.
 struct ShapeSet {
     int count = 0;
     std::unique_ptr<b2Shape> pieces[2];
+    Outline outline;  // filled when count is 2
 };
 
 // Geometry builders; false (with the reason logged) on invalid input.
@@ -70,6 +79,10 @@ bool BuildPolygon(const NativeVec2* vertices, int32_t count, ShapeSet* out);
 bool BuildChain(const NativeVec2* vertices, int32_t count, bool loop, ShapeSet* out);
 // Convex hull (counter-clockwise, collinear and welded points dropped) of up to 10 points.
 int ConvexHull(const b2Vec2* points, int count, b2Vec2* hull);
+// Box2D's polygon ray cast over a whole outline placed at xf: the entry point of a segment that
+// starts outside, nothing for one that starts inside.
+bool RayCastOutline(const Outline& outline, const b2Transform& xf, const b2RayCastInput& input,
+                    b2RayCastOutput* output);
 
 }  // namespace np
 
@@ -88,6 +101,7 @@ struct NpFixture {
     b2Fixture* pieces[2] = {nullptr, nullptr};
     int pieceCount = 0;
     bool splitPieces = false;  // two pieces once made; fixed for the record's life
+    np::Outline outline;       // of a split polygon
     // Box2D's filter words are 16 bits; the game's layout needs 32, so the plug-in keeps the
     // filter here and its contact filter applies it (Box2D's own filter passes everything).
     int32_t categoryBits = 1;
