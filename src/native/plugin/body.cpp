@@ -12,6 +12,7 @@ b2Body* B(NpBody* body) {
     return reinterpret_cast<b2Body*>(body);
 }
 
+// Queues a request on a body; the caller runs it under a guard (the queue may fail to grow).
 void Queue(b2Body* body, np::OpKind kind, b2Vec2 position, float angle) {
     np::Op op;
     op.kind = kind;
@@ -81,12 +82,14 @@ NativeVec2 GetPosition(NpBody* body) {
 
 void SetPosition(NpBody* body, NativeVec2 position) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetPosition, np::ToB2(position), 0.0f);
-    } else {
-        b->SetTransform(np::ToB2(position), b->GetAngle());
-    }
+    GuardVoid("SetPosition", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetPosition, np::ToB2(position), 0.0f);
+        } else {
+            b->SetTransform(np::ToB2(position), b->GetAngle());
+        }
+    });
 }
 
 float GetAngle(NpBody* body) {
@@ -95,22 +98,26 @@ float GetAngle(NpBody* body) {
 
 void SetAngle(NpBody* body, float angle) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetAngle, b2Vec2(0.0f, 0.0f), angle);
-    } else {
-        b->SetTransform(b->GetPosition(), angle);
-    }
+    GuardVoid("SetAngle", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetAngle, b2Vec2(0.0f, 0.0f), angle);
+        } else {
+            b->SetTransform(b->GetPosition(), angle);
+        }
+    });
 }
 
 void SetTransform(NpBody* body, NativeVec2 position, float angle) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetTransform, np::ToB2(position), angle);
-    } else {
-        b->SetTransform(np::ToB2(position), angle);
-    }
+    GuardVoid("SetTransform", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetTransform, np::ToB2(position), angle);
+        } else {
+            b->SetTransform(np::ToB2(position), angle);
+        }
+    });
 }
 
 NativeVec2 GetLinearVelocity(NpBody* body) {

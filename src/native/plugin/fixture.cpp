@@ -1,4 +1,6 @@
 // Fixtures: one record per interface fixture, holding one or two Box2D fixtures.
+#include <memory>
+
 #include "native/plugin/detail/plugin_state.h"
 
 using np::Guard;
@@ -66,8 +68,8 @@ NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, cons
         np::LogError("%s refused: the body is being destroyed", where);
         return nullptr;
     }
-    auto* info = new NpFixture();
-    np::LinkRecord(world, info);
+    auto owned = std::make_unique<NpFixture>();  // the world owns it once it is queued or made
+    NpFixture* info = owned.get();
     info->world = world;
     info->body = body;
     info->userData = def.userData;
@@ -82,11 +84,12 @@ NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, cons
     info->outline = shapes.outline;
     info->pendingShapes = std::move(shapes);
     info->pendingCreate = true;
-    if (info->world->locked()) {
+    if (world->locked()) {
         Queue(info, np::OpKind::CreateFixture);
     } else {
         np::RealizeFixture(info);
     }
+    np::LinkRecord(world, owned.release());
     return info;
 }
 
@@ -155,11 +158,13 @@ void SetFilterData(NpFixture* fixture, int32_t categoryBits, int32_t maskBits, i
     fixture->maskBits = maskBits;
     fixture->groupIndex = groupIndex;
     if (fixture->pendingCreate) return;
-    if (fixture->world->locked()) {
-        Queue(fixture, np::OpKind::ApplyFilter);
-    } else {
-        np::ApplyFilter(fixture);
-    }
+    GuardVoid("SetFilterData", [&] {
+        if (fixture->world->locked()) {
+            Queue(fixture, np::OpKind::ApplyFilter);
+        } else {
+            np::ApplyFilter(fixture);
+        }
+    });
 }
 
 void SetSensor(NpFixture* fixture, bool sensor) {
@@ -182,11 +187,13 @@ void SetFriction(NpFixture* fixture, float friction) {
 
 void Refilter(NpFixture* fixture) {
     if (fixture == nullptr || fixture->dead || fixture->pendingCreate) return;
-    if (fixture->world->locked()) {
-        Queue(fixture, np::OpKind::Refilter);
-        return;
-    }
-    for (int i = 0; i < fixture->pieceCount; ++i) fixture->pieces[i]->Refilter();
+    GuardVoid("Refilter", [&] {
+        if (fixture->world->locked()) {
+            Queue(fixture, np::OpKind::Refilter);
+        } else {
+            np::ApplyFilter(fixture);
+        }
+    });
 }
 
 int32_t GetFixtureUserData(NpFixture* fixture) {

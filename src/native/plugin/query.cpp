@@ -86,6 +86,16 @@ struct RayQuery : b2RayCastCallback {
     }
 };
 
+struct ShapeInUse {
+    explicit ShapeInUse(NpShape* s) : shape(s) { ++shape->queries; }
+    ~ShapeInUse() {
+        if (--shape->queries == 0 && shape->released) delete shape;
+    }
+    ShapeInUse(const ShapeInUse&) = delete;
+    ShapeInUse& operator=(const ShapeInUse&) = delete;
+    NpShape* shape;
+};
+
 NpShape* Wrap(np::ShapeSet&& set) {
     auto* shape = new NpShape();
     shape->set = std::move(set);
@@ -118,6 +128,11 @@ NpShape* CreatePolygonShape(const NativeVec2* vertices, int32_t count) {
 }
 
 void ReleaseShape(NpShape* shape) {
+    if (shape == nullptr) return;
+    if (shape->queries > 0) {
+        shape->released = true;
+        return;
+    }
     delete shape;
 }
 
@@ -145,9 +160,11 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
             }
         }
         // The host's callback may destroy or move bodies: Box2D's tree walk must not see that, so
-        // such changes are queued and applied when the query returns.
+        // such changes are queued and applied when the query returns. It may also release the
+        // shape, which then lives until the query is done with it.
         {
             np::BusyScope busy(world);
+            ShapeInUse inUse(shape);
             world->world.QueryAABB(&query, box);
         }
         np::Settle(world);

@@ -337,3 +337,24 @@ TEST_F(PluginQuery, SplitPolygonsAlongARayAreReportedOnceEachAtTheirOuterEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+NpShape* g_released = nullptr;
+
+// The host may release the query's shape from the query's own callback; the walk goes on with it.
+TEST_F(PluginQuery, ShapeReleasedFromItsOwnQueryCallbackLastsUntilTheQueryEnds) {
+    for (int i = 0; i < 3; ++i) AddWall(i + 1, 2.0f * static_cast<float>(i), 0.0f);
+    g_released = CreatePolygonShape(EdgeUp(10).data(), 10);  // two pieces: each one is tested
+    ASSERT_NE(g_released, nullptr);
+    EXPECT_TRUE(QueryShape(world, g_released, 0, {2.0f, 0.0f}, 0.0f, -1, [](NpFixture*, int32_t userData) {
+        if (g_released != nullptr) ReleaseShape(g_released);
+        g_released = nullptr;
+        g_hits->push_back(userData);
+        return true;
+    }));
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<int32_t>{1, 2, 3}));
+}
+
+}  // namespace

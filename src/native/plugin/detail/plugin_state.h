@@ -89,6 +89,8 @@ bool RayCastOutline(const Outline& outline, const b2Transform& xf, const b2RayCa
 // Handle types of the interface.
 struct NpShape {
     np::ShapeSet set;
+    int queries = 0;        // queries under way with this shape
+    bool released = false;  // released from inside one of them: freed when the last one ends
 };
 
 // A fixture record is owned by its world (a list of every record) and freed only once no callback
