@@ -12,6 +12,7 @@ b2Body* B(NpBody* body) {
     return reinterpret_cast<b2Body*>(body);
 }
 
+// Queues a request on a body; the caller runs it under a guard (the queue may fail to grow).
 void Queue(b2Body* body, np::OpKind kind, b2Vec2 position, float angle) {
     np::Op op;
     op.kind = kind;
@@ -58,17 +59,20 @@ NpBody* CreateBody(NpWorld* world, BodyDef def) {
 void DestroyBody(NpWorld* world, NpBody* body) {
     if (world == nullptr || body == nullptr) return;
     GuardVoid("DestroyBody", [&] {
-        if (world->locked()) {
-            Queue(B(body), np::OpKind::DestroyBody, b2Vec2(0.0f, 0.0f), 0.0f);
+        b2Body* b = B(body);
+        // Asked again before the world settled (the body may be freed already): nothing to do.
+        if (np::Contains(world->doomedBodies, b)) return;
+        if (np::OwnerOf(b) != world) {
+            np::LogError("DestroyBody: the body belongs to another world");
             return;
         }
-        std::vector<NpFixture*> records;
-        np::CollectBodyRecords(B(body), &records);
-        ++world->busy;
-        world->world.DestroyBody(B(body));  // end-contact callbacks run here
-        --world->busy;
-        for (NpFixture* r : records) delete r;
-        np::FlushOps(world);
+        world->doomedBodies.push_back(b);
+        if (world->locked()) {
+            Queue(b, np::OpKind::DestroyBody, b2Vec2(0.0f, 0.0f), 0.0f);
+            return;
+        }
+        np::DestroyBodyNow(world, b);
+        np::Settle(world);
     });
 }
 
@@ -78,12 +82,14 @@ NativeVec2 GetPosition(NpBody* body) {
 
 void SetPosition(NpBody* body, NativeVec2 position) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetPosition, np::ToB2(position), 0.0f);
-    } else {
-        b->SetTransform(np::ToB2(position), b->GetAngle());
-    }
+    GuardVoid("SetPosition", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetPosition, np::ToB2(position), 0.0f);
+        } else {
+            b->SetTransform(np::ToB2(position), b->GetAngle());
+        }
+    });
 }
 
 float GetAngle(NpBody* body) {
@@ -92,22 +98,26 @@ float GetAngle(NpBody* body) {
 
 void SetAngle(NpBody* body, float angle) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetAngle, b2Vec2(0.0f, 0.0f), angle);
-    } else {
-        b->SetTransform(b->GetPosition(), angle);
-    }
+    GuardVoid("SetAngle", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetAngle, b2Vec2(0.0f, 0.0f), angle);
+        } else {
+            b->SetTransform(b->GetPosition(), angle);
+        }
+    });
 }
 
 void SetTransform(NpBody* body, NativeVec2 position, float angle) {
     if (body == nullptr) return;
-    b2Body* b = B(body);
-    if (np::OwnerOf(b)->locked()) {
-        Queue(b, np::OpKind::SetTransform, np::ToB2(position), angle);
-    } else {
-        b->SetTransform(np::ToB2(position), angle);
-    }
+    GuardVoid("SetTransform", [&] {
+        b2Body* b = B(body);
+        if (np::OwnerOf(b)->locked()) {
+            Queue(b, np::OpKind::SetTransform, np::ToB2(position), angle);
+        } else {
+            b->SetTransform(np::ToB2(position), angle);
+        }
+    });
 }
 
 NativeVec2 GetLinearVelocity(NpBody* body) {

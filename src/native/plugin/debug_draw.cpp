@@ -8,11 +8,16 @@ struct CallbackDraw : b2Draw {
     NpDrawEndCallback end = nullptr;
     NpDrawVertexCallback vertex = nullptr;
     NpDrawColorCallback color = nullptr;
+    NpWorld* world = nullptr;  // the world being drawn; set on the drawing's own copy
 
     bool ready() const { return begin && end && vertex && color; }
-    void V(const b2Vec2& p) { vertex(p.x, p.y, 0.0f); }
+    // After a release from a callback no vertex is sent; a primitive already begun still ends.
+    void V(const b2Vec2& p) {
+        if (!world->dying) vertex(p.x, p.y, 0.0f);
+    }
 
     void Outline(const b2Vec2* v, int32 n, const b2Color& c) {
+        if (world->dying) return;  // released by an earlier callback: draw nothing more
         begin(NP_DRAW_LINES);
         color(c.r, c.g, c.b, c.a);
         for (int32 i = 0; i < n; ++i) {
@@ -22,6 +27,7 @@ struct CallbackDraw : b2Draw {
         end();
     }
     void Fan(const b2Vec2* v, int32 n, const b2Color& c) {
+        if (world->dying) return;
         begin(NP_DRAW_TRIANGLES);
         color(0.5f * c.r, 0.5f * c.g, 0.5f * c.b, 0.5f);
         for (int32 i = 1; i + 1 < n; ++i) {
@@ -57,6 +63,7 @@ struct CallbackDraw : b2Draw {
         DrawSegment(center, center + radius * axis, c);
     }
     void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& c) override {
+        if (world->dying) return;
         begin(NP_DRAW_LINES);
         color(c.r, c.g, c.b, c.a);
         V(p1);
@@ -77,6 +84,15 @@ struct CallbackDraw : b2Draw {
 
 CallbackDraw g_draw;
 
+// Hands a drawer to a world for one drawing; the world never keeps it past the scope.
+struct DrawScope {
+    DrawScope(b2World* w, b2Draw* draw) : world(w) { world->SetDebugDraw(draw); }
+    ~DrawScope() { world->SetDebugDraw(nullptr); }
+    DrawScope(const DrawScope&) = delete;
+    DrawScope& operator=(const DrawScope&) = delete;
+    b2World* world;
+};
+
 }  // namespace
 
 extern "C" {
@@ -94,9 +110,17 @@ void InitDebugDraw(uint32_t flags, NpDrawBeginCallback begin, NpDrawEndCallback 
 void DrawDebugData(NpWorld* world) {
     if (world == nullptr || !g_draw.ready()) return;
     np::GuardVoid("DrawDebugData", [&] {
-        world->world.SetDebugDraw(&g_draw);
-        world->world.DebugDraw();
-        world->world.SetDebugDraw(nullptr);
+        if (world->dying) return;
+        // The drawing keeps the callbacks it started with, whatever a callback registers meanwhile;
+        // changes to the world made from a callback wait until Box2D has walked it.
+        CallbackDraw draw = g_draw;
+        draw.world = world;
+        {
+            np::BusyScope busy(world);
+            DrawScope scope(&world->world, &draw);
+            world->world.DebugDraw();
+        }
+        np::Settle(world);
     });
 }
 

@@ -1,10 +1,18 @@
 // Fixtures: one record per interface fixture, holding one or two Box2D fixtures.
+#include <memory>
+
 #include "native/plugin/detail/plugin_state.h"
 
 using np::Guard;
 using np::GuardVoid;
 
 namespace np {
+
+void LinkRecord(NpWorld* world, NpFixture* info) {
+    info->nextRecord = world->records;
+    if (world->records != nullptr) world->records->prevRecord = info;
+    world->records = info;
+}
 
 void RealizeFixture(NpFixture* info) {
     info->pendingCreate = false;
@@ -25,10 +33,16 @@ void RealizeFixture(NpFixture* info) {
     info->pendingShapes = ShapeSet();
 }
 
-void DestroyPieces(NpFixture* info) {
-    for (int i = 0; i < info->pieceCount; ++i) info->body->DestroyFixture(info->pieces[i]);
+void DestroyFixtureNow(NpFixture* info) {
+    info->dead = true;
+    info->world->graveyard.push_back(info);
+    BusyScope busy(info->world);
+    for (int i = 0; i < info->pieceCount; ++i) {
+        b2Fixture* piece = info->pieces[i];
+        info->pieces[i] = nullptr;
+        info->body->DestroyFixture(piece);  // end-contact callbacks run here
+    }
     info->pieceCount = 0;
-    info->pieces[0] = info->pieces[1] = nullptr;
 }
 
 void ApplyFilter(NpFixture* info) {
@@ -46,10 +60,17 @@ void Queue(NpFixture* info, np::OpKind kind) {
     info->world->ops.push_back(op);
 }
 
-NpFixture* Attach(NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
+NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
     b2Body* body = reinterpret_cast<b2Body*>(handle);
-    auto* info = new NpFixture();
-    info->world = np::OwnerOf(body);
+    NpWorld* world = np::OwnerOf(body);
+    if (np::Contains(world->doomedBodies, body)) {
+        // Its destruction is queued or under way: the fixture would have nothing to live on.
+        np::LogError("%s refused: the body is being destroyed", where);
+        return nullptr;
+    }
+    auto owned = std::make_unique<NpFixture>();  // the world owns it once it is queued or made
+    NpFixture* info = owned.get();
+    info->world = world;
     info->body = body;
     info->userData = def.userData;
     info->density = def.density;
@@ -59,13 +80,16 @@ NpFixture* Attach(NpBody* handle, np::ShapeSet&& shapes, const ShapeDef& def) {
     info->categoryBits = def.categoryBits;
     info->maskBits = def.maskBits;
     info->groupIndex = def.groupIndex;
+    info->splitPieces = shapes.count > 1;
+    info->outline = shapes.outline;
     info->pendingShapes = std::move(shapes);
     info->pendingCreate = true;
-    if (info->world->locked()) {
+    if (world->locked()) {
         Queue(info, np::OpKind::CreateFixture);
     } else {
         np::RealizeFixture(info);
     }
+    np::LinkRecord(world, owned.release());
     return info;
 }
 
@@ -79,7 +103,7 @@ NpFixture* AddBoxFixture(NpBody* body, float halfX, float halfY, NativeVec2 cent
     return Guard<NpFixture*>("AddBoxFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildBox(halfX, halfY, center, angle, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddBoxFixture", body, std::move(shapes), def);
     });
 }
 
@@ -88,7 +112,7 @@ NpFixture* AddCircleFixture(NpBody* body, float radius, NativeVec2 center, Shape
     return Guard<NpFixture*>("AddCircleFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildCircle(radius, center, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddCircleFixture", body, std::move(shapes), def);
     });
 }
 
@@ -97,7 +121,7 @@ NpFixture* AddPolygonFixture(NpBody* body, const NativeVec2* vertices, int32_t c
     return Guard<NpFixture*>("AddPolygonFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildPolygon(vertices, count, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddPolygonFixture", body, std::move(shapes), def);
     });
 }
 
@@ -106,7 +130,7 @@ NpFixture* AddChainFixture(NpBody* body, const NativeVec2* vertices, int32_t cou
     return Guard<NpFixture*>("AddChainFixture", nullptr, [&]() -> NpFixture* {
         np::ShapeSet shapes;
         if (!np::BuildChain(vertices, count, loop, &shapes)) return nullptr;
-        return Attach(body, std::move(shapes), def);
+        return Attach("AddChainFixture", body, std::move(shapes), def);
     });
 }
 
@@ -114,23 +138,17 @@ void DestroyShape(NpFixture* fixture) {
     if (fixture == nullptr || fixture->dead) return;
     GuardVoid("DestroyShape", [&] {
         NpWorld* w = fixture->world;
-        if (w->locked()) {
-            if (fixture->pendingCreate) {
-                for (np::Op& op : w->ops)
-                    if (op.fixture == fixture) op.kind = np::OpKind::None;
-                fixture->dead = true;
-                w->graveyard.push_back(fixture);  // freed by the next flush or with the world
-                if (!w->world.IsLocked() && w->busy == 0) np::FlushOps(w);
-                return;
-            }
+        if (fixture->pendingCreate) {
+            // Never made in Box2D: its queued requests are skipped, the record goes at the settle.
+            fixture->dead = true;
+            w->graveyard.push_back(fixture);
+        } else if (w->locked()) {
             Queue(fixture, np::OpKind::DestroyFixture);
             return;
+        } else {
+            np::DestroyFixtureNow(fixture);
         }
-        ++w->busy;
-        np::DestroyPieces(fixture);  // end-contact callbacks run here
-        --w->busy;
-        delete fixture;
-        np::FlushOps(w);
+        np::Settle(w);
     });
 }
 
@@ -140,11 +158,13 @@ void SetFilterData(NpFixture* fixture, int32_t categoryBits, int32_t maskBits, i
     fixture->maskBits = maskBits;
     fixture->groupIndex = groupIndex;
     if (fixture->pendingCreate) return;
-    if (fixture->world->locked()) {
-        Queue(fixture, np::OpKind::ApplyFilter);
-    } else {
-        np::ApplyFilter(fixture);
-    }
+    GuardVoid("SetFilterData", [&] {
+        if (fixture->world->locked()) {
+            Queue(fixture, np::OpKind::ApplyFilter);
+        } else {
+            np::ApplyFilter(fixture);
+        }
+    });
 }
 
 void SetSensor(NpFixture* fixture, bool sensor) {
@@ -167,11 +187,13 @@ void SetFriction(NpFixture* fixture, float friction) {
 
 void Refilter(NpFixture* fixture) {
     if (fixture == nullptr || fixture->dead || fixture->pendingCreate) return;
-    if (fixture->world->locked()) {
-        Queue(fixture, np::OpKind::Refilter);
-        return;
-    }
-    for (int i = 0; i < fixture->pieceCount; ++i) fixture->pieces[i]->Refilter();
+    GuardVoid("Refilter", [&] {
+        if (fixture->world->locked()) {
+            Queue(fixture, np::OpKind::Refilter);
+        } else {
+            np::ApplyFilter(fixture);
+        }
+    });
 }
 
 int32_t GetFixtureUserData(NpFixture* fixture) {

@@ -1,8 +1,12 @@
 /* The physics plug-in: a flat C interface over Box2D 2.4. No exception leaves any of these
-   functions; callbacks arrive synchronously inside the call that causes them. While a world steps
-   (so inside its contact callbacks) fixture creation and destruction, filter changes, body
-   destruction and body placement are queued and applied, in request order, when Box2D unlocks the
-   world at the end of Step. */
+   functions; callbacks arrive synchronously inside the call that causes them. Inside any callback
+   of a world (contacts, should-collide, queries, ray casts, debug drawing, and the end-contact
+   callbacks raised by DestroyBody or DestroyShape) fixture creation and destruction, filter
+   changes, body destruction and body placement are queued and applied, in request order, when the
+   outermost call on the world returns (for Step: when Box2D unlocks the world). Requests aimed at
+   a body or fixture whose destruction has been carried out are dropped. A destroyed fixture's
+   handle stays valid until that call returns; a destroyed body's handle only inside the callbacks
+   its own destruction raises, and for DestroyBody, which ignores it until the call returns. */
 #ifndef FRAY_NATIVE_PLUGIN_NATIVE_BOX2D_H
 #define FRAY_NATIVE_PLUGIN_NATIVE_BOX2D_H
 
@@ -24,7 +28,9 @@ NpWorld* CreateWorld(NativeVec2 gravity);
 void SetGravity(NpWorld* world, NativeVec2 gravity);
 /// Steps the world; contact callbacks run inside, queued changes are applied before it returns.
 void Step(NpWorld* world, float timeStep, int32_t velocityIterations, int32_t positionIterations);
-/// Releases the world with all its bodies and fixtures; no callback is raised.
+/// Releases the world with all its bodies and fixtures; no callback is raised. Called from one of
+/// the world's callbacks, it raises no further callback and frees the world, with everything
+/// queued, when the outermost call on the world returns.
 void DestroyWorld(NpWorld* world);
 /// True while the world steps (Box2D refuses structural changes then).
 bool IsWorldLocked(NpWorld* world);
@@ -41,6 +47,7 @@ void SetContactFilter(NpWorld* world, NpShouldCollideCallback shouldCollide);
 /* Bodies. */
 /// Null when the world is stepping or the definition is invalid.
 NpBody* CreateBody(NpWorld* world, BodyDef def);
+/// A second request for the same body before the world settles is ignored.
 void DestroyBody(NpWorld* world, NpBody* body);
 NativeVec2 GetPosition(NpBody* body);
 void SetPosition(NpBody* body, NativeVec2 position);
@@ -59,7 +66,8 @@ void SetAwake(NpBody* body, bool awake);
 void ApplyLinearImpulse(NpBody* body, NativeVec2 impulse, NativeVec2 point);
 void ApplyForce(NpBody* body, NativeVec2 force, NativeVec2 point);
 
-/* Fixtures; null on invalid geometry (the reason goes to the error log). */
+/* Fixtures; null on invalid geometry or on a body whose destruction is requested (the reason goes
+   to the error log). */
 NpFixture* AddBoxFixture(NpBody* body, float halfX, float halfY, NativeVec2 center, float angle,
                          ShapeDef def);
 NpFixture* AddCircleFixture(NpBody* body, float radius, NativeVec2 center, ShapeDef def);
@@ -80,12 +88,14 @@ int32_t GetFixtureUserData(NpFixture* fixture);
 NpShape* CreateBoxShape(float halfX, float halfY, NativeVec2 center, float angle);
 NpShape* CreateCircleShape(float radius, NativeVec2 center);
 NpShape* CreatePolygonShape(const NativeVec2* vertices, int32_t count);
+/// Released from a callback of a query that uses it, the shape lives until that query returns.
 void ReleaseShape(NpShape* shape);
 /// Reports, once each, the fixtures whose category shares a bit with maskBits and that overlap
 /// the shape placed at (position, angle). True when any was reported.
 bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 position, float angle,
                 int32_t maskBits, NpQueryCallback callback);
-/// Casts the segment; a zero-length segment reports nothing.
+/// Casts the segment; a zero-length segment reports nothing. A polygon of 9 or 10 vertices is met
+/// once, on its outer surface, like any other polygon.
 void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback);
 
 /* Contacts; the handle is valid only inside the callback that delivered it. */
@@ -114,6 +124,8 @@ float Contact_GetTangentSpeed(NpContact* contact);
    centre of mass 0x10). */
 void InitDebugDraw(uint32_t flags, NpDrawBeginCallback begin, NpDrawEndCallback end,
                    NpDrawVertexCallback vertex, NpDrawColorCallback color, NpDrawTextCallback text);
+/// Draws with the callbacks registered when it starts; InitDebugDraw from a draw callback applies
+/// to the next drawing.
 void DrawDebugData(NpWorld* world);
 
 #ifdef __cplusplus

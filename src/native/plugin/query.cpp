@@ -9,6 +9,7 @@ using np::GuardVoid;
 namespace {
 
 struct OverlapQuery : b2QueryCallback {
+    NpWorld* world = nullptr;
     const np::ShapeSet* shape = nullptr;
     b2Transform xf;
     int32_t childIndex = 0;
@@ -32,6 +33,7 @@ struct OverlapQuery : b2QueryCallback {
     }
 
     bool ReportFixture(b2Fixture* fixture) override {
+        if (world->dying) return false;  // released by an earlier callback: stop the walk
         const NpFixture* info = np::InfoOf(fixture);
         if (info->dead || (info->categoryBits & maskBits) == 0) return true;
         // A split polygon or a chain appears in the tree more than once; report it once.
@@ -42,40 +44,39 @@ struct OverlapQuery : b2QueryCallback {
         any = true;
         const bool goOn = Guard("QueryShape callback", false,
                                 [&] { return callback(const_cast<NpFixture*>(info), info->userData); });
-        stopped = !goOn;
-        return goOn;
+        stopped = !goOn || world->dying;
+        return !stopped;
     }
 };
 
 struct RayQuery : b2RayCastCallback {
+    NpWorld* world = nullptr;
     b2Vec2 p1, p2;
     NpRayCastCallback callback = nullptr;
     std::vector<const NpFixture*> reported;
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override {
+        if (world->dying) return 0.0f;  // released by an earlier callback: stop the cast
         const NpFixture* info = np::InfoOf(fixture);
         if (info->dead) return -1.0f;
         b2Vec2 hitPoint = point, hitNormal = normal;
         float hitFraction = fraction;
         if (info->split()) {
-            // The inner diagonal between the pieces is no surface: take the nearest outer hit.
+            // Box2D reports each piece, and a piece entered from the other one reports the line
+            // where they meet. The whole outline answers once, whichever piece Box2D met first:
+            // where the segment enters the polygon, or nothing when it starts inside.
             if (std::find(reported.begin(), reported.end(), info) != reported.end()) return -1.0f;
             reported.push_back(info);
             b2RayCastInput input;
             input.p1 = p1;
             input.p2 = p2;
             input.maxFraction = 1.0f;
-            bool found = false;
-            for (int i = 0; i < info->pieceCount; ++i) {
-                b2RayCastOutput out;
-                if (info->pieces[i]->RayCast(&out, input, 0) && (!found || out.fraction < hitFraction)) {
-                    found = true;
-                    hitFraction = out.fraction;
-                    hitNormal = out.normal;
-                }
-            }
-            if (!found) return -1.0f;
+            b2RayCastOutput out;
+            if (!np::RayCastOutline(info->outline, fixture->GetBody()->GetTransform(), input, &out))
+                return -1.0f;
+            hitFraction = out.fraction;
+            hitNormal = out.normal;
             hitPoint = (1.0f - hitFraction) * p1 + hitFraction * p2;
         }
         return Guard("RayCast callback", 0.0f, [&] {
@@ -83,6 +84,16 @@ struct RayQuery : b2RayCastCallback {
                             np::ToNative(hitNormal), hitFraction);
         });
     }
+};
+
+struct ShapeInUse {
+    explicit ShapeInUse(NpShape* s) : shape(s) { ++shape->queries; }
+    ~ShapeInUse() {
+        if (--shape->queries == 0 && shape->released) delete shape;
+    }
+    ShapeInUse(const ShapeInUse&) = delete;
+    ShapeInUse& operator=(const ShapeInUse&) = delete;
+    NpShape* shape;
 };
 
 NpShape* Wrap(np::ShapeSet&& set) {
@@ -117,6 +128,11 @@ NpShape* CreatePolygonShape(const NativeVec2* vertices, int32_t count) {
 }
 
 void ReleaseShape(NpShape* shape) {
+    if (shape == nullptr) return;
+    if (shape->queries > 0) {
+        shape->released = true;
+        return;
+    }
     delete shape;
 }
 
@@ -124,7 +140,9 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
                 int32_t maskBits, NpQueryCallback callback) {
     if (world == nullptr || shape == nullptr || callback == nullptr || shape->set.count == 0) return false;
     return Guard("QueryShape", false, [&] {
+        if (world->dying) return false;
         OverlapQuery query;
+        query.world = world;
         query.shape = &shape->set;
         query.xf = b2Transform(np::ToB2(position), np::MakeRot(angle));
         query.childIndex = std::max(childIndex, 0);
@@ -142,12 +160,14 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
             }
         }
         // The host's callback may destroy or move bodies: Box2D's tree walk must not see that, so
-        // such changes are queued and applied when the query returns.
+        // such changes are queued and applied when the query returns. It may also release the
+        // shape, which then lives until the query is done with it.
         {
             np::BusyScope busy(world);
+            ShapeInUse inUse(shape);
             world->world.QueryAABB(&query, box);
         }
-        np::FlushOps(world);
+        np::Settle(world);
         return query.any;
     });
 }
@@ -155,7 +175,9 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
 void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback) {
     if (world == nullptr || callback == nullptr) return;
     GuardVoid("RayCast", [&] {
+        if (world->dying) return;
         RayQuery ray;
+        ray.world = world;
         ray.p1 = np::ToB2(point1);
         ray.p2 = np::ToB2(point2);
         ray.callback = callback;
@@ -164,7 +186,7 @@ void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCall
             np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
             world->world.RayCast(&ray, ray.p1, ray.p2);
         }
-        np::FlushOps(world);
+        np::Settle(world);
     });
 }
 

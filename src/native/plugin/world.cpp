@@ -1,5 +1,6 @@
 // Worlds, the contact listener and filter, and the queue of changes made while a world is locked.
 #include <algorithm>
+#include <iterator>
 
 #include "native/plugin/detail/plugin_state.h"
 
@@ -106,63 +107,115 @@ bool WorldFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
                  [&] { return owner->onShouldCollide(ToHandle(a), ToHandle(b), a->userData, b->userData); });
 }
 
-void FlushOps(NpWorld* w) {
-    if (w->locked() || w->ops.empty()) return;
-    ++w->busy;
-    // Ops queued while these run (from end-contact callbacks) join the same queue.
-    for (size_t i = 0; i < w->ops.size(); ++i) {
-        Op op = w->ops[i];
-        if (op.fixture != nullptr && op.fixture->dead && op.kind != OpKind::DestroyFixture) continue;
+namespace {
+
+// Frees a record of a live world.
+void FreeRecord(NpWorld* w, NpFixture* r) {
+    if (r->prevRecord != nullptr) {
+        r->prevRecord->nextRecord = r->nextRecord;
+    } else {
+        w->records = r->nextRecord;
+    }
+    if (r->nextRecord != nullptr) r->nextRecord->prevRecord = r->prevRecord;
+    for (auto it = w->pairs.begin(); it != w->pairs.end();) {
+        it = (it->first.first == r || it->first.second == r) ? w->pairs.erase(it) : std::next(it);
+    }
+    delete r;
+}
+
+void RunOp(NpWorld* w, const Op& op) {
+    if (op.fixture != nullptr) {
+        NpFixture* f = op.fixture;
+        if (f->dead) return;
+        if (Contains(w->goneBodies, f->body)) {
+            // Only a record never made in Box2D can outlive its body this way: it goes too.
+            f->dead = true;
+            w->graveyard.push_back(f);
+            return;
+        }
         switch (op.kind) {
-            case OpKind::None:
-                break;
             case OpKind::CreateFixture:
-                RealizeFixture(op.fixture);
+                RealizeFixture(f);
                 break;
             case OpKind::DestroyFixture:
-                if (!op.fixture->dead) {
-                    DestroyPieces(op.fixture);
-                    op.fixture->dead = true;
-                    w->graveyard.push_back(op.fixture);
-                }
+                DestroyFixtureNow(f);
                 break;
             case OpKind::ApplyFilter:
-                ApplyFilter(op.fixture);
-                break;
             case OpKind::Refilter:
-                for (int p = 0; p < op.fixture->pieceCount; ++p) op.fixture->pieces[p]->Refilter();
+                ApplyFilter(f);
                 break;
-            case OpKind::DestroyBody: {
-                // Later requests on this body have nothing left to act on.
-                for (size_t j = i + 1; j < w->ops.size(); ++j) {
-                    Op& later = w->ops[j];
-                    if (later.body == op.body || (later.fixture != nullptr && later.fixture->body == op.body))
-                        later.kind = OpKind::None;
-                }
-                std::vector<NpFixture*> records;
-                CollectBodyRecords(op.body, &records);
-                w->world.DestroyBody(op.body);
-                for (NpFixture* r : records) {
-                    r->dead = true;
-                    w->graveyard.push_back(r);
-                }
+            default:
                 break;
-            }
-            case OpKind::SetPosition:
-                op.body->SetTransform(op.position, op.body->GetAngle());
-                break;
-            case OpKind::SetAngle:
-                op.body->SetTransform(op.body->GetPosition(), op.angle);
-                break;
-            case OpKind::SetTransform:
-                op.body->SetTransform(op.position, op.angle);
-                break;
+        }
+        return;
+    }
+    // A request on a body that is gone has nothing left to act on.
+    if (op.body == nullptr || Contains(w->goneBodies, op.body)) return;
+    switch (op.kind) {
+        case OpKind::DestroyBody:
+            DestroyBodyNow(w, op.body);
+            break;
+        case OpKind::SetPosition:
+            op.body->SetTransform(op.position, op.body->GetAngle());
+            break;
+        case OpKind::SetAngle:
+            op.body->SetTransform(op.body->GetPosition(), op.angle);
+            break;
+        case OpKind::SetTransform:
+            op.body->SetTransform(op.position, op.angle);
+            break;
+        default:
+            break;
+    }
+}
+
+// Applies the queued changes in request order; those queued meanwhile (from end-contact
+// callbacks) join the same queue. Then frees the records destroyed on the way.
+void FlushOps(NpWorld* w) {
+    {
+        BusyScope busy(w);
+        for (size_t i = 0; i < w->ops.size() && !w->dying; ++i) {
+            const Op op = w->ops[i];  // a copy: running it may grow the queue
+            RunOp(w, op);
         }
     }
     w->ops.clear();
-    for (NpFixture* r : w->graveyard) delete r;
+    w->doomedBodies.clear();
+    w->goneBodies.clear();
+    for (NpFixture* r : w->graveyard) FreeRecord(w, r);
     w->graveyard.clear();
-    --w->busy;
+}
+
+}  // namespace
+
+void Settle(NpWorld* w) {
+    if (w->locked()) return;  // an outer call on this world settles it
+    if (!w->dying) FlushOps(w);
+    if (w->dying) FreeWorld(w);
+}
+
+void FreeWorld(NpWorld* w) {
+    NpFixture* r = w->records;
+    delete w;  // b2World's destructor raises no callback
+    while (r != nullptr) {
+        NpFixture* next = r->nextRecord;
+        delete r;
+        r = next;
+    }
+}
+
+void DestroyBodyNow(NpWorld* w, b2Body* body) {
+    if (!Contains(w->doomedBodies, body)) w->doomedBodies.push_back(body);
+    w->goneBodies.push_back(body);  // requests from its end-contact callbacks are dropped
+    std::vector<NpFixture*> records;
+    CollectBodyRecords(body, &records);
+    for (NpFixture* r : records) {
+        if (r->dead) continue;
+        r->dead = true;
+        w->graveyard.push_back(r);
+    }
+    BusyScope busy(w);
+    w->world.DestroyBody(body);  // end-contact callbacks run here
 }
 
 void CollectBodyRecords(b2Body* body, std::vector<NpFixture*>* out) {
@@ -202,31 +255,31 @@ void Step(NpWorld* world, float timeStep, int32_t velocityIterations, int32_t po
             return;
         }
         ++world->stepStamp;
-        world->world.Step(timeStep, velocityIterations, positionIterations);
-        np::FlushOps(world);
+        {
+            // Also covers Box2D's search for new pairs, whose filter calls come before it locks.
+            np::BusyScope busy(world);
+            world->world.Step(timeStep, velocityIterations, positionIterations);
+        }
+        np::Settle(world);
     });
 }
 
 void DestroyWorld(NpWorld* world) {
     if (world == nullptr) return;
     GuardVoid("DestroyWorld", [&] {
-        if (world->world.IsLocked()) {
-            np::LogError("DestroyWorld called while the world is stepping");
+        if (world->dying) return;
+        if (world->locked()) {
+            // Released from one of its own callbacks while Box2D or the plug-in still walks it:
+            // the outermost call frees it on its way out. Nothing more reaches the host.
+            world->dying = true;
+            world->onBegin = nullptr;
+            world->onEnd = nullptr;
+            world->onPreSolve = nullptr;
+            world->onPostSolve = nullptr;
+            world->onShouldCollide = nullptr;
             return;
         }
-        std::vector<NpFixture*> records;
-        for (b2Body* b = world->world.GetBodyList(); b != nullptr; b = b->GetNext())
-            np::CollectBodyRecords(b, &records);
-        for (const np::Op& op : world->ops) {
-            if (op.kind == np::OpKind::CreateFixture &&
-                std::find(records.begin(), records.end(), op.fixture) == records.end())
-                records.push_back(op.fixture);
-        }
-        for (NpFixture* r : world->graveyard) {
-            if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
-        }
-        delete world;  // b2World's destructor raises no callback
-        for (NpFixture* r : records) delete r;
+        np::FreeWorld(world);
     });
 }
 
@@ -244,7 +297,7 @@ void CreateContactListener(NpWorld* world) {
 
 void SetContactListener(NpWorld* world, NpContactCallback begin, NpContactCallback end,
                         NpPreSolveCallback preSolve, NpPostSolveCallback postSolve) {
-    if (world == nullptr) return;
+    if (world == nullptr || world->dying) return;
     world->onBegin = begin;
     world->onEnd = end;
     world->onPreSolve = preSolve;
@@ -257,7 +310,7 @@ void CreateContactFilter(NpWorld* world) {
 }
 
 void SetContactFilter(NpWorld* world, NpShouldCollideCallback shouldCollide) {
-    if (world == nullptr) return;
+    if (world == nullptr || world->dying) return;
     world->onShouldCollide = shouldCollide;
     world->world.SetContactFilter(&world->filter);
 }

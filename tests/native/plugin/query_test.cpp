@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "native/plugin/native_box2d.h"
@@ -204,6 +206,155 @@ TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns)
         EXPECT_EQ(GetBodyCount(world), 0) << round;
         EXPECT_FALSE(IsWorldLocked(world));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Regular polygons of radius 2 at the origin with one edge centred on native +y, so that the
+// edge's distance from the centre is 2 cos(pi / n). Those of 9 and 10 vertices are made of two
+// pieces that meet on a chord near native y = 0.
+std::vector<NativeVec2> EdgeUp(int n) {
+    std::vector<NativeVec2> v;
+    const float step = 6.28318548f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        const float a = 1.57079637f - 0.5f * step + step * static_cast<float>(i);
+        v.push_back({2.0f * CppCos(a), 2.0f * CppSin(a)});
+    }
+    return v;
+}
+
+struct Hit {
+    int32_t id;
+    NativeVec2 point, normal;
+    float fraction;
+};
+std::vector<Hit>* g_rayHits = nullptr;
+
+float RecordRay(NpFixture*, int32_t userData, NativeVec2 point, NativeVec2 normal, float fraction) {
+    g_rayHits->push_back({userData, point, normal, fraction});
+    return 1.0f;
+}
+
+struct Ray {
+    const char* name;
+    NativeVec2 from, to;
+    bool hits;
+    float normalY;  // of the edge met, which is horizontal
+};
+
+// Whatever the vertex count, a ray from inside meets nothing and one from outside meets the outer
+// edge once, also when it crosses the line where the two pieces meet.
+const Ray kRays[] = {
+    {"FromInsideAcrossTheSplitDown", {0.0f, 0.5f}, {0.0f, -5.0f}, false, 0.0f},
+    {"FromInsideAcrossTheSplitUp", {0.0f, -0.8f}, {0.0f, 5.0f}, false, 0.0f},
+    {"FromInsideOutOfOnePiece", {0.1f, 0.5f}, {0.1f, 5.0f}, false, 0.0f},
+    {"FromAboveThroughBothPieces", {0.0f, 5.0f}, {0.0f, -5.0f}, true, 1.0f},
+    {"FromAboveEndingInside", {0.2f, 5.0f}, {0.2f, -0.5f}, true, 1.0f},
+};
+
+struct RayCase {
+    int vertices;
+    const Ray* ray;
+};
+
+std::vector<RayCase> AllRayCases() {
+    std::vector<RayCase> cases;
+    for (int n : {8, 9, 10})
+        for (const Ray& r : kRays) cases.push_back({n, &r});
+    return cases;
+}
+
+class PluginSplitRay : public ::testing::TestWithParam<RayCase> {
+protected:
+    void SetUp() override {
+        world = CreateWorld({0.0f, 0.0f});
+        g_rayHits = &rayHits;
+        NpBody* b = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
+        const std::vector<NativeVec2> v = EdgeUp(GetParam().vertices);
+        fixture = AddPolygonFixture(b, v.data(), static_cast<int32_t>(v.size()), Def(7));
+    }
+    void TearDown() override { DestroyWorld(world); }
+
+    NpWorld* world = nullptr;
+    NpFixture* fixture = nullptr;
+    std::vector<Hit> rayHits;
+};
+
+TEST_P(PluginSplitRay, MeetsOnlyTheOuterSurface) {
+    const RayCase& c = GetParam();
+    ASSERT_NE(fixture, nullptr);
+    RayCast(world, c.ray->from, c.ray->to, RecordRay);
+    if (!c.ray->hits) {
+        EXPECT_TRUE(rayHits.empty()) << "fraction " << rayHits[0].fraction;
+        return;
+    }
+    ASSERT_EQ(rayHits.size(), 1u);
+    const Hit& h = rayHits[0];
+    EXPECT_EQ(h.id, 7);
+    const float edgeY = 2.0f * std::cos(3.14159265f / static_cast<float>(c.vertices)) * c.ray->normalY;
+    const float fraction = (c.ray->from.y - edgeY) / (c.ray->from.y - c.ray->to.y);
+    EXPECT_NEAR(h.fraction, fraction, 1e-5f);
+    EXPECT_NEAR(h.point.x, c.ray->from.x, 1e-5f);
+    EXPECT_NEAR(h.point.y, edgeY, 1e-5f);
+    EXPECT_NEAR(h.normal.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(h.normal.y, c.ray->normalY, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polygons, PluginSplitRay, ::testing::ValuesIn(AllRayCases()),
+                         [](const ::testing::TestParamInfo<RayCase>& info) {
+                             return std::to_string(info.param.vertices) + "Vertices_" + info.param.ray->name;
+                         });
+
+// Two split polygons along one ray: each is reported once, where the ray enters it.
+TEST_F(PluginQuery, SplitPolygonsAlongARayAreReportedOnceEachAtTheirOuterEdge) {
+    std::vector<Hit> rayHits;
+    g_rayHits = &rayHits;
+    const std::vector<NativeVec2> v = EdgeUp(10);
+    for (int i = 0; i < 2; ++i) {
+        NpBody* b = CreateBody(world, At(STATIC_BODY, 0.0f, 6.0f * static_cast<float>(i)));
+        AddPolygonFixture(b, v.data(), 10, Def(10 + i));
+    }
+    RayCast(world, {0.0f, -5.0f}, {0.0f, 12.0f}, RecordRay);
+    ASSERT_EQ(rayHits.size(), 2u);
+    std::sort(rayHits.begin(), rayHits.end(),
+              [](const Hit& a, const Hit& b) { return a.fraction < b.fraction; });
+    const float apothem = 2.0f * std::cos(3.14159265f / 10.0f);
+    EXPECT_EQ(rayHits[0].id, 10);
+    EXPECT_NEAR(rayHits[0].point.y, -apothem, 1e-5f);
+    EXPECT_EQ(rayHits[1].id, 11);
+    EXPECT_NEAR(rayHits[1].point.y, 6.0f - apothem, 1e-5f);
+    for (const Hit& h : rayHits) EXPECT_NEAR(h.normal.y, -1.0f, 1e-5f);
+
+    // A split query shape over both split fixtures names each once.
+    hits.clear();
+    NpShape* shape = CreatePolygonShape(v.data(), 10);
+    QueryShape(world, shape, 0, {0.0f, 3.0f}, 0.0f, -1, Collect);
+    ReleaseShape(shape);
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<int32_t>{10, 11}));
+}
+
+}  // namespace
+
+namespace {
+
+NpShape* g_released = nullptr;
+
+// The host may release the query's shape from the query's own callback; the walk goes on with it.
+TEST_F(PluginQuery, ShapeReleasedFromItsOwnQueryCallbackLastsUntilTheQueryEnds) {
+    for (int i = 0; i < 3; ++i) AddWall(i + 1, 2.0f * static_cast<float>(i), 0.0f);
+    g_released = CreatePolygonShape(EdgeUp(10).data(), 10);  // two pieces: each one is tested
+    ASSERT_NE(g_released, nullptr);
+    EXPECT_TRUE(QueryShape(world, g_released, 0, {2.0f, 0.0f}, 0.0f, -1, [](NpFixture*, int32_t userData) {
+        if (g_released != nullptr) ReleaseShape(g_released);
+        g_released = nullptr;
+        g_hits->push_back(userData);
+        return true;
+    }));
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<int32_t>{1, 2, 3}));
 }
 
 }  // namespace

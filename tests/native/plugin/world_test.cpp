@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "native/plugin/native_box2d.h"
+#include "native/plugin/support/plugin_script.h"
 
 namespace {
 
@@ -286,6 +288,174 @@ TEST_F(PluginWorld, DebugDrawEmitsTheShapesThroughTheCallbacks) {
     InitDebugDraw(0, nullptr, nullptr, nullptr, nullptr, nullptr);
     DrawDebugData(world);  // without callbacks nothing is drawn
     EXPECT_EQ(g_lineVertices, 8);
+}
+
+}  // namespace
+
+namespace {
+
+using plugin_test::BodyAt;
+using plugin_test::Script;
+using plugin_test::Shape;
+
+// A row of three touching balls: A, B, C (colliders 1, 2, 3).
+struct Row {
+    Script script;
+    NpWorld* world = nullptr;
+    NpBody* body[3] = {};
+    NpFixture* fixture[3] = {};
+    bool requested = false;
+    int callbacksAfter = 0;
+
+    // Queues work of every kind, then asks for the world's release from inside a callback.
+    void ReleaseWorld() {
+        AddCircleFixture(body[0], 0.2f, {0.0f, 0.0f}, Shape(9));
+        DestroyShape(fixture[2]);
+        SetPosition(body[0], {3.0f, 3.0f});
+        DestroyBody(world, body[1]);
+        DestroyWorld(world);
+        requested = true;
+        // The world stays readable until the outermost call returns, but does nothing more.
+        EXPECT_TRUE(IsWorldLocked(world));
+        DestroyWorld(world);
+        NpShape* probe = CreateCircleShape(5.0f, {0.0f, 0.0f});
+        EXPECT_FALSE(
+            QueryShape(world, probe, 0, {0.0f, 0.0f}, 0.0f, -1, [](NpFixture*, int32_t) { return true; }));
+        ReleaseShape(probe);
+    }
+    // Every callback starts here: false once the release was asked for.
+    bool Live() {
+        if (requested) ++callbacksAfter;
+        return !requested;
+    }
+};
+Row* g_row = nullptr;
+
+struct Place {
+    const char* name;
+    std::function<void(Row&)> drive;
+};
+
+const Place kPlaces[] = {
+    {"BeginContactInStep",
+     [](Row& r) {
+         r.script.onBegin = [&r](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) {
+             if (r.Live()) r.ReleaseWorld();
+         };
+         Step(r.world, 1.0f / 30.0f, 10, 50);
+     }},
+    {"ShouldCollideInPairSearch",
+     [](Row& r) {
+         r.script.onShouldCollide = [&r](NpFixture*, NpFixture*, int32_t, int32_t) {
+             if (r.Live()) r.ReleaseWorld();
+             return true;
+         };
+         Step(r.world, 1.0f / 30.0f, 10, 50);
+     }},
+    {"EndContactOfADirectDestruction",
+     [](Row& r) {
+         Step(r.world, 1.0f / 30.0f, 10, 50);
+         r.script.onEnd = [&r](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) {
+             if (r.Live()) r.ReleaseWorld();
+         };
+         DestroyBody(r.world, r.body[1]);
+     }},
+    {"EndContactWhenTheStepEnds",
+     [](Row& r) {
+         r.script.onBegin = [&r](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) {
+             DestroyBody(r.world, r.body[1]);
+         };
+         r.script.onEnd = [&r](NpContact*, NpFixture*, NpFixture*, int32_t, int32_t) {
+             if (r.Live()) r.ReleaseWorld();
+         };
+         Step(r.world, 1.0f / 30.0f, 10, 50);
+     }},
+    {"QueryCallback",
+     [](Row& r) {
+         NpShape* probe = CreateCircleShape(5.0f, {0.0f, 0.0f});
+         QueryShape(r.world, probe, 0, {0.0f, 0.0f}, 0.0f, -1, [](NpFixture*, int32_t) {
+             if (g_row->Live()) g_row->ReleaseWorld();
+             return true;
+         });
+         ReleaseShape(probe);
+     }},
+    {"RayCallback",
+     [](Row& r) {
+         RayCast(r.world, {-5.0f, 0.0f}, {5.0f, 0.0f},
+                 [](NpFixture*, int32_t, NativeVec2, NativeVec2, float) {
+                     if (g_row->Live()) g_row->ReleaseWorld();
+                     return 1.0f;
+                 });
+     }},
+    {"DebugDrawCallback",
+     [](Row& r) {
+         InitDebugDraw(
+             0x1, [](int32_t) {}, [] {},
+             [](float, float, float) {
+                 if (g_row->Live()) g_row->ReleaseWorld();
+             },
+             [](float, float, float, float) {}, nullptr);
+         DrawDebugData(r.world);
+         InitDebugDraw(0, nullptr, nullptr, nullptr, nullptr, nullptr);
+     }},
+};
+
+class PluginWorldRelease : public ::testing::TestWithParam<Place> {
+protected:
+    void SetUp() override {
+        g_row = &row;
+        row.world = CreateWorld({0.0f, 0.0f});
+        row.script.Attach(row.world);
+        for (int i = 0; i < 3; ++i) {
+            row.body[i] = CreateBody(row.world, BodyAt(DYNAMIC_BODY, 0.6f * static_cast<float>(i), 0.0f));
+            row.fixture[i] = AddCircleFixture(row.body[i], 0.5f, {0.0f, 0.0f}, Shape(i + 1));
+        }
+    }
+    void TearDown() override {
+        if (!row.requested) DestroyWorld(row.world);
+        row.script.Detach();
+        g_row = nullptr;
+    }
+
+    Row row;
+};
+
+// Released from inside one of its callbacks, the world goes when the outermost call on it returns,
+// with everything queued meanwhile, and raises no callback after the request.
+TEST_P(PluginWorldRelease, FromInsideACallbackWaitsForTheOutermostCall) {
+    GetParam().drive(row);
+    EXPECT_TRUE(row.requested);
+    EXPECT_EQ(row.callbacksAfter, 0);
+    EXPECT_TRUE(row.script.errors.empty()) << row.script.errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PluginWorldRelease, ::testing::ValuesIn(kPlaces),
+                         [](const ::testing::TestParamInfo<Place>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PluginWorldPairSearch, ShouldCollideRunsWithTheWorldLocked) {
+    Script script;
+    NpWorld* world = CreateWorld({0.0f, 0.0f});
+    script.Attach(world);
+    NpBody* a = CreateBody(world, BodyAt(DYNAMIC_BODY, 0.0f, 0.0f));
+    NpBody* b = CreateBody(world, BodyAt(DYNAMIC_BODY, 0.6f, 0.0f));
+    AddCircleFixture(a, 0.5f, {0.0f, 0.0f}, Shape(1));
+    AddCircleFixture(b, 0.5f, {0.0f, 0.0f}, Shape(2));
+    std::vector<bool> locked;
+    // New pairs are first filtered before Box2D locks the world for the step proper.
+    script.onShouldCollide = [&](NpFixture*, NpFixture*, int32_t, int32_t) {
+        locked.push_back(IsWorldLocked(world));
+        DestroyBody(world, b);
+        return true;
+    };
+    Step(world, 1.0f / 30.0f, 10, 50);
+    ASSERT_FALSE(locked.empty());
+    for (bool l : locked) EXPECT_TRUE(l);
+    EXPECT_EQ(GetBodyCount(world), 1);
+    EXPECT_TRUE(script.errors.empty());
+    DestroyWorld(world);
+    script.Detach();
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ bool FromHull(const b2Vec2* hull, int n, ShapeSet* out) {
     out->count = 2;
     out->pieces[0] = MakePolygon(hull, k + 1);
     out->pieces[1] = MakePolygon(second, m);
+    // Normals as Box2D computes them, so an outer edge gives the same normal as in its piece.
+    Outline& outline = out->outline;
+    outline.count = n;
+    for (int i = 0; i < n; ++i) {
+        outline.vertices[i] = hull[i];
+        outline.normals[i] = b2Cross(hull[(i + 1) % n] - hull[i], 1.0f);
+        outline.normals[i].Normalize();
+    }
     return true;
 }
 
@@ -97,6 +105,33 @@ int ConvexHull(const b2Vec2* points, int count, b2Vec2* hull) {
     const int size = k - 1;  // the last point repeats the first
     for (int i = 0; i < size; ++i) hull[i] = chain[i];
     return size < 3 ? 0 : size;
+}
+
+bool RayCastOutline(const Outline& outline, const b2Transform& xf, const b2RayCastInput& input,
+                    b2RayCastOutput* output) {
+    // Box2D's clipping of the segment against every edge's half plane, in the outline's frame.
+    const b2Vec2 p1 = b2MulT(xf.q, input.p1 - xf.p);
+    const b2Vec2 p2 = b2MulT(xf.q, input.p2 - xf.p);
+    const b2Vec2 d = p2 - p1;
+    float lower = 0.0f, upper = input.maxFraction;
+    int index = -1;
+    for (int i = 0; i < outline.count; ++i) {
+        const float numerator = b2Dot(outline.normals[i], outline.vertices[i] - p1);
+        const float denominator = b2Dot(outline.normals[i], d);
+        if (denominator == 0.0f) {
+            if (numerator < 0.0f) return false;  // parallel and outside this edge
+        } else if (denominator < 0.0f && numerator < lower * denominator) {
+            lower = numerator / denominator;  // the segment enters this half plane
+            index = i;
+        } else if (denominator > 0.0f && numerator < upper * denominator) {
+            upper = numerator / denominator;  // the segment leaves it
+        }
+        if (upper < lower) return false;
+    }
+    if (index < 0) return false;  // starts inside: no surface is met on the way in
+    output->fraction = lower;
+    output->normal = b2Mul(xf.q, outline.normals[index]);
+    return true;
 }
 
 bool BuildPolygon(const NativeVec2* vertices, int32_t count, ShapeSet* out) {

@@ -57,10 +57,19 @@ inline b2Rot MakeRot(float angle) {
     return q;
 }
 
+// The whole outline of a polygon that is split into pieces, for ray casts: the line where the
+// pieces meet is no surface.
+struct Outline {
+    int count = 0;
+    b2Vec2 vertices[MAX_POLYGON_VERTICES_COUNT];
+    b2Vec2 normals[MAX_POLYGON_VERTICES_COUNT];
+};
+
 // One logical shape: a Box2D shape, or two polygon pieces of a convex polygon of 9 or 10 vertices.
 struct ShapeSet {
     int count = 0;
     std::unique_ptr<b2Shape> pieces[2];
+    Outline outline;  // filled when count is 2
 };
 
 // Geometry builders; false (with the reason logged) on invalid input.
@@ -70,20 +79,31 @@ bool BuildPolygon(const NativeVec2* vertices, int32_t count, ShapeSet* out);
 bool BuildChain(const NativeVec2* vertices, int32_t count, bool loop, ShapeSet* out);
 // Convex hull (counter-clockwise, collinear and welded points dropped) of up to 10 points.
 int ConvexHull(const b2Vec2* points, int count, b2Vec2* hull);
+// Box2D's polygon ray cast over a whole outline placed at xf: the entry point of a segment that
+// starts outside, nothing for one that starts inside.
+bool RayCastOutline(const Outline& outline, const b2Transform& xf, const b2RayCastInput& input,
+                    b2RayCastOutput* output);
 
 }  // namespace np
 
 // Handle types of the interface.
 struct NpShape {
     np::ShapeSet set;
+    int queries = 0;        // queries under way with this shape
+    bool released = false;  // released from inside one of them: freed when the last one ends
 };
 
+// A fixture record is owned by its world (a list of every record) and freed only once no callback
+// and no queued change can reach it any more: at the end of the settle that follows its
+// destruction, or with the world.
 struct NpFixture {
     NpWorld* world = nullptr;
     b2Body* body = nullptr;
     int32_t userData = 0;
     b2Fixture* pieces[2] = {nullptr, nullptr};
     int pieceCount = 0;
+    bool splitPieces = false;  // two pieces once made; fixed for the record's life
+    np::Outline outline;       // of a split polygon
     // Box2D's filter words are 16 bits; the game's layout needs 32, so the plug-in keeps the
     // filter here and its contact filter applies it (Box2D's own filter passes everything).
     int32_t categoryBits = 1;
@@ -95,9 +115,11 @@ struct NpFixture {
     float friction = 0.0f;
     np::ShapeSet pendingShapes;
     bool pendingCreate = false;
-    bool dead = false;
+    bool dead = false;  // destroyed or being destroyed: every request on it is ignored
+    NpFixture* prevRecord = nullptr;
+    NpFixture* nextRecord = nullptr;
 
-    bool split() const { return pendingShapes.count > 1 || pieceCount > 1; }
+    bool split() const { return splitPieces; }
 };
 
 namespace np {
@@ -169,9 +191,13 @@ struct NpWorld {
     NpPostSolveCallback onPostSolve = nullptr;
     NpShouldCollideCallback onShouldCollide = nullptr;
     std::uint64_t stepStamp = 0;
-    int busy = 0;  // > 0 while the plug-in itself changes the world's structure
+    int busy = 0;  // > 0 while a plug-in call that may raise callbacks runs
     std::vector<np::Op> ops;
-    std::vector<NpFixture*> graveyard;
+    NpFixture* records = nullptr;       // every fixture record of the world
+    std::vector<NpFixture*> graveyard;  // destroyed records, freed when the world settles
+    std::vector<b2Body*> doomedBodies;  // destruction requested; cleared when the world settles
+    std::vector<b2Body*> goneBodies;    // destroyed by Box2D; cleared when the world settles
+    bool dying = false;                 // released from inside a callback; freed when it settles
     std::map<np::PairKey, np::PairState> pairs;
 
     bool locked() const { return busy > 0 || world.IsLocked(); }
@@ -188,14 +214,31 @@ struct BusyScope {
     NpWorld* world;
 };
 
-// Applies the queued changes once the world is unlocked.
-void FlushOps(NpWorld* world);
+// Ends every plug-in call that may have raised callbacks. Once no call on the world is left on
+// the stack, applies the queued changes (their callbacks may queue more), frees the destroyed
+// records, and frees the world itself when it was released meanwhile: the caller must not touch
+// the world after this.
+void Settle(NpWorld* world);
+// Frees a world now, with every record; no callback is raised.
+void FreeWorld(NpWorld* world);
+
+void LinkRecord(NpWorld* world, NpFixture* info);
 // Makes the Box2D fixtures of a record whose shapes are in pendingShapes.
 void RealizeFixture(NpFixture* info);
-// Destroys the Box2D fixtures of a record now (world unlocked).
-void DestroyPieces(NpFixture* info);
+// Destroys a fixture now (Box2D unlocked): the record is marked dead first, so that requests
+// from the end-contact callbacks are ignored, and goes to the graveyard.
+void DestroyFixtureNow(NpFixture* info);
+// Destroys a body now (Box2D unlocked), with the same care for its records and for requests
+// aimed at the body from its end-contact callbacks.
+void DestroyBodyNow(NpWorld* world, b2Body* body);
 void ApplyFilter(NpFixture* info);
-// Frees the records of every fixture of a body (after Box2D destroyed them).
+// The records of every fixture of a body, once each.
 void CollectBodyRecords(b2Body* body, std::vector<NpFixture*>* out);
+
+inline bool Contains(const std::vector<b2Body*>& bodies, const b2Body* body) {
+    for (const b2Body* b : bodies)
+        if (b == body) return true;
+    return false;
+}
 
 }  // namespace np
