@@ -209,10 +209,12 @@ TEST_F(TcpTest, ThrowingCallbackDoesNotStopLaterPackets) {
     EXPECT_EQ(clientSide.received[1].data[0], 2);
 }
 
-// The flat interface drives one process-wide manager with plain function pointers.
+// The flat interface drives one process-wide manager with plain function pointers, so its callbacks
+// can only reach process-wide state; each run of the test starts it afresh.
 std::vector<std::string> g_flatEvents;
 
 TEST(CdllFlatTest, TcpRoundTripThroughTheFlatCalls) {
+    g_flatEvents.clear();
     Recorder serverSide;
     CdllTcpHandlers h = serverSide.Handlers();
     CdllTcp* server = CdllTcpCreate(&h);
