@@ -225,10 +225,9 @@ def gen_codec_header(s):
 
 def encode_body(s, comp):
     out = []
-    policy = policy_expr(comp)
     for f in comp.fields:
         if f.kind == "list":
-            out.append("    if (!detail::CountFits(%s, %s.size(), %s)) return -1;\n" % (f.count, f.name, policy))
+            out.append("    if (!detail::CountFits(%s, %s.size())) return -1;\n" % (f.count, f.name))
         elif f.kind == "fixed":
             out.append("    if (%s.size() < %d) return -1;\n" % (f.name, f.size))
     for f in comp.fields:
