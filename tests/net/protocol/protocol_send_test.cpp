@@ -31,8 +31,7 @@ TEST(ProtocolSend, ANegativeCountTravelsWithNoElements) {
         const char* packet;
     };
     const Case cases[] = {
-        {"race command",
-         [](ClientNet& n, auto bytes, auto) { return SendCR_RaceCmd(n, 255, -1, bytes, ""); },
+        {"race command", [](ClientNet& n, auto bytes, auto) { return SendCR_RaceCmd(n, 255, -1, bytes, ""); },
          "31 00 0E 00 00 00 00 00  FF  FF FF FF FF"},
         {"race command without a block",
          [](ClientNet& n, auto, auto) { return SendCR_RaceCmd(n, 255, -4, {}, ""); },
@@ -46,7 +45,9 @@ TEST(ProtocolSend, ANegativeCountTravelsWithNoElements) {
     };
     for (const Case& c : cases) {
         RecordingHub hub;
-        ASSERT_TRUE(c.send(hub.net, std::span<const std::uint8_t>(command), std::span<const SeRaceSendInfo>(players))) << c.what;
+        ASSERT_TRUE(
+            c.send(hub.net, std::span<const std::uint8_t>(command), std::span<const SeRaceSendInfo>(players)))
+            << c.what;
         ASSERT_EQ(hub.packets.size(), 1u) << c.what;
         EXPECT_EQ(hub.packets[0], Hex(c.packet)) << c.what;
     }
