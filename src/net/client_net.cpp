@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/time.h"
+#include "net/log_text.h"
 #include "net/match_flags.h"
 
 namespace client::Net {
@@ -42,8 +43,9 @@ float ClientNet::Now() const {
     return m_clock ? m_clock() : engine::Time::realtimeSinceStartup();
 }
 
+// The library quotes addresses and callback failures in its texts; none may carry a control byte.
 void ClientNet::NetLog(const std::string& text) {
-    engine::Debug::Log(text);
+    engine::Debug::Log(EscapeLogText(text));
 }
 
 bool ClientNet::Init() {
@@ -124,6 +126,7 @@ bool ClientNet::ConnectToRaceUdpServer(const std::string& sIp, std::int32_t iPor
 void ClientNet::Update() {
     std::lock_guard lock(m_lock);
     ::Update();
+    m_packetLog.Flush();
 }
 
 void ClientNet::UpdateUDP() {
@@ -133,6 +136,7 @@ void ClientNet::UpdateUDP() {
     } else if (bUdpInit) {
         UpdateUdp();
     }
+    m_packetLog.Flush();
 }
 
 void ClientNet::DisconnectUDP() {
@@ -173,8 +177,9 @@ bool ClientNet::Process(NetServer server, const std::uint8_t* pkData, std::int32
     std::lock_guard lock(m_lock);
     if (pkData == nullptr || iSize < kHeaderSize) return false;
     if (iSize > kParseBufferSize) {
-        engine::Debug::LogError("Dropped a packet of " + std::to_string(iSize) + " bytes: larger than the " +
-                                std::to_string(kParseBufferSize) + "-byte parse buffer");
+        m_packetLog.Error("Dropped a packet larger than the parse buffer",
+                          "Dropped a packet of " + std::to_string(iSize) + " bytes: larger than the " +
+                              std::to_string(kParseBufferSize) + "-byte parse buffer");
         return false;
     }
     const std::uint32_t cmdId =
@@ -200,21 +205,24 @@ bool ClientNet::Process(NetServer server, const std::uint8_t* pkData, std::int32
 // logging itself must not throw out of the guard either.
 void ClientNet::LogMalformed(const char* where, const char* error) noexcept {
     try {
-        engine::Debug::LogError(std::string(where) + ": dropped malformed packet : " + error);
+        const std::string key = std::string(where) + ": dropped malformed packet";
+        m_packetLog.Error(key, key + " : " + error);
     } catch (...) {
     }
 }
 
-void ClientNet::LogFailure(const std::exception& e) noexcept {
+// A handler's message may quote what the packet carried: it is escaped like every packet error.
+void ClientNet::LogFailure(const char* where, const std::exception& e) noexcept {
     try {
-        engine::Debug::LogException(e);
+        m_packetLog.Exception(std::string(where) + ": handler failure", e);
     } catch (...) {
     }
 }
 
 void ClientNet::LogFailure(const char* where) noexcept {
     try {
-        engine::Debug::LogError(std::string(where) + ": unknown failure while handling a packet");
+        const std::string line = std::string(where) + ": unknown failure while handling a packet";
+        m_packetLog.Error(line, line);
     } catch (...) {
     }
 }
@@ -303,12 +311,12 @@ void ClientNet::OnNetDisconnect(const CHOCK& pSock, std::int32_t iCode, std::int
 void ClientNet::OnNetUdpConnected(std::int32_t iID, const std::string& sIp, std::int32_t iPort) {
     std::lock_guard lock(m_lock);
     if (iPort != _rsCfg.iPort) {
-        engine::Debug::LogError("Unknow Udp Connect " + sIp + ":" + std::to_string(iPort));
+        m_packetLog.Error("Unknow Udp Connect", "Unknow Udp Connect " + sIp + ":" + std::to_string(iPort));
         return;
     }
     raceSockID = iID;
     m_udpConnecting = -1;
-    engine::Debug::Log("Raceserver Connected : " + sIp + ":" + std::to_string(iPort) + "-" +
+    engine::Debug::Log("Raceserver Connected : " + EscapeLogText(sIp) + ":" + std::to_string(iPort) + "-" +
                        std::to_string(iID));
     if (onRSConnected) {
         auto handler = onRSConnected;
@@ -319,8 +327,8 @@ void ClientNet::OnNetUdpConnected(std::int32_t iID, const std::string& sIp, std:
 void ClientNet::OnNetUdpRecv(std::int32_t iID, const std::uint8_t* pkData, std::int32_t iSize) {
     std::lock_guard lock(m_lock);
     if (iID != raceSockID) {
-        engine::Debug::LogError("Unknow Udp Data : " + std::to_string(iID) +
-                                ". Cur:" + std::to_string(raceSockID));
+        m_packetLog.Error("Unknow Udp Data",
+                          "Unknow Udp Data : " + std::to_string(iID) + ". Cur:" + std::to_string(raceSockID));
         return;
     }
     Guarded("OnNetUdpRecv", [&] { ProcessRCData(pkData, iSize, raceSock.pSock); });
@@ -425,7 +433,8 @@ void ClientNet::skipPingRetOnce() {
 
 void ClientNet::OnPingReply(const std::uint8_t* pData, std::int32_t iSize) {
     if (iSize != TcpPing::PING_SIZE) {
-        engine::Debug::LogError("Pingret data is error size:" + std::to_string(iSize));
+        m_packetLog.Error("Pingret data is error size",
+                          "Pingret data is error size:" + std::to_string(iSize));
         return;
     }
     if (std::this_thread::get_id() == holdTheadID) {

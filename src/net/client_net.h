@@ -31,6 +31,7 @@
 
 #include "net/net_dll.h"
 #include "net/net_stream.h"
+#include "net/packet_log.h"
 #include "net/tcp_ping.h"
 
 namespace client::Net {
@@ -153,6 +154,9 @@ public:
     std::recursive_mutex& lockObject() { return m_lock; }
     /// Real time in seconds since start-up (the engine's real-time clock unless replaced).
     void SetClock(Clock clock);
+    /// Where errors caused by received packets are logged (rate-limited, escaped); the catalogue's
+    /// dispatch reports through it too.
+    PacketLog& packetLog() { return m_packetLog; }
 
     float gateRtt() const {
         std::lock_guard lock(m_lock);
@@ -191,14 +195,14 @@ private:
         } catch (const UnmarshalException& e) {
             LogMalformed(where, e.what());
         } catch (const std::exception& e) {
-            LogFailure(e);
+            LogFailure(where, e);
         } catch (...) {
             LogFailure(where);
         }
     }
-    static void LogMalformed(const char* where, const char* error) noexcept;
-    static void LogFailure(const std::exception& e) noexcept;
-    static void LogFailure(const char* where) noexcept;
+    void LogMalformed(const char* where, const char* error) noexcept;
+    void LogFailure(const char* where, const std::exception& e) noexcept;
+    void LogFailure(const char* where) noexcept;
     float Now() const;
 
     mutable std::recursive_mutex m_lock;
@@ -217,6 +221,7 @@ private:
     /// race link's handler although it never became raceSockID.
     std::int32_t m_udpConnecting = -1;
     Clock m_clock;
+    PacketLog m_packetLog{[this] { return static_cast<double>(Now()); }};
     float m_gateRtt = 0.0f;
 };
 

@@ -316,6 +316,48 @@ TEST_F(HubLinkTest, UdpConnectDataAndDisconnectFollowTheRaceAddress) {
     EXPECT_EQ(downs, (std::vector<std::pair<NetServer, std::int32_t>>{{NetServer::Race, 0}}));
 }
 
+TEST_F(HubLinkTest, AFloodOfBadPacketsLogsABurstThenTheCountOfTheRest) {
+    float now = 100.0f;
+    hub.SetClock([&] { return now; });
+    const std::vector<std::uint8_t> empty;
+    constexpr int kFlood = 5000;
+    for (int i = 0; i < kFlood; ++i) Recv(gate, empty);
+    hub.OnNetUdpRecv(9, empty.data(), 0);  // another kind of error keeps its own budget
+    EXPECT_EQ(log.CountContaining("Pingret data is error size:0"), std::size_t{PacketLog::kBurst});
+    EXPECT_TRUE(log.Has(LogType::Error, "Unknow Udp Data : 9. Cur:-1"));
+
+    now += 5.0f;
+    hub.Update();  // inside the window: nothing new
+    EXPECT_FALSE(log.Has(LogType::Error, "similar lines suppressed"));
+    now += 5.0f;
+    hub.Update();
+    EXPECT_TRUE(
+        log.Has(LogType::Error, "Pingret data is error size: " + std::to_string(kFlood - PacketLog::kBurst) +
+                                    " similar lines suppressed"));
+    hub.Update();
+    EXPECT_EQ(log.CountContaining("similar lines suppressed"), 1u) << "a count is logged once";
+
+    Recv(gate, std::vector<std::uint8_t>(6, 0));  // a new window logs again
+    EXPECT_TRUE(log.Has(LogType::Error, "Pingret data is error size:6"));
+}
+
+TEST_F(HubLinkTest, ReceivedTextInErrorsIsEscaped) {
+    hub.OnNetUdpConnected(4, std::string("10.0.0.3\n\x01x\0y", 13), 999);
+    EXPECT_TRUE(log.Has(LogType::Error, "Unknow Udp Connect 10.0.0.3\\x0A\\x01x\\x00y:999"));
+    hub.OnNetUdpConnected(5, "10.0.0.3\x1B[2J", 3000);
+    EXPECT_TRUE(log.Has(LogType::Log, "Raceserver Connected : 10.0.0.3\\x1B[2J:3000-5"));
+    hub.SetDispatcher(NetServer::Gate,
+                      [](std::uint32_t, NetStream&, std::int32_t, std::uintptr_t) -> DispatchOutcome {
+                          throw engine::FormatException("player name \"\x07\xFF\xE5\xB0\x8F\"");
+                      });
+    Recv(gate, Packet(kGateOneInt, {1, 0, 0, 0}));
+    EXPECT_TRUE(log.Has(LogType::Exception, "FormatException: player name \"\\x07\\xFF\xE5\xB0\x8F\""))
+        << "control bytes and broken UTF-8 escaped, valid UTF-8 kept";
+    ClientNet::NetLog("tcp connect: bad address a\tb");
+    EXPECT_TRUE(log.Has(LogType::Log, "tcp connect: bad address a\\x09b"));
+    EXPECT_FALSE(log.AnyControlByte());
+}
+
 TEST_F(HubTest, UdpStatisticsAndDropWithoutUdpSide) {
     EXPECT_EQ(hub.PingTime(), -1.0f);
     EXPECT_EQ(hub.PacketLost(), -1.0f);

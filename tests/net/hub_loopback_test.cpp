@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -176,6 +177,29 @@ TEST_F(LoopbackTest, UdpRaceLinkOverEnet) {
     ASSERT_TRUE(Until([&] { return peer.Disconnects(Role::RaceUdp) == 1; }));
     hub.DisconnectUDP();  // nothing left to drop
     EXPECT_TRUE(raceDowns.empty());
+}
+
+TEST_F(LoopbackTest, ALongReliableRaceGreetingArrivesWholeAndInOrder) {
+    constexpr std::int32_t kPackets = 60000;
+    const std::int32_t port = peer.Listen(Role::RaceUdp);
+    for (std::int32_t i = 0; i < kPackets; ++i) {
+        std::uint8_t body[4];
+        std::memcpy(body, &i, 4);
+        peer.Greet(Role::RaceUdp, MakePacket(kRaceFrame, body));
+    }
+    ASSERT_TRUE(hub.InitUDP());
+    ASSERT_TRUE(hub.ConnectToRaceUdpServer("127.0.0.1", port));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (got.size() < kPackets && std::chrono::steady_clock::now() < end) {
+        hub.UpdateUDP();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kPackets));
+    for (std::int32_t i = 0; i < kPackets; ++i) {
+        std::int32_t value = -1;
+        std::memcpy(&value, got[static_cast<std::size_t>(i)].body.data(), 4);
+        ASSERT_EQ(value, i);
+    }
 }
 
 TEST_F(LoopbackTest, UdpRaceServerDropReachesRaceHandler) {

@@ -83,6 +83,7 @@ bool DevPeer::Send(Role role, std::span<const std::uint8_t> packet) {
 void DevPeer::Drop(Role role) {
     std::lock_guard lock(m_mutex);
     RoleState& r = m_roles[static_cast<int>(role)];
+    r.outboxes.clear();
     for (const CHOCK& c : r.tcpConns) CdllTcpDisconnect(m_tcp[static_cast<int>(role)], &c);
     for (std::int32_t id : r.udpConns) CdllUdpDisconnect(m_udp, id);
     if (role == Role::RaceUdp) {
@@ -116,6 +117,7 @@ void DevPeer::Poll() {
     std::lock_guard lock(m_mutex);
     for (CdllTcp* t : m_tcp) CdllTcpUpdate(t);
     CdllUdpUpdate(m_udp);
+    DrainOutboxes();
 }
 
 void DevPeer::Start() {
@@ -133,12 +135,44 @@ void DevPeer::Stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void DevPeer::SendTo(Role role, const CHOCK* tcp, std::int32_t udp, std::span<const std::uint8_t> packet) {
+DevPeer::Outbox* DevPeer::FindOutbox(RoleState& r, const CHOCK* tcp, std::int32_t udp) {
+    for (Outbox& box : r.outboxes) {
+        if (tcp != nullptr ? Same(box.tcp, *tcp) : box.udp == udp) return &box;
+    }
+    return nullptr;
+}
+
+bool DevPeer::TrySend(Role role, const Outbox& box, std::span<const std::uint8_t> packet) {
     const auto n = static_cast<std::int32_t>(packet.size());
-    if (tcp != nullptr) {
-        CdllTcpSend(m_tcp[static_cast<int>(role)], tcp, packet.data(), n);
-    } else {
-        CdllUdpSend(m_udp, udp, packet.data(), n);
+    if (role != Role::RaceUdp) {
+        return CdllTcpSend(m_tcp[static_cast<int>(role)], &box.tcp, packet.data(), n) != CDLL_SEND_QUEUE_FULL;
+    }
+    const std::int32_t pending = CdllUdpPendingSends(m_udp, box.udp);
+    if (pending >= kUdpWindow) return false;
+    if (pending >= 0) CdllUdpSend(m_udp, box.udp, packet.data(), n);
+    return true;
+}
+
+void DevPeer::SendTo(Role role, const CHOCK* tcp, std::int32_t udp, std::span<const std::uint8_t> packet) {
+    RoleState& r = m_roles[static_cast<int>(role)];
+    Outbox* box = FindOutbox(r, tcp, udp);
+    if (box == nullptr) {
+        Outbox fresh;
+        if (tcp != nullptr) fresh.tcp = *tcp;
+        fresh.udp = udp;
+        r.outboxes.push_back(std::move(fresh));
+        box = &r.outboxes.back();
+    }
+    if (box->packets.empty() && TrySend(role, *box, packet)) return;
+    box->packets.emplace_back(packet.begin(), packet.end());
+}
+
+void DevPeer::DrainOutboxes() {
+    for (int i = 0; i < 4; ++i) {
+        const auto role = static_cast<Role>(i);
+        for (Outbox& box : m_roles[i].outboxes) {
+            while (!box.packets.empty() && TrySend(role, box, box.packets.front())) box.packets.pop_front();
+        }
     }
 }
 
@@ -177,6 +211,8 @@ void DevPeer::OnDisconnected(Role role, const CHOCK* tcp, std::int32_t udp) {
     std::lock_guard lock(m_mutex);
     RoleState& r = m_roles[static_cast<int>(role)];
     ++r.disconnects;
+    std::erase_if(r.outboxes,
+                  [&](const Outbox& box) { return tcp != nullptr ? Same(box.tcp, *tcp) : box.udp == udp; });
     if (tcp != nullptr) {
         std::erase_if(r.tcpConns, [&](const CHOCK& c) { return Same(c, *tcp); });
     } else {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ std::vector<std::uint8_t> MakePacket(std::uint32_t cmdId, std::span<const std::u
 
 class DevPeer {
 public:
+    /// Reliable UDP packets a connection may have unacknowledged before the peer holds back the rest.
+    static constexpr std::int32_t kUdpWindow = 512;
+
     /// A scripted answer: given the packet, the packets to send back on the same connection.
     using Rule = std::function<std::vector<std::vector<std::uint8_t>>(const PeerPacket&)>;
 
@@ -72,9 +76,17 @@ public:
     void Stop();
 
 private:
+    /// Packets of one connection that wait for room: what a send cannot take now goes out in later
+    /// polls, in order, so a long greeting never floods the link's queue.
+    struct Outbox {
+        CHOCK tcp{};
+        std::int32_t udp = -1;
+        std::deque<std::vector<std::uint8_t>> packets;
+    };
     struct RoleState {
         std::vector<CHOCK> tcpConns;
         std::vector<std::int32_t> udpConns;
+        std::vector<Outbox> outboxes;
         std::vector<std::vector<std::uint8_t>> greetings;
         std::map<std::uint32_t, Rule> rules;
         std::vector<PeerPacket> received;
@@ -96,7 +108,15 @@ private:
     void OnConnected(Role role, const CHOCK* tcp, std::int32_t udp);
     void OnPacket(Role role, const CHOCK* tcp, std::int32_t udp, const std::uint8_t* data, std::int32_t size);
     void OnDisconnected(Role role, const CHOCK* tcp, std::int32_t udp);
+    /// Sends or queues one packet behind those already waiting on the connection.
     void SendTo(Role role, const CHOCK* tcp, std::int32_t udp, std::span<const std::uint8_t> packet);
+    /// Hands one packet to the library: false when the link has no room for it now (a TCP send queue
+    /// that is full, or kUdpWindow reliable packets not yet acknowledged); a refused packet of a link
+    /// that is gone counts as done.
+    bool TrySend(Role role, const Outbox& box, std::span<const std::uint8_t> packet);
+    Outbox* FindOutbox(RoleState& r, const CHOCK* tcp, std::int32_t udp);
+    /// Sends what waits in every outbox while the links have room.
+    void DrainOutboxes();
 
     std::recursive_mutex m_mutex;
     TcpContext m_ctx[3];

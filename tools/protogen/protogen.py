@@ -225,10 +225,9 @@ def gen_codec_header(s):
 
 def encode_body(s, comp):
     out = []
-    policy = policy_expr(comp)
     for f in comp.fields:
         if f.kind == "list":
-            out.append("    if (!detail::CountFits(%s, %s.size(), %s)) return -1;\n" % (f.count, f.name, policy))
+            out.append("    if (!detail::CountFits(%s, %s.size())) return -1;\n" % (f.count, f.name))
         elif f.kind == "fixed":
             out.append("    if (%s.size() < %d) return -1;\n" % (f.name, f.size))
     for f in comp.fields:
@@ -526,19 +525,20 @@ def gen_slots(s):
             h.append("    HandlerSlot<%s> onProcess%s_%s;\n" % (m.name, d, m.short))
     h.append("};\n\n")
     for d in sm.INCOMING:
-        h.append("/// Decodes the body of a %s packet with id cmdId and hands it to its slot.\n" % d)
-        h.append("DispatchOutcome Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
-                 "                           PacketSender pkSender);\n" % d)
+        h.append("/// Decodes the body of a %s packet with id cmdId and hands it to its slot; failures and an\n"
+                 "/// empty slot are reported to `log`.\n" % d)
+        h.append("DispatchOutcome Dispatch%s(ProtocolSlots& slots, PacketLog& log, std::uint32_t cmdId, NetStream& body,\n"
+                 "                           int iSize, PacketSender pkSender);\n" % d)
     h.append("\n}  // namespace client::Net\n")
     c = [HEADER, '#include "net/protocol/protocol_slots.h"\n\n#include "net/protocol/protocol_codecs.h"\n'
          '#include "net/protocol/dispatch_support.h"\n\nnamespace client::Net {\n']
     for d in sm.INCOMING:
-        c.append("\nDispatchOutcome Dispatch%s(ProtocolSlots& slots, std::uint32_t cmdId, NetStream& body, int iSize,\n"
-                 "                           PacketSender pkSender) {\n    switch (cmdId) {\n" % d)
+        c.append("\nDispatchOutcome Dispatch%s(ProtocolSlots& slots, PacketLog& log, std::uint32_t cmdId, NetStream& body,\n"
+                 "                           int iSize, PacketSender pkSender) {\n    switch (cmdId) {\n" % d)
         for m in s.messages_of(d):
             c.append("        case %s::kCmd:\n" % m.name)
-            c.append("            return detail::DecodeAndDeliver<%s>(slots.onProcess%s_%s, &%s::Decode%s, \"%s\", body,\n"
-                     "                                               iSize, pkSender);\n"
+            c.append("            return detail::DecodeAndDeliver<%s>(slots.onProcess%s_%s, &%s::Decode%s, \"%s\", log,\n"
+                     "                                               body, iSize, pkSender);\n"
                      % (m.name, d, m.short, STREAM_OF[d], m.name, m.name))
         c.append("        default:\n            return DispatchOutcome::kUnknownId;\n    }\n}\n")
     c.append("\n}  // namespace client::Net\n")

@@ -311,6 +311,11 @@ void CdllUdpDisconnect(CdllUdp* mgr, int32_t iID) {
     if (mgr != nullptr) GuardVoid("CdllUdpDisconnect", [&] { mgr->impl.Disconnect(iID); });
 }
 
+int32_t CdllUdpPendingSends(CdllUdp* mgr, int32_t iID) {
+    if (mgr == nullptr) return -1;
+    return Guard("CdllUdpPendingSends", std::int32_t{-1}, [&] { return mgr->impl.PendingSends(iID); });
+}
+
 float CdllUdpPingTime(CdllUdp* mgr, int32_t iID) {
     if (mgr == nullptr) return -1.0f;
     return Guard("CdllUdpPingTime", -1.0f, [&] { return mgr->impl.PingTime(iID); });

@@ -149,6 +149,10 @@ int32_t CdllUdpConnect(CdllUdp* mgr, const char* sIp, int32_t iPort, int32_t iTi
 bool CdllUdpSend(CdllUdp* mgr, int32_t iID, const uint8_t* pData, int32_t iSize);
 void CdllUdpUpdate(CdllUdp* mgr);
 void CdllUdpDisconnect(CdllUdp* mgr, int32_t iID);
+/** Reliable packets (a fragmented one counts once per fragment) given to the link and not yet
+ *  acknowledged by the peer, queued or in flight; -1 for an unknown id. A sender of many packets can
+ *  keep this figure small and send the rest later, instead of queueing everything at once. */
+int32_t CdllUdpPendingSends(CdllUdp* mgr, int32_t iID);
 float CdllUdpPingTime(CdllUdp* mgr, int32_t iID);
 float CdllUdpPacketLost(CdllUdp* mgr, int32_t iID);
 

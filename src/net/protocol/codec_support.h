@@ -10,14 +10,16 @@
 
 namespace client::Net::detail {
 
-/// What a negative signed count means: an empty list (login and gate bodies) or a body that cannot
-/// be right and is dropped (race bodies and the records of the race and server protocols).
+/// What a negative signed count read from the wire means: an empty list (login and gate bodies) or a
+/// body that cannot be right and is dropped (race bodies and the records of the race and server
+/// protocols). Encoders write a negative count as it is, with no elements, whatever the policy.
 enum class CountPolicy { kNegativeIsEmpty, kNegativeFails };
 
-/// Whether an encoder may write `count` elements of a collection holding `size`.
-inline bool CountFits(std::int64_t count, std::size_t size, CountPolicy policy) {
-    if (count < 0) return policy == CountPolicy::kNegativeIsEmpty;
-    return static_cast<std::uint64_t>(count) <= size;
+/// Whether an encoder may write `count` elements of a collection holding `size`. A count of zero or
+/// below travels as it is and takes no elements (the wire buffer appends nothing for n <= 0), in
+/// every direction: only a count beyond the collection is refused.
+inline bool CountFits(std::int64_t count, std::size_t size) {
+    return count <= 0 || static_cast<std::uint64_t>(count) <= size;
 }
 
 /// Writes the first `count` elements (CountFits was checked); nothing for count <= 0.

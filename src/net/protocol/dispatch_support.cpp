@@ -2,17 +2,19 @@
 
 namespace client::Net::detail {
 
-void LogMalformed(const char* className, const char* error) {
-    engine::Debug::LogError(std::string("Protocol: dropped malformed ") + className + " : " + error);
+void LogMalformed(PacketLog& log, const char* className, const char* error) {
+    const std::string key = std::string("Protocol: dropped malformed ") + className;
+    log.Error(key, key + " : " + error);
 }
 
-void LogDropped(const char* className) {
-    engine::Debug::LogError(std::string("Protocol: dropped ") + className +
-                            " : body does not match its counts");
+void LogDropped(PacketLog& log, const char* className) {
+    const std::string key = std::string("Protocol: dropped ") + className;
+    log.Error(key, key + " : body does not match its counts");
 }
 
-void LogUnhandled(const char* className) {
-    engine::Debug::LogError(std::string("onUnHandleProtocol : client.Net.") + className);
+void LogUnhandled(PacketLog& log, const char* className) {
+    const std::string line = std::string("onUnHandleProtocol : client.Net.") + className;
+    log.Error(line, line);
 }
 
 }  // namespace client::Net::detail

@@ -7,33 +7,37 @@
 #include "engine/log.h"
 #include "net/client_net.h"
 #include "net/net_stream.h"
+#include "net/packet_log.h"
 #include "net/protocol/handler_slot.h"
 
 namespace client::Net::detail {
 
-/// Logs a body that could not be decoded. Only the class name and the decoder's error text are
-/// logged, never the body: login and gate bodies carry credentials and session ids.
-void LogMalformed(const char* className, const char* error);
+// The logs go to the hub's packet log (rate-limited per class and kind). Only the class name and the
+// decoder's error text are logged, never the body: login and gate bodies carry credentials and
+// session ids.
+
+/// Logs a body that could not be decoded.
+void LogMalformed(PacketLog& log, const char* className, const char* error);
 /// Logs a body whose decoder refused it (a count the body cannot hold, a short list or array).
-void LogDropped(const char* className);
+void LogDropped(PacketLog& log, const char* className);
 /// Logs "onUnHandleProtocol : client.Net.<className>".
-void LogUnhandled(const char* className);
+void LogUnhandled(PacketLog& log, const char* className);
 
 template <typename M, typename Decode>
-DispatchOutcome DecodeAndDeliver(HandlerSlot<M>& slot, Decode decode, const char* className, NetStream& body,
-                                 int iSize, PacketSender pkSender) {
-    auto message = std::make_shared<M>();
+DispatchOutcome DecodeAndDeliver(HandlerSlot<M>& slot, Decode decode, const char* className, PacketLog& log,
+                                 NetStream& body, int iSize, PacketSender pkSender) {
+    const std::shared_ptr<M> message = slot.NewMessage();
     try {
         if (decode(body, iSize, *message) < 0) {
-            LogDropped(className);
+            LogDropped(log, className);
             return DispatchOutcome::kDropped;
         }
     } catch (const UnmarshalException& e) {
-        LogMalformed(className, e.what());
+        LogMalformed(log, className, e.what());
         return DispatchOutcome::kMalformed;
     }
     if (slot.empty()) {
-        LogUnhandled(className);
+        LogUnhandled(log, className);
         return DispatchOutcome::kUnhandled;
     }
     slot.Invoke(message, iSize, pkSender);

@@ -9,17 +9,33 @@
 #include <utility>
 #include <vector>
 
+#include "net/protocol/message_pool.h"
+
 namespace client::Net {
 
 /// The connection handle a packet arrived on (the socket library's pointer-sized handle).
 using PacketSender = std::uintptr_t;
 
-/// A list of handlers of message M, called in list order. Each packet creates a new message object;
-/// the handlers share it and may keep it. Handlers may be added or removed from any thread, also from
-/// inside a handler: a delivery walks the list as it was when the delivery started.
+/// A list of handlers of message M, called in list order. Handlers may be added or removed from any
+/// thread, also from inside a handler: a delivery walks the list as it was when the delivery started.
+///
+/// Message lifetime: each packet's message is an object of its own, shared by the slot's handlers,
+/// who may keep it (a copy of the shared pointer, or a weak pointer) for as long as they like; it is
+/// never changed after its delivery. The objects come from the slot's pool: once the last copy of a
+/// message is gone its object (with the storage of its lists) serves a later packet, so a steady
+/// stream of packets allocates nothing.
 template <typename M>
 class HandlerSlot {
 public:
+    HandlerSlot() = default;
+    HandlerSlot(const HandlerSlot&) = delete;
+    HandlerSlot& operator=(const HandlerSlot&) = delete;
+
+    /// A message in the state of a freshly constructed M, for the next delivery.
+    std::shared_ptr<M> NewMessage() const { return m_pool->Acquire(); }
+    /// Message objects waiting for reuse.
+    std::size_t idleMessages() const { return m_pool->idle(); }
+
     using Handler = std::function<void(const std::shared_ptr<M>& message, int iSize, PacketSender pkSender)>;
 
     /// Replaces every entry by `handler` (an empty handler clears the slot).
@@ -84,6 +100,7 @@ private:
     using Entries = std::vector<Entry>;
     mutable std::mutex m_mutex;
     std::shared_ptr<const Entries> m_entries = std::make_shared<Entries>();
+    typename MessagePool<M>::Handle m_pool;
 };
 
 }  // namespace client::Net

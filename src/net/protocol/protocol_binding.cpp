@@ -5,15 +5,15 @@ namespace client::Net {
 ProtocolBinding::ProtocolBinding(ClientNet& net) : m_net(net) {
     m_net.SetDispatcher(NetServer::Login,
                         [this](std::uint32_t id, NetStream& body, std::int32_t size, std::uintptr_t sender) {
-                            return DispatchLC(slots, id, body, size, sender);
+                            return DispatchLC(slots, m_net.packetLog(), id, body, size, sender);
                         });
     m_net.SetDispatcher(NetServer::Gate,
                         [this](std::uint32_t id, NetStream& body, std::int32_t size, std::uintptr_t sender) {
-                            return DispatchTC(slots, id, body, size, sender);
+                            return DispatchTC(slots, m_net.packetLog(), id, body, size, sender);
                         });
     m_net.SetDispatcher(NetServer::Race,
                         [this](std::uint32_t id, NetStream& body, std::int32_t size, std::uintptr_t sender) {
-                            return DispatchRC(slots, id, body, size, sender);
+                            return DispatchRC(slots, m_net.packetLog(), id, body, size, sender);
                         });
 }
 

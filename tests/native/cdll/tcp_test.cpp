@@ -1,6 +1,11 @@
 // TCP links of the socket library over loopback: framing, connect and disconnect reports.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -10,6 +15,7 @@
 
 #include "common/reserved_port.h"
 #include "native/cdll/cdll.h"
+#include "native/cdll/detail/tcp_manager.h"
 
 namespace {
 
@@ -23,6 +29,7 @@ struct Recorder {
     std::vector<std::int32_t> connectedPort;
     std::vector<Recv> received;
     std::vector<std::pair<CHOCK, std::int32_t>> disconnected;
+    std::size_t receivedAtDisconnect = 0;  // packets delivered when the last disconnect came
     bool throwOnRecv = false;
 
     CdllTcpHandlers Handlers() {
@@ -40,7 +47,9 @@ struct Recorder {
             if (r->throwOnRecv) throw std::runtime_error("handler failure");
         };
         h.disconnect = [](void* u, CHOCK* s, std::int32_t code, std::int32_t) {
-            static_cast<Recorder*>(u)->disconnected.emplace_back(*s, code);
+            auto* r = static_cast<Recorder*>(u);
+            r->disconnected.emplace_back(*s, code);
+            r->receivedAtDisconnect = r->received.size();
         };
         return h;
     }
@@ -196,6 +205,10 @@ TEST_F(TcpTest, BadAddressIsRefusedAtOnce) {
     EXPECT_FALSE(CdllTcpConnect(client, "not an address at all", 80, 1000, 4096));
     EXPECT_FALSE(CdllTcpConnect(client, "127.0.0.1", 70000, 1000, 4096));
     EXPECT_FALSE(CdllTcpConnect(client, nullptr, 80, 1000, 4096));
+    // A server's message may name the address: blanks and control bytes make no host name.
+    EXPECT_FALSE(CdllTcpConnect(client, "127.0.0.1\n", 80, 1000, 4096));
+    EXPECT_FALSE(CdllTcpConnect(client, " 127.0.0.1", 80, 1000, 4096));
+    EXPECT_EQ(CdllTcpConnectionCount(client), 0);
 }
 
 TEST_F(TcpTest, ThrowingCallbackDoesNotStopLaterPackets) {
@@ -209,10 +222,88 @@ TEST_F(TcpTest, ThrowingCallbackDoesNotStopLaterPackets) {
     EXPECT_EQ(clientSide.received[1].data[0], 2);
 }
 
-// The flat interface drives one process-wide manager with plain function pointers.
+// A flood of empty frames (4 bytes each on the wire) is cut a bounded number at a time: the work and
+// the queue of one poll stay small, and everything still arrives, in order.
+TEST_F(TcpTest, AFloodOfEmptyFramesIsDeliveredInBoundedPolls) {
+    struct Flood {
+        std::size_t empties = 0;
+        std::size_t inThisPoll = 0;
+        std::vector<std::string> data;  // the non-empty packets
+    } flood;
+    CdllTcpHandlers h{};
+    h.user = &flood;
+    h.recv = [](void* u, CHOCK*, const std::uint8_t* d, std::int32_t n) {
+        auto* f = static_cast<Flood*>(u);
+        ++f->inThisPoll;
+        if (n == 0) {
+            ++f->empties;
+        } else {
+            f->data.emplace_back(reinterpret_cast<const char*>(d), static_cast<std::size_t>(n));
+        }
+    };
+    CdllTcp* receiver = CdllTcpCreate(&h);
+    ASSERT_TRUE(CdllTcpListen(server, "127.0.0.1", 0, &port));
+    ASSERT_TRUE(CdllTcpConnect(receiver, "127.0.0.1", port, 1000, 4096));
+    ASSERT_TRUE(Pump([&] {
+        CdllTcpUpdate(receiver);
+        return !serverSide.connected.empty();
+    }));
+
+    constexpr std::size_t kEmptyFrames = 1 << 20;  // 4 MiB of zero bytes
+    const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    const CHOCK s = serverSide.connected[0];
+    const std::uint8_t first[] = {'a'}, last[] = {'z'};
+    ASSERT_EQ(CdllTcpSend(server, &s, first, 1), 0);
+    for (std::size_t sent = 0; sent < kEmptyFrames * 4; sent += zeros.size())
+        ASSERT_EQ(CdllTcpSendRaw(server, &s, zeros.data(), static_cast<std::int32_t>(zeros.size())), 0);
+    ASSERT_EQ(CdllTcpSend(server, &s, last, 1), 0);
+
+    std::size_t largestPoll = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (flood.data.size() < 2 && std::chrono::steady_clock::now() < end) {
+        CdllTcpUpdate(server);
+        flood.inThisPoll = 0;
+        CdllTcpUpdate(receiver);
+        largestPoll = std::max(largestPoll, flood.inThisPoll);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CdllTcpDestroy(receiver);
+    EXPECT_EQ(flood.empties, kEmptyFrames);
+    EXPECT_EQ(flood.data, (std::vector<std::string>{"a", "z"}));
+    EXPECT_LE(largestPoll, cdll::TcpManager::kMaxFramesPerUpdate);
+}
+
+// Frames still waiting behind the per-poll limit when the peer closes are delivered before the
+// disconnect is reported.
+TEST_F(TcpTest, FramesWaitingAtThePeersCloseArriveBeforeTheDisconnect) {
+    ASSERT_TRUE(CdllTcpListen(server, "127.0.0.1", 0, &port));
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    constexpr std::size_t kEmptyFrames = 3 * cdll::TcpManager::kMaxFramesPerUpdate + 5;
+    std::vector<std::uint8_t> stream(kEmptyFrames * 4, 0);
+    const std::uint8_t last[] = {1, 0, 0, 0, 'z'};
+    stream.insert(stream.end(), last, last + sizeof(last));
+    ASSERT_EQ(send(fd, stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
+    close(fd);  // the close follows the bytes on the wire
+    Settle();   // polls the listener too: accept, then everything may come in one read
+    ASSERT_TRUE(Pump([&] { return !serverSide.disconnected.empty(); }));
+    ASSERT_EQ(serverSide.received.size(), kEmptyFrames + 1);
+    EXPECT_EQ(serverSide.received.back().data, std::vector<std::uint8_t>{'z'});
+    EXPECT_EQ(serverSide.receivedAtDisconnect, kEmptyFrames + 1);
+    EXPECT_EQ(serverSide.disconnected[0].second, CDLL_CODE_CLOSED_BY_PEER);
+}
+
+// The flat interface drives one process-wide manager with plain function pointers, so its callbacks
+// can only reach process-wide state; each run of the test starts it afresh.
 std::vector<std::string> g_flatEvents;
 
 TEST(CdllFlatTest, TcpRoundTripThroughTheFlatCalls) {
+    g_flatEvents.clear();
     Recorder serverSide;
     CdllTcpHandlers h = serverSide.Handlers();
     CdllTcp* server = CdllTcpCreate(&h);

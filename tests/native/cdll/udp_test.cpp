@@ -93,6 +93,17 @@ TEST_F(UdpTest, ConnectThenOrderedReliablePacketsBothWays) {
     EXPECT_LE(loss, 100.0f);
 }
 
+TEST_F(UdpTest, PendingSendsCountWhatThePeerHasNotAcknowledged) {
+    ConnectPair();
+    EXPECT_EQ(CdllUdpPendingSends(client, id), 0);
+    EXPECT_EQ(CdllUdpPendingSends(client, 77), -1);
+    const std::uint8_t pkt[] = {1, 2, 3};
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(CdllUdpSend(client, id, pkt, 3));
+    EXPECT_GE(CdllUdpPendingSends(client, id), 30) << "sent, not yet acknowledged";
+    ASSERT_TRUE(
+        Pump([&] { return serverSide.received.size() == 30 && CdllUdpPendingSends(client, id) == 0; }));
+}
+
 TEST_F(UdpTest, PacketsBeyondTheSizeHintArriveWhole) {
     ConnectPair();
     std::vector<std::uint8_t> big(60000);

@@ -101,6 +101,25 @@ TEST_F(BoundHub, RacePacketsReachRaceSlots) {
     EXPECT_EQ(stream, Hex("01 02 03 04 05"));
 }
 
+TEST_F(BoundHub, AKeptRaceMessageKeepsItsContentsWhileLaterPacketsArrive) {
+    std::shared_ptr<SeRC_RacePack> first;
+    std::vector<std::vector<std::uint8_t>> seen;
+    slots.onProcessRC_RacePack.Set([&](const std::shared_ptr<SeRC_RacePack>& m, int, PacketSender) {
+        if (!first) first = m;
+        seen.push_back(m->acData);
+    });
+    EXPECT_TRUE(Feed(NetServer::Race, "01 00 00 0E 00 00 00 00  03 00 00 00 0A 0B 0C"));
+    EXPECT_TRUE(Feed(NetServer::Race, "01 00 00 0E 00 00 00 00  02 00 00 00 01 02"));
+    EXPECT_TRUE(Feed(NetServer::Race, "01 00 00 0E 00 00 00 00  00 00 00 00"));
+    EXPECT_FALSE(Feed(NetServer::Race, "01 00 00 0E 00 00 00 00  09 00 00 00 01"));  // dropped
+    EXPECT_TRUE(Feed(NetServer::Race, "01 00 00 0E 00 00 00 00  01 00 00 00 FF"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->iSize, 3);
+    EXPECT_EQ(first->acData, Hex("0A 0B 0C"));
+    EXPECT_EQ(seen, (std::vector<std::vector<std::uint8_t>>{Hex("0A 0B 0C"), Hex("01 02"), {}, Hex("FF")}))
+        << "every delivery starts from a fresh message, whatever the one before held";
+}
+
 TEST_F(BoundHub, HandlersMaySendFromInsideTheirDelivery) {
     std::vector<std::vector<std::uint8_t>> sent;
     net.SendCTData = [&](const std::uint8_t* d, std::int32_t n, std::string_view) {

@@ -31,6 +31,23 @@ public:
             return e.first == type && e.second.find(text) != std::string::npos;
         });
     }
+    /// Entries of any type that contain `text`.
+    std::size_t CountContaining(const std::string& text) const {
+        std::lock_guard lock(m_mutex);
+        return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) {
+            return e.second.find(text) != std::string::npos;
+        }));
+    }
+    /// Whether some entry holds a control byte.
+    bool AnyControlByte() const {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& e) {
+            return std::any_of(e.second.begin(), e.second.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 || b == 0x7F;
+            });
+        });
+    }
     std::size_t Count(engine::LogType type) const {
         std::lock_guard lock(m_mutex);
         return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(),

@@ -10,6 +10,11 @@ namespace cdll {
 
 bool ResolveAddress(const char* ip, std::int32_t port, sockaddr_storage& out, socklen_t& outLen) {
     if (ip == nullptr || port < 0 || port > 65535) return false;
+    // Addresses may come from a server's message: a text with a blank, a control byte or a byte
+    // outside ASCII names no host and goes to no resolver.
+    for (const char* p = ip; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) <= 0x20 || static_cast<unsigned char>(*p) >= 0x7F) return false;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -18,6 +18,8 @@ constexpr std::size_t kHeader = 4;
 // Work per connection and poll, so one busy link cannot starve the others or the caller.
 constexpr std::size_t kMaxReadPerUpdate = 4 << 20;
 constexpr int kMaxAcceptsPerUpdate = 64;
+// A poll's packet store is kept for the next poll up to this size; a larger one is freed.
+constexpr std::size_t kMaxKeptBytes = 1 << 20;
 
 std::string Errno(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -96,7 +98,7 @@ bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeout
     if (handle != nullptr) *handle = c->handle;
     if (c->fd < 0) {
         Log(Errno("tcp connect: socket"));
-        m_pending.push_back({Event::Disconnected, c->handle, {}, 0, {}, CDLL_CODE_CONNECT_FAILED});
+        m_pending.push_back({Event::Disconnected, c->handle, {}, 0, 0, 0, CDLL_CODE_CONNECT_FAILED});
         return true;
     }
     const int one = 1;
@@ -106,7 +108,7 @@ bool TcpManager::Connect(const char* ip, std::int32_t port, std::int32_t timeout
     auto it = m_conns.emplace(key, std::move(c)).first;
     if (rc == 0) {
         it->second->state = State::Connected;
-        m_pending.push_back({Event::Connected, it->second->handle, it->second->ip, port, {}, 0});
+        m_pending.push_back({Event::Connected, it->second->handle, it->second->ip, port, 0, 0, 0});
     } else if (errno != EINPROGRESS) {
         Log(Errno("tcp connect"));
         Close(it, CDLL_CODE_CONNECT_FAILED);
@@ -157,29 +159,49 @@ bool TcpManager::Flush(Conn& c) {
 }
 
 std::int32_t TcpManager::Receive(Conn& c) {
-    std::size_t readTotal = 0;
-    std::int32_t code = -1;
-    while (readTotal < kMaxReadPerUpdate) {
-        if (c.inLen == c.in.size()) c.in.resize(c.in.size() * 2);
-        const ssize_t n = ::recv(c.fd, c.in.data() + c.inLen, c.in.size() - c.inLen, 0);
-        if (n > 0) {
-            c.inLen += static_cast<std::size_t>(n);
-            readTotal += static_cast<std::size_t>(n);
-            continue;
+    std::int32_t code = c.endCode;
+    // Frames left by the last poll go first; the socket is read again once they are out, so the
+    // buffer never holds more than one poll's reading.
+    if (!c.backlog && code < 0) {
+        if (c.inStart > 0) {  // only a partial frame is left: move it to the front
+            std::memmove(c.in.data(), c.in.data() + c.inStart, c.inLen - c.inStart);
+            c.inLen -= c.inStart;
+            c.inStart = 0;
         }
-        if (n == 0) {
-            code = CDLL_CODE_CLOSED_BY_PEER;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            code = CDLL_CODE_SOCKET_ERROR;
+        std::size_t readTotal = 0;
+        while (readTotal < kMaxReadPerUpdate) {
+            if (c.inLen == c.in.size()) c.in.resize(c.in.size() * 2);
+            const ssize_t n = ::recv(c.fd, c.in.data() + c.inLen, c.in.size() - c.inLen, 0);
+            if (n > 0) {
+                c.inLen += static_cast<std::size_t>(n);
+                readTotal += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0) {
+                code = CDLL_CODE_CLOSED_BY_PEER;
+            } else if (errno == EINTR) {
+                continue;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                code = CDLL_CODE_SOCKET_ERROR;
+            }
+            break;
         }
-        break;
     }
-    // Cut whole frames; packets that arrived before a close are still delivered.
-    std::size_t off = 0;
-    while (c.inLen - off >= kHeader) {
-        const std::uint8_t* p = c.in.data() + off;
+    const std::int32_t frameError = CutFrames(c);
+    if (frameError >= 0) return frameError;
+    // Packets that arrived before a close are still delivered, in as many polls as they take.
+    if (code >= 0 && c.backlog) {
+        c.endCode = code;
+        return -1;
+    }
+    return code;
+}
+
+std::int32_t TcpManager::CutFrames(Conn& c) {
+    std::size_t frames = 0;
+    c.backlog = false;
+    while (c.inLen - c.inStart >= kHeader) {
+        const std::uint8_t* p = c.in.data() + c.inStart;
         const std::uint32_t len = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
                                   static_cast<std::uint32_t>(p[2]) << 16 |
                                   static_cast<std::uint32_t>(p[3]) << 24;
@@ -188,27 +210,30 @@ std::int32_t TcpManager::Receive(Conn& c) {
                 std::to_string(c.port));
             return CDLL_CODE_FRAME_TOO_LARGE;
         }
-        if (c.inLen - off - kHeader < len) break;
-        m_pending.push_back(
-            {Event::Recv, c.handle, {}, 0, std::vector<std::uint8_t>(p + kHeader, p + kHeader + len), 0});
-        off += kHeader + len;
+        if (c.inLen - c.inStart - kHeader < len) break;
+        if (frames == kMaxFramesPerUpdate) {
+            c.backlog = true;
+            break;
+        }
+        m_pending.push_back({Event::Recv, c.handle, {}, 0, m_pendingBytes.size(), len, 0});
+        m_pendingBytes.insert(m_pendingBytes.end(), p + kHeader, p + kHeader + len);
+        c.inStart += kHeader + len;
+        ++frames;
     }
-    if (off > 0) {
-        std::memmove(c.in.data(), c.in.data() + off, c.inLen - off);
-        c.inLen -= off;
-    }
-    return code;
+    if (c.inStart == c.inLen) c.inStart = c.inLen = 0;
+    return -1;
 }
 
 void TcpManager::Close(std::map<std::uintptr_t, std::unique_ptr<Conn>>::iterator it, std::int32_t code) {
     if (it == m_conns.end()) return;
     if (it->second->fd >= 0) close(it->second->fd);
-    m_pending.push_back({Event::Disconnected, it->second->handle, {}, 0, {}, code});
+    m_pending.push_back({Event::Disconnected, it->second->handle, {}, 0, 0, 0, code});
     m_conns.erase(it);
 }
 
 void TcpManager::Update() {
     std::vector<Event> events;
+    std::vector<std::uint8_t> bytes;
     {
         std::lock_guard lock(m_mutex);
         std::vector<pollfd> fds;
@@ -242,7 +267,7 @@ void TcpManager::Update() {
                     c->handle = NextHandle();
                     c->in.resize(4096);
                     AddressText(reinterpret_cast<sockaddr*>(&addr), c->ip, c->port);
-                    m_pending.push_back({Event::Connected, c->handle, c->ip, c->port, {}, 0});
+                    m_pending.push_back({Event::Connected, c->handle, c->ip, c->port, 0, 0, 0});
                     m_conns.emplace(c->handle.pSock, std::move(c));
                 }
                 continue;
@@ -258,7 +283,7 @@ void TcpManager::Update() {
                     getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &err, &elen);
                     if (err == 0) {
                         c.state = State::Connected;
-                        m_pending.push_back({Event::Connected, c.handle, c.ip, c.port, {}, 0});
+                        m_pending.push_back({Event::Connected, c.handle, c.ip, c.port, 0, 0, 0});
                         if (!Flush(c)) Close(it, CDLL_CODE_SOCKET_ERROR);
                     } else {
                         Log("tcp connect to " + c.ip + ":" + std::to_string(c.port) +
@@ -275,19 +300,28 @@ void TcpManager::Update() {
                 Close(it, CDLL_CODE_SOCKET_ERROR);
                 continue;
             }
-            if (re & (POLLIN | POLLHUP | POLLERR)) {
+            // Frames waiting from the last poll are cut whether or not the socket has more.
+            if ((re & (POLLIN | POLLHUP | POLLERR)) || c.backlog || c.endCode >= 0) {
                 const std::int32_t code = Receive(c);
                 if (code >= 0) Close(it, code);
             }
         }
         events.swap(m_pending);
+        bytes.swap(m_pendingBytes);
     }
-    Dispatch(events);
+    Dispatch(events, bytes);
+    // The storage serves the next poll, unless a callback queued work meanwhile or a flood left it
+    // large.
+    events.clear();
+    bytes.clear();
+    std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) m_pending.swap(events);
+    if (m_pendingBytes.empty() && bytes.capacity() <= kMaxKeptBytes) m_pendingBytes.swap(bytes);
 }
 
-void TcpManager::Dispatch(std::vector<Event>& events) {
+void TcpManager::Dispatch(const std::vector<Event>& events, const std::vector<std::uint8_t>& bytes) {
     // The manager's lock is not held here: callbacks may send, connect or disconnect.
-    for (auto& e : events) {
+    for (const auto& e : events) {
         CHOCK h = e.handle;
         try {
             switch (e.kind) {
@@ -296,8 +330,8 @@ void TcpManager::Dispatch(std::vector<Event>& events) {
                     break;
                 case Event::Recv:
                     if (m_handlers.recv)
-                        m_handlers.recv(m_handlers.user, &h, e.data.data(),
-                                        static_cast<std::int32_t>(e.data.size()));
+                        m_handlers.recv(m_handlers.user, &h, bytes.data() + e.dataOff,
+                                        static_cast<std::int32_t>(e.dataLen));
                     break;
                 case Event::Disconnected:
                     if (m_handlers.disconnect) m_handlers.disconnect(m_handlers.user, &h, e.code, 0);
@@ -325,7 +359,10 @@ void TcpManager::CloseAll(bool notify) {
     for (int fd : m_listeners) close(fd);
     m_listeners.clear();
     while (!m_conns.empty()) Close(m_conns.begin(), CDLL_CODE_RELEASED);
-    if (!notify) m_pending.clear();
+    if (!notify) {
+        m_pending.clear();
+        m_pendingBytes.clear();
+    }
 }
 
 std::int32_t TcpManager::ConnectionCount() {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +13,8 @@ namespace cdll {
 namespace {
 
 constexpr int kMaxEventsPerHost = 1024;
+// A poll's packet store is kept for the next poll up to this size; a larger one is freed.
+constexpr std::size_t kMaxKeptBytes = 1 << 20;
 
 bool InitEnet() {
     static std::once_flag once;
@@ -163,26 +166,25 @@ void UdpManager::Service(ENetHost* host, bool listening) {
                     link.connected = true;
                     link.ip = EnetHostText(ev.peer->address);
                     link.port = ev.peer->address.port;
-                    m_pending.push_back({Event::Connected, id, link.ip, link.port, {}, 0});
+                    m_pending.push_back({Event::Connected, id, link.ip, link.port, 0, 0, 0});
                     m_links.emplace(id, std::move(link));
                 } else {
                     auto it = m_links.find(PeerId(ev.peer));
                     if (it == m_links.end()) break;
                     it->second.connected = true;
-                    m_pending.push_back({Event::Connected, it->first, it->second.ip, it->second.port, {}, 0});
+                    m_pending.push_back(
+                        {Event::Connected, it->first, it->second.ip, it->second.port, 0, 0, 0});
                 }
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 const std::int32_t id = PeerId(ev.peer);
-                if (m_links.count(id) != 0)
+                if (m_links.count(id) != 0) {
                     m_pending.push_back(
-                        {Event::Recv,
-                         id,
-                         {},
-                         0,
-                         std::vector<std::uint8_t>(ev.packet->data, ev.packet->data + ev.packet->dataLength),
-                         0});
+                        {Event::Recv, id, {}, 0, m_pendingBytes.size(), ev.packet->dataLength, 0});
+                    m_pendingBytes.insert(m_pendingBytes.end(), ev.packet->data,
+                                          ev.packet->data + ev.packet->dataLength);
+                }
                 enet_packet_destroy(ev.packet);
                 break;
             }
@@ -194,7 +196,7 @@ void UdpManager::Service(ENetHost* host, bool listening) {
                 const std::int32_t param = ev.data != 0   ? static_cast<std::int32_t>(ev.data)
                                            : wasConnected ? CDLL_CODE_TIMEOUT
                                                           : CDLL_CODE_CONNECT_FAILED;
-                m_pending.push_back({Event::Disconnected, id, {}, 0, {}, param});
+                m_pending.push_back({Event::Disconnected, id, {}, 0, 0, 0, param});
                 // The peer is reset by ENet; an own host is destroyed after the walk over hosts.
                 it->second.peer = nullptr;
                 break;
@@ -207,6 +209,7 @@ void UdpManager::Service(ENetHost* host, bool listening) {
 
 void UdpManager::Update() {
     std::vector<Event> events;
+    std::vector<std::uint8_t> bytes;
     {
         std::lock_guard lock(m_mutex);
         for (ENetHost* h : m_listenHosts) Service(h, true);
@@ -218,7 +221,7 @@ void UdpManager::Update() {
                 dead.push_back(id);
             } else if (!link.connected && now >= link.deadline) {
                 Log("udp connect to " + link.ip + ":" + std::to_string(link.port) + " timed out");
-                m_pending.push_back({Event::Disconnected, id, {}, 0, {}, CDLL_CODE_CONNECT_TIMEOUT});
+                m_pending.push_back({Event::Disconnected, id, {}, 0, 0, 0, CDLL_CODE_CONNECT_TIMEOUT});
                 enet_peer_reset(link.peer);
                 link.peer = nullptr;
                 dead.push_back(id);
@@ -226,8 +229,16 @@ void UdpManager::Update() {
         }
         for (std::int32_t id : dead) Drop(id);
         events.swap(m_pending);
+        bytes.swap(m_pendingBytes);
     }
-    Dispatch(events);
+    Dispatch(events, bytes);
+    // The storage serves the next poll, unless a callback queued work meanwhile or a burst left it
+    // large.
+    events.clear();
+    bytes.clear();
+    std::lock_guard lock(m_mutex);
+    if (m_pending.empty()) m_pending.swap(events);
+    if (m_pendingBytes.empty() && bytes.capacity() <= kMaxKeptBytes) m_pendingBytes.swap(bytes);
 }
 
 void UdpManager::Drop(std::int32_t id) {
@@ -247,6 +258,16 @@ void UdpManager::Disconnect(std::int32_t id) {
     std::erase_if(m_pending, [id](const Event& e) { return e.id == id; });
 }
 
+std::int32_t UdpManager::PendingSends(std::int32_t id) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_links.find(id);
+    if (it == m_links.end() || it->second.peer == nullptr) return -1;
+    ENetPeer* peer = it->second.peer;
+    const std::size_t n =
+        enet_list_size(&peer->outgoingCommands) + enet_list_size(&peer->sentReliableCommands);
+    return static_cast<std::int32_t>(std::min<std::size_t>(n, 0x7FFFFFFF));
+}
+
 float UdpManager::PingTime(std::int32_t id) {
     std::lock_guard lock(m_mutex);
     auto it = m_links.find(id);
@@ -262,8 +283,8 @@ float UdpManager::PacketLost(std::int32_t id) {
            static_cast<float>(ENET_PEER_PACKET_LOSS_SCALE);
 }
 
-void UdpManager::Dispatch(std::vector<Event>& events) {
-    for (auto& e : events) {
+void UdpManager::Dispatch(const std::vector<Event>& events, const std::vector<std::uint8_t>& bytes) {
+    for (const auto& e : events) {
         try {
             switch (e.kind) {
                 case Event::Connected:
@@ -272,8 +293,8 @@ void UdpManager::Dispatch(std::vector<Event>& events) {
                     break;
                 case Event::Recv:
                     if (m_handlers.recv)
-                        m_handlers.recv(m_handlers.user, e.id, e.data.data(),
-                                        static_cast<std::int32_t>(e.data.size()));
+                        m_handlers.recv(m_handlers.user, e.id, bytes.data() + e.dataOff,
+                                        static_cast<std::int32_t>(e.dataLen));
                     break;
                 case Event::Disconnected:
                     if (m_handlers.disconnect) m_handlers.disconnect(m_handlers.user, e.id, e.param);

@@ -28,6 +28,7 @@ public:
     bool Send(std::int32_t id, const std::uint8_t* data, std::int32_t size);
     void Update();
     void Disconnect(std::int32_t id);
+    std::int32_t PendingSends(std::int32_t id);
     float PingTime(std::int32_t id);
     float PacketLost(std::int32_t id);
 
@@ -45,20 +46,24 @@ private:
         std::int32_t id;
         std::string ip;
         std::int32_t port = 0;
-        std::vector<std::uint8_t> data;
+        /// A received packet: its place in the poll's byte store (m_pendingBytes).
+        std::size_t dataOff = 0;
+        std::size_t dataLen = 0;
         std::int32_t param = 0;
     };
 
     void Service(ENetHost* host, bool listening);
     void Drop(std::int32_t id);
     void ApplyTimeout(ENetPeer* peer) const;
-    void Dispatch(std::vector<Event>& events);
+    void Dispatch(const std::vector<Event>& events, const std::vector<std::uint8_t>& bytes);
 
     CdllUdpHandlers m_handlers;
     std::recursive_mutex m_mutex;
     std::map<std::int32_t, Link> m_links;
     std::vector<ENetHost*> m_listenHosts;
     std::vector<Event> m_pending;
+    /// The bytes of the pending packets, one store per poll instead of one allocation per packet.
+    std::vector<std::uint8_t> m_pendingBytes;
     std::int32_t m_nextId = 1;
     std::int32_t m_timeoutLimit = 0, m_timeoutMin = 0, m_timeoutMax = 0;
 };
