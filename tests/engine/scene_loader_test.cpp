@@ -233,7 +233,8 @@ TEST(ResourcePathTest, RefusesEscapesAndOddCharacters) {
         engine::CheckResourcePath(withNul);
         FAIL();
     } catch (const engine::ArgumentException& e) {
-        EXPECT_EQ(std::string(e.what()), "refused resource path 'a?b': the path contains a NUL character");
+        EXPECT_EQ(std::string(e.what()),
+                  "refused resource path 'a\\x00b': the path contains a NUL character");
     }
 }
 
