@@ -10,6 +10,7 @@
 
 #include "engine/asset.h"
 #include "engine/component.h"
+#include "engine/data_asset_reader.h"
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/exception.h"
@@ -81,28 +82,8 @@ std::unique_ptr<Object> LoadFile(const fs::path& file, const std::string& path) 
     const std::string display = file.string();
     if (EndsWith(name, kTemplateSuffix)) return detail::LoadTemplateFile(file, path);
     if (EndsWith(name, kAssetSuffix)) {
-        const nlohmann::json data = ReadJsonFile(file.string(), display);
-        if (!data.is_object() || !data.contains("$type") || !data["$type"].is_string())
-            throw DataError(display, "", "a data asset is an object with \"$type\"");
-        const std::string type = data["$type"].get<std::string>();
-        const TypeInfo* info = TypeRegistry::Find(type);
-        if (info == nullptr) throw DataError(display, "/$type", "type '" + type + "' is not registered");
-        if (info->kind != TypeKind::Asset)
-            throw DataError(display, "/$type", "type '" + type + "' is not a data asset class");
-        std::unique_ptr<Authored> created(info->create());
-        auto* asset = dynamic_cast<Asset*>(created.get());
-        created.release();
-        std::unique_ptr<Asset> owned(asset);
-        owned->set_name(fs::path(path).filename().string());
-        ReadFields(*owned, data, display, "");
-        try {
-            owned->OnAfterLoad();
-        } catch (const DataError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw DataError(display, "", e.what());
-        }
-        return owned;
+        return ReadDataAsset(ReadJsonFile(file.string(), display), display,
+                             fs::path(path).filename().string());
     }
     auto text = std::make_unique<TextAsset>(ReadText(file));
     text->set_name(fs::path(path).filename().string());
