@@ -128,7 +128,12 @@ private:
     }
 
     Object* Resolve(const json& ref, std::string& error) {
-        const json& key = ref["$ref"];
+        const auto found = ref.find("$ref");
+        if (found == ref.end()) {
+            error = "expected {\"$ref\": id} or {\"$ref\": \"<instance name>/<id>\"}";
+            return nullptr;
+        }
+        const json& key = *found;
         if (key.is_number()) {
             if (const auto id = JsonInteger(key)) {
                 auto it = ids_.find(*id);

@@ -334,6 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
             "RefBeyondSigned",
             R"([{"id": 1, "components": [{"$type": "Test.Probe", "peer": {"$ref": 18446744073709551615}}]}])",
             "/nodes/0/components/0/peer", "$ref 18446744073709551615 names no object"},
+        // A reference object without "$ref" once read a member that is not there.
+        HostileCase{"ReferenceWithoutRef",
+                    R"([{"components": [{"$type": "Test.Probe", "peer": {"id": 1}}]}])",
+                    "/nodes/0/components/0/peer", "expected {\"$ref\": id}"},
         HostileCase{"DoubleOverflow", R"([{"components": [{"$type": "Test.Probe", "speed": 1e999}]}])",
                     "/nodes/0/components/0/speed", "number 1e999 is out of range"},
         HostileCase{"IntFieldWraps",
