@@ -5,6 +5,7 @@
 #include "engine/detail/scene_builder.h"
 #include "engine/field_visitor.h"
 #include "engine/format.h"
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
@@ -96,6 +97,46 @@ void BM_BuildSceneFromJson(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BuildSceneFromJson)->Arg(1000);
+
+// Unloading a scene of N roots (one component each): every root leaves the front of the scene's
+// list in turn, so the cost per root stays flat as N grows.
+void BM_UnloadScene(benchmark::State& state) {
+    engine::Debug::SetStderrSink(false);
+    engine::PlayerLoop::Reset();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::Scene& scene = engine::SceneManager::CreateScene("bench");
+        for (int i = 0; i < count; ++i) engine::Node::CreateIn(scene, "root")->AddComponent<Mover>();
+        state.ResumeTiming();
+        engine::SceneManager::UnloadScene(scene);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    engine::PlayerLoop::Reset();
+}
+BENCHMARK(BM_UnloadScene)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+// Parsing a scene file's text through the engine's parser entry (depth and number checks included).
+void BM_ParseSceneText(benchmark::State& state) {
+    nlohmann::json nodes = nlohmann::json::array();
+    for (int i = 0; i < state.range(0); ++i)
+        nodes.push_back({{"name", "n"},
+                         {"id", i + 1},
+                         {"transform", {{"position", {1, 2, 3}}}},
+                         {"components", {{{"$type", "Bench.Mover"}, {"speed", 2.5}}}}});
+    const std::string text = nlohmann::json({{"format", 1}, {"nodes", nodes}}).dump();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::ParseJson(text, "bench.scene.json"));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseSceneText)->Arg(1000);
+
+// A custom pattern of N zeros: padding is one insertion, so the cost grows with N, not N squared.
+void BM_FormatLongPadding(benchmark::State& state) {
+    const std::string format = "{0:" + std::string(static_cast<std::size_t>(state.range(0)), '0') + "}";
+    for (auto _ : state) benchmark::DoNotOptimize(engine::Format(format, 42));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FormatLongPadding)->Arg(10000)->Arg(100000);
 
 void BM_Format(benchmark::State& state) {
     for (auto _ : state)

@@ -4,6 +4,7 @@
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/text_escape.h"
 #include "engine/type_registry.h"
 
 namespace engine {
@@ -27,7 +28,8 @@ void Component::set_enabled(bool value) {
 
 CoroutineHandle Component::StartCoroutine(Coroutine routine) {
     if (node_ == nullptr || !node_->activeInHierarchy()) {
-        Debug::LogError("Coroutine couldn't be started because the node '" + node_name() + "' is inactive");
+        Debug::LogError("Coroutine couldn't be started because the node '" + EscapeControlBytes(node_name()) +
+                        "' is inactive");
         return {};
     }
     return detail::StartRoutine(*this, std::move(routine));
@@ -46,7 +48,7 @@ void Component::Invoke(std::string_view name, float delay) {
 
 void Component::InvokeRepeating(std::string_view name, float delay, float repeatRate) {
     if (!InvokeRegistry::Has(*this, name)) {
-        Debug::LogError("Trying to Invoke method: " + ClassName() + "." + std::string(name) +
+        Debug::LogError("Trying to Invoke method: " + ClassName() + "." + EscapeControlBytes(name) +
                         " couldn't be called.");
         return;
     }

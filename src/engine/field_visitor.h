@@ -223,14 +223,18 @@ void FieldVisitor::Value(T& value) {
         Leaf(wide);
         if (reading()) {
             if (wide < std::numeric_limits<U>::min() || wide > std::numeric_limits<U>::max())
-                Fail("integer out of range");
+                Fail("integer " + std::to_string(wide) + " is out of range (expected " +
+                     std::to_string(std::numeric_limits<U>::min()) + ".." +
+                     std::to_string(std::numeric_limits<U>::max()) + ")");
             value = static_cast<U>(wide);
         }
     } else if constexpr (std::is_integral_v<U>) {
         std::uint64_t wide = value;
         Leaf(wide);
         if (reading()) {
-            if (wide > std::numeric_limits<U>::max()) Fail("integer out of range");
+            if (wide > std::numeric_limits<U>::max())
+                Fail("integer " + std::to_string(wide) + " is out of range (expected 0.." +
+                     std::to_string(std::numeric_limits<U>::max()) + ")");
             value = static_cast<U>(wide);
         }
     } else {

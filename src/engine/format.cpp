@@ -1,5 +1,6 @@
 #include "engine/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,12 @@ std::string FractionDigits(const Decimal& d, int count) {
     return s;
 }
 
+std::string PadLeft(std::string digits, int width, char fill) {
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), fill);
+    return digits;
+}
+
 std::string Group(const std::string& integer) {
     std::string out;
     const int n = static_cast<int>(integer.size());
@@ -120,7 +127,8 @@ std::string Fixed(Decimal d, int decimals, bool grouped) {
 
 std::string Exponent(int value, int minDigits, bool plusSign) {
     std::string digits = std::to_string(std::abs(value));
-    while (static_cast<int>(digits.size()) < minDigits) digits.insert(digits.begin(), '0');
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
     return (value < 0 ? "-" : (plusSign ? "+" : "")) + digits;
 }
 
@@ -221,7 +229,8 @@ std::string Custom(Decimal value, std::string_view format) {
             if (digitFollows)
                 grouping = true;
             else
-                scale += static_cast<int>(j - i);
+                // Past 10^300 every value scales to zero; the cap keeps the count from overflowing.
+                scale = std::min(scale + static_cast<int>(std::min<std::size_t>(j - i, 100)), 100);
             i = j - 1;
         } else if (c == '%') {
             percent = true;
@@ -236,7 +245,7 @@ std::string Custom(Decimal value, std::string_view format) {
     }
     std::string integer = IntegerDigits(value);
     if (integer == "0") integer.clear();
-    while (static_cast<int>(integer.size()) < minInt) integer.insert(integer.begin(), '0');
+    integer = PadLeft(std::move(integer), minInt, '0');
     if (grouping) integer = Group(integer);
     std::string fraction = FractionDigits(value, fracPlaceholders);
     while (static_cast<int>(fraction.size()) > fracZeros && !fraction.empty() && fraction.back() == '0')
@@ -287,22 +296,28 @@ std::string Custom(Decimal value, std::string_view format) {
     return out;
 }
 
+// The precision of a standard format: the digits after its letter (`fallback` without any).
 int Precision(std::string_view spec, int fallback) {
     if (spec.size() <= 1) return fallback;
     int value = 0;
     for (std::size_t i = 1; i < spec.size(); ++i) {
-        if (spec[i] < '0' || spec[i] > '9') return -2;
         value = value * 10 + (spec[i] - '0');
-        if (value > 99) return -2;
+        if (value > kMaxPrecision)
+            throw FormatException("the precision of format '" + std::string(spec.substr(0, 1)) +
+                                  "' is at most " + std::to_string(kMaxPrecision));
     }
     return value;
 }
 
+// A standard format is one of the letters DFNPEGXR followed by nothing but digits; anything else is
+// a custom format.
 bool IsStandard(std::string_view format) {
     if (format.empty()) return false;
     const char c = static_cast<char>(format[0] & ~0x20);
     if (std::string_view("DFNPEGXR").find(c) == std::string_view::npos) return false;
-    return Precision(format, 0) != -2;
+    for (std::size_t i = 1; i < format.size(); ++i)
+        if (format[i] < '0' || format[i] > '9') return false;
+    return true;
 }
 
 }  // namespace
@@ -346,10 +361,7 @@ std::string FormatArg::Text(std::string_view format) const {
         switch (upper) {
             case 'D': {
                 if (!isInteger) throw FormatException("format 'D' takes an integer");
-                std::string digits = std::to_string(magnitude);
-                const int width = Precision(format, 0);
-                while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
-                return (negative ? "-" : "") + digits;
+                return (negative ? "-" : "") + PadLeft(std::to_string(magnitude), Precision(format, 0), '0');
             }
             case 'X': {
                 if (!isInteger) throw FormatException("format 'X' takes an integer");
@@ -358,10 +370,7 @@ std::string FormatArg::Text(std::string_view format) const {
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, lower ? "%llx" : "%llX",
                               static_cast<unsigned long long>(bits));
-                std::string digits = buffer;
-                const int width = Precision(format, 0);
-                while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
-                return digits;
+                return PadLeft(buffer, Precision(format, 0), '0');
             }
             case 'F':
                 return Fixed(value(floatDigits), Precision(format, 2), false);
@@ -449,7 +458,9 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             for (char d : a) {
                 if (d < '0' || d > '9') throw FormatException("bad alignment in format item");
                 alignment = alignment * 10 + (d - '0');
-                if (alignment > 100000) throw FormatException("alignment too large");
+                if (alignment > kMaxAlignment)
+                    throw FormatException("the alignment of a format item is at most " +
+                                          std::to_string(kMaxAlignment));
             }
             if (neg) alignment = -alignment;
         }

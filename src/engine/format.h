@@ -13,6 +13,11 @@
 
 namespace engine {
 
+/// Bounds of a format item, refused beyond with FormatException: the precision of a standard
+/// format ("F99") and the width of an alignment ("{0,-100000}").
+inline constexpr int kMaxPrecision = 99;
+inline constexpr int kMaxAlignment = 100000;
+
 struct Vector2;
 struct Vector3;
 
@@ -54,8 +59,9 @@ private:
     std::string text_;
 };
 
-/// Formats `format` with the arguments; throws FormatException for a malformed format or an
-/// index without an argument.
+/// Formats `format` with the arguments; throws FormatException for a malformed format, an index
+/// without an argument, or a precision or alignment beyond the bounds above. The work is linear in
+/// the format's length and the text it makes.
 std::string FormatList(std::string_view format, std::initializer_list<FormatArg> args);
 
 template <class... Args>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/exception.h"
+#include "engine/text_escape.h"
 
 namespace engine {
 namespace {
@@ -27,6 +28,20 @@ LogState& State() {
     return state;
 }
 
+// A terminal or log file takes line breaks and tabs; any other control byte (a NUL, an escape
+// sequence) that reached a message is shown escaped, so it cannot cut or recolour the line.
+void AppendForStderr(std::string& line, std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\t' || !HasControlBytes(std::string_view(&c, 1))) continue;
+        line.append(text.substr(start, i - start));
+        line += EscapeControlBytes(std::string_view(&c, 1));
+        start = i + 1;
+    }
+    line.append(text.substr(start));
+}
+
 void Emit(LogType type, std::string_view condition, std::string_view stackTrace) {
     LogState& state = State();
     std::vector<Debug::Listener> snapshot;
@@ -41,10 +56,10 @@ void Emit(LogType type, std::string_view condition, std::string_view stackTrace)
         std::string line = "[";
         line += LogTypeName(type);
         line += "] ";
-        line += condition;
+        AppendForStderr(line, condition);
         if (!stackTrace.empty()) {
             line += '\n';
-            line += stackTrace;
+            AppendForStderr(line, stackTrace);
         }
         line += '\n';
         std::lock_guard lock(state.mutex);

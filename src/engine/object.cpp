@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/text_escape.h"
 
 namespace engine {
 namespace {
@@ -88,7 +89,9 @@ bool RefuseResource(Object* object) {
     const auto* node = dynamic_cast<const Node*>(object);
     if (const auto* c = dynamic_cast<const Component*>(object)) node = &c->node();
     const bool resource = node != nullptr ? node->isTemplate() : !Resources::PathOf(object).empty();
-    if (resource) Debug::LogError("Destroying loaded resources is not permitted: '" + object->name() + "'");
+    if (resource)
+        Debug::LogError("Destroying loaded resources is not permitted: '" +
+                        EscapeControlBytes(object->name()) + "'");
     return resource;
 }
 

@@ -90,7 +90,7 @@ void Load(PrefsState& s) {
             else if (v.is_object() && v.size() == 1 && v.contains("string") && v["string"].is_string())
                 values[it.key()] = v["string"].get<std::string>();
             else
-                throw DataError(file, "/values/" + it.key(),
+                throw DataError(file, JsonPath().Key("values").Key(it.key()),
                                 "expected {\"int\": n}, {\"float\": x} or {\"string\": s}");
         }
         s.values = std::move(values);

@@ -10,6 +10,7 @@
 
 #include "engine/asset.h"
 #include "engine/component.h"
+#include "engine/data_asset_reader.h"
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
 #include "engine/exception.h"
@@ -17,6 +18,7 @@
 #include "engine/node.h"
 #include "engine/player_loop.h"
 #include "engine/serializer.h"
+#include "engine/text_escape.h"
 #include "engine/transform.h"
 #include "engine/type_registry.h"
 
@@ -80,28 +82,8 @@ std::unique_ptr<Object> LoadFile(const fs::path& file, const std::string& path) 
     const std::string display = file.string();
     if (EndsWith(name, kTemplateSuffix)) return detail::LoadTemplateFile(file, path);
     if (EndsWith(name, kAssetSuffix)) {
-        const nlohmann::json data = ReadJsonFile(file.string(), display);
-        if (!data.is_object() || !data.contains("$type") || !data["$type"].is_string())
-            throw DataError(display, "", "a data asset is an object with \"$type\"");
-        const std::string type = data["$type"].get<std::string>();
-        const TypeInfo* info = TypeRegistry::Find(type);
-        if (info == nullptr) throw DataError(display, "/$type", "type '" + type + "' is not registered");
-        if (info->kind != TypeKind::Asset)
-            throw DataError(display, "/$type", "type '" + type + "' is not a data asset class");
-        std::unique_ptr<Authored> created(info->create());
-        auto* asset = dynamic_cast<Asset*>(created.get());
-        created.release();
-        std::unique_ptr<Asset> owned(asset);
-        owned->set_name(fs::path(path).filename().string());
-        ReadFields(*owned, data, display, "");
-        try {
-            owned->OnAfterLoad();
-        } catch (const DataError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw DataError(display, "", e.what());
-        }
-        return owned;
+        return ReadDataAsset(ReadJsonFile(file.string(), display), display,
+                             fs::path(path).filename().string());
     }
     auto text = std::make_unique<TextAsset>(ReadText(file));
     text->set_name(fs::path(path).filename().string());
@@ -186,11 +168,8 @@ bool IsSafeResourcePath(std::string_view path, std::string* reason) {
 
 void CheckResourcePath(std::string_view path) {
     std::string reason;
-    if (!IsSafeResourcePath(path, &reason)) {
-        std::string shown(path);
-        std::replace(shown.begin(), shown.end(), '\0', '?');
-        throw ArgumentException("refused resource path '" + shown + "': " + reason);
-    }
+    if (!IsSafeResourcePath(path, &reason))
+        throw ArgumentException("refused resource path '" + EscapeControlBytes(path) + "': " + reason);
 }
 
 fs::path Resources::root() {
@@ -205,22 +184,43 @@ void Resources::SetRoot(fs::path root) {
     State().root = std::move(root);
 }
 
-fs::path Resources::FindFile(std::string_view path) {
-    CheckResourcePath(path);
+namespace {
+
+// True when `inner` lies inside `outer` (both canonical): `outer`'s components are a prefix.
+bool IsInside(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (o->empty() && std::next(o) == outer.end()) break;  // a trailing separator
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return i != inner.end();
+}
+
+}  // namespace
+
+fs::path Resources::FileInsideRoot(const std::string& relativeFile, std::string* reason) {
     const fs::path base = root();
+    const fs::path file = base / relativeFile;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return {};
+    const fs::path realRoot = fs::weakly_canonical(base, ec);
+    if (ec) return {};
+    const fs::path real = fs::weakly_canonical(file, ec);
+    if (ec || !IsInside(real, realRoot)) {
+        if (reason != nullptr) *reason = "a symbolic link leads out of the assets folder";
+        return {};
+    }
+    return file;
+}
+
+fs::path Resources::FindFile(std::string_view path, std::string* reason) {
+    CheckResourcePath(path);
     const std::string p(path);
     std::vector<std::string> candidates{p + kTemplateSuffix, p + kAssetSuffix};
     for (const char* suffix : kTextSuffixes) candidates.push_back(p + suffix);
-    std::error_code ec;
-    const fs::path canonicalRoot = fs::weakly_canonical(base, ec);
     for (const std::string& c : candidates) {
-        const fs::path file = base / c;
-        if (!fs::is_regular_file(file, ec)) continue;
-        // A link inside the store must not lead out of it.
-        const fs::path real = fs::weakly_canonical(file, ec);
-        const std::string realText = real.string(), rootText = canonicalRoot.string() + "/";
-        if (ec || realText.compare(0, rootText.size(), rootText) != 0) continue;
-        return file;
+        fs::path file = FileInsideRoot(c, reason);
+        if (!file.empty()) return file;
     }
     return {};
 }
@@ -229,9 +229,12 @@ Object* Resources::LoadObject(std::string_view path, std::string* error) {
     CheckResourcePath(path);
     Store& s = State();
     if (auto it = s.loaded.find(path); it != s.loaded.end()) return it->second.get();
-    const fs::path file = FindFile(path);
+    std::string refused;
+    const fs::path file = FindFile(path, &refused);
     if (file.empty()) {
-        if (error != nullptr) *error = "no resource '" + std::string(path) + "' under " + root().string();
+        if (error != nullptr)
+            *error = refused.empty() ? "no resource '" + std::string(path) + "' under " + root().string()
+                                     : "refused resource '" + std::string(path) + "': " + refused;
         return nullptr;
     }
     const std::string key(path);

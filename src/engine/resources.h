@@ -68,8 +68,15 @@ public:
     static std::vector<Object*> LoadAllObjects(std::string_view folder);
     /// Resource path of a loaded resource, empty for any other object.
     static std::string PathOf(const Object* object);
-    /// File of the resource at `path`, empty when none exists. Checks the path.
-    static std::filesystem::path FindFile(std::string_view path);
+    /// File of the resource at `path`, empty when none exists or when its file is a symbolic link
+    /// that leads out of the assets folder (`reason` then says so). Checks the path.
+    static std::filesystem::path FindFile(std::string_view path, std::string* reason = nullptr);
+    /// The file `relativeFile` below the assets folder ("Scenes/Demo.scene.json"), when it is a
+    /// regular file whose real location, every symbolic link followed, is inside the real assets
+    /// folder; empty otherwise, with `reason` set when the file exists but leads out. Every loader
+    /// of a file kind under the assets folder finds its file through this.
+    static std::filesystem::path FileInsideRoot(const std::string& relativeFile,
+                                                std::string* reason = nullptr);
 
     static std::filesystem::path root();
     /// Overrides the assets folder (tests, tools); an empty path restores the default.

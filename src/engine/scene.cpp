@@ -6,6 +6,7 @@
 #include "engine/exception.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/text_escape.h"
 
 namespace engine {
 namespace {
@@ -51,7 +52,7 @@ std::vector<Node*> Scene::GetRootGameObjects() const {
     return out;
 }
 
-std::vector<std::unique_ptr<Node>>& SceneAccess::Roots(Scene& scene) {
+std::deque<std::unique_ptr<Node>>& SceneAccess::Roots(Scene& scene) {
     return scene.roots_;
 }
 
@@ -60,7 +61,7 @@ std::unique_ptr<Node> SceneAccess::NewNode(std::string name) {
 }
 
 std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
-    auto take = [&node](std::vector<std::unique_ptr<Node>>& list) -> std::unique_ptr<Node> {
+    auto take = [&node](auto& list) -> std::unique_ptr<Node> {
         auto it = std::find_if(list.begin(), list.end(), [&node](auto& p) { return p.get() == &node; });
         if (it == list.end()) return nullptr;
         std::unique_ptr<Node> owned = std::move(*it);
@@ -112,7 +113,8 @@ void SceneManager::UnloadScene(Scene& scene) {
     if (&scene == s.kept.get())
         throw InvalidOperationException("the scene of kept objects cannot be unloaded");
     auto it = std::find_if(s.loaded.begin(), s.loaded.end(), [&scene](auto& p) { return p.get() == &scene; });
-    if (it == s.loaded.end()) throw ArgumentException("scene '" + scene.name() + "' is not loaded");
+    if (it == s.loaded.end())
+        throw ArgumentException("scene '" + EscapeControlBytes(scene.name()) + "' is not loaded");
     if (scene.unloading_) return;  // asked again from one of its own destroy hooks
     scene.unloading_ = true;
     DestroyRoots(scene);
@@ -136,7 +138,7 @@ void SceneManager::SetActiveScene(Scene& scene) {
             s.active = &scene;
             return;
         }
-    throw ArgumentException("scene '" + scene.name() + "' is not loaded");
+    throw ArgumentException("scene '" + EscapeControlBytes(scene.name()) + "' is not loaded");
 }
 
 int SceneManager::sceneCount() {

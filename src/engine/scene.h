@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ public:
     bool isLoaded() const { return loaded_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
     std::vector<Node*> GetRootGameObjects() const;
-    const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
+    const std::deque<std::unique_ptr<Node>>& roots() const { return roots_; }
 
 private:
     friend class SceneManager;
@@ -41,7 +42,8 @@ private:
     int handle_ = 0;
     bool loaded_ = true;
     bool unloading_ = false;
-    std::vector<std::unique_ptr<Node>> roots_;
+    // A deque: unloading destroys the roots from the front, one at a time, and each leaves in O(1).
+    std::deque<std::unique_ptr<Node>> roots_;
 };
 
 enum class LoadSceneMode { Single, Additive };

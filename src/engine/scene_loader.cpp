@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/detail/runtime.h"
@@ -14,6 +15,7 @@
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/serializer.h"
+#include "engine/text_escape.h"
 
 namespace engine {
 namespace detail {
@@ -54,13 +56,11 @@ struct NodeFields : Authored {
     std::string name = "Node";
     bool active = true;
     std::string tag = "Untagged";
-    std::int64_t id = -1;
     TransformFields transform;
     void VisitFields(FieldVisitor& v) override {
         v.Field("name", name);
         v.Field("active", active);
         v.Field("tag", tag);
-        v.Field("id", id);
         v.Field("transform", transform);
     }
 };
@@ -71,28 +71,30 @@ void ApplyTransform(Node& node, const TransformFields& t) {
     node.transform().set_localScale(t.scale);
 }
 
-std::string Join(const std::string& path, const std::string& key) {
-    return path + "/" + key;
-}
-
+// Paths are chains of shared segments: building a tree costs one segment per value, and the pointer
+// text is only made for an error or a warning.
 class TreeBuilder {
 public:
     TreeBuilder(std::string file, std::vector<std::string>* warnings)
         : file_(std::move(file)), warnings_(warnings) {}
 
     BuiltTree Build(const json& data) {
-        if (!data.is_object()) throw DataError(file_, "", "expected an object with \"nodes\"");
-        if (auto f = data.find("format"); f != data.end() && (!f->is_number_integer() || f->get<int>() != 1))
-            throw DataError(file_, "/format", "unsupported format (this build reads format 1)");
+        const JsonPath root;
+        if (!data.is_object()) throw DataError(file_, root, "expected an object with \"nodes\"");
+        if (auto f = data.find("format");
+            f != data.end() && JsonInteger(*f) != std::optional<std::int64_t>(1))
+            throw DataError(file_, root.Key("format"),
+                            "unsupported format " + JsonExcerpt(*f) + " (this build reads format 1)");
         for (auto it = data.begin(); it != data.end(); ++it)
             if (it.key() != "format" && it.key() != "nodes")
-                Warn("/" + it.key(), "unknown field '" + it.key() + "'");
+                Warn(root.Key(it.key()), "unknown field '" + it.key() + "'");
         auto nodes = data.find("nodes");
         if (nodes == data.end() || !nodes->is_array())
-            throw DataError(file_, "/nodes", "expected a list of nodes");
+            throw DataError(file_, root.Key("nodes"), "expected a list of nodes");
         BuiltTree tree;
+        const JsonPath nodesPath = root.Key("nodes");
         for (std::size_t i = 0; i < nodes->size(); ++i)
-            tree.roots.push_back(BuildNode((*nodes)[i], "/nodes/" + std::to_string(i)));
+            tree.roots.push_back(BuildNode((*nodes)[i], nodesPath.Index(i)));
         ReadPendingFields();
         return tree;
     }
@@ -103,15 +105,15 @@ private:
     struct PendingFields {
         Authored* target;
         const json* data;
-        std::string path;
+        JsonPath path;
         std::vector<std::string> reserved;
     };
     struct Instance {
         std::map<std::int64_t, Object*> ids;  // template file id -> object of this instance
     };
 
-    void Warn(const std::string& path, const std::string& message) {
-        const std::string text = file_ + ": " + path + ": " + message;
+    void Warn(const JsonPath& path, const std::string& message) {
+        const std::string text = LocatedText(file_, path.ToString(), message);
         if (warnings_ != nullptr)
             warnings_->push_back(text);
         else
@@ -126,11 +128,18 @@ private:
     }
 
     Object* Resolve(const json& ref, std::string& error) {
-        const json& key = ref["$ref"];
-        if (key.is_number_integer()) {
-            auto it = ids_.find(key.get<std::int64_t>());
-            if (it != ids_.end()) return it->second;
-            error = "$ref " + key.dump() + " names no object of this file";
+        const auto found = ref.find("$ref");
+        if (found == ref.end()) {
+            error = "expected {\"$ref\": id} or {\"$ref\": \"<instance name>/<id>\"}";
+            return nullptr;
+        }
+        const json& key = *found;
+        if (key.is_number()) {
+            if (const auto id = JsonInteger(key)) {
+                auto it = ids_.find(*id);
+                if (it != ids_.end()) return it->second;
+            }
+            error = "$ref " + JsonExcerpt(key) + " names no object of this file";
             return nullptr;
         }
         if (key.is_string()) {
@@ -168,98 +177,110 @@ private:
         return nullptr;
     }
 
-    void RegisterId(std::int64_t id, Object* object, const std::string& path) {
-        if (id < 0) return;
-        if (!ids_.emplace(id, object).second)
-            throw DataError(file_, Join(path, "id"),
-                            "id " + std::to_string(id) + " is used twice in this file");
+    // The optional "id" of a node, component or template instance: a whole number from 0 up.
+    std::optional<std::int64_t> ReadId(const json& data, const JsonPath& path) {
+        auto it = data.find("id");
+        if (it == data.end()) return std::nullopt;
+        const auto id = JsonInteger(*it);
+        if (!id || *id < 0)
+            throw DataError(file_, path.Key("id"),
+                            "expected an id 0.." + std::to_string(INT64_MAX) + ", got " + JsonExcerpt(*it));
+        return id;
     }
 
-    int ReadLayer(const json& node, const std::string& path) {
+    void RegisterId(const std::optional<std::int64_t>& id, Object* object, const JsonPath& path) {
+        if (!id) return;
+        if (!ids_.emplace(*id, object).second)
+            throw DataError(file_, path.Key("id"),
+                            "id " + std::to_string(*id) + " is used twice in this file");
+    }
+
+    int ReadLayer(const json& node, const JsonPath& path) {
         auto it = node.find("layer");
-        if (it == node.end()) return 0;
-        if (it->is_number_integer()) {
-            const int layer = it->get<int>();
-            if (layer < 0 || layer > 31) throw DataError(file_, Join(path, "layer"), "layer must be 0..31");
-            return layer;
-        }
-        if (it->is_string()) {
-            const int layer = LayerMask::NameToLayer(it->get<std::string>());
-            if (layer < 0)
-                throw DataError(file_, Join(path, "layer"), "unknown layer '" + it->get<std::string>() + "'");
-            return layer;
-        }
-        throw DataError(file_, Join(path, "layer"), "expected a layer name or number");
+        return it == node.end() ? 0 : ReadLayerValue(*it, path.Key("layer"));
     }
 
-    std::unique_ptr<Node> BuildNode(const json& data, const std::string& path) {
+    int ReadLayerValue(const json& value, const JsonPath& at) {
+        if (value.is_number()) {
+            const auto layer = JsonInteger(value);
+            if (!layer || *layer < 0 || *layer > 31)
+                throw DataError(file_, at,
+                                "expected a layer 0..31 or a layer name, got " + JsonExcerpt(value));
+            return static_cast<int>(*layer);
+        }
+        if (value.is_string()) {
+            const int layer = LayerMask::NameToLayer(value.get<std::string>());
+            if (layer < 0) throw DataError(file_, at, "unknown layer '" + value.get<std::string>() + "'");
+            return layer;
+        }
+        throw DataError(file_, at, "expected a layer name or number");
+    }
+
+    std::unique_ptr<Node> BuildNode(const json& data, const JsonPath& path) {
         if (!data.is_object()) throw DataError(file_, path, "expected a node object");
         if (data.contains("template")) return BuildInstance(data, path);
         NodeFields fields;
-        ReadFields(fields, data, file_, path, Options(), {"layer", "components", "children"});
+        ReadFields(fields, data, file_, path, Options(), {"id", "layer", "components", "children"});
+        const auto id = ReadId(data, path);
         std::unique_ptr<Node> node = SceneAccess::NewNode(fields.name);
         node->SetActive(fields.active);
         node->set_tag(fields.tag);
         node->set_layer(ReadLayer(data, path));
         ApplyTransform(*node, fields.transform);
-        RegisterId(fields.id, node.get(), path);
+        RegisterId(id, node.get(), path);
         if (auto comps = data.find("components"); comps != data.end()) {
-            if (!comps->is_array())
-                throw DataError(file_, Join(path, "components"), "expected a list of components");
+            const JsonPath compsPath = path.Key("components");
+            if (!comps->is_array()) throw DataError(file_, compsPath, "expected a list of components");
             for (std::size_t i = 0; i < comps->size(); ++i)
-                BuildComponent(*node, (*comps)[i], Join(path, "components/" + std::to_string(i)));
+                BuildComponent(*node, (*comps)[i], compsPath.Index(i));
         }
         if (auto children = data.find("children"); children != data.end()) {
-            if (!children->is_array())
-                throw DataError(file_, Join(path, "children"), "expected a list of nodes");
+            const JsonPath childrenPath = path.Key("children");
+            if (!children->is_array()) throw DataError(file_, childrenPath, "expected a list of nodes");
             for (std::size_t i = 0; i < children->size(); ++i)
-                SceneAccess::AppendChild(
-                    *node, BuildNode((*children)[i], Join(path, "children/" + std::to_string(i))));
+                SceneAccess::AppendChild(*node, BuildNode((*children)[i], childrenPath.Index(i)));
         }
         return node;
     }
 
-    void BuildComponent(Node& node, const json& data, const std::string& path) {
+    void BuildComponent(Node& node, const json& data, const JsonPath& path) {
         if (!data.is_object()) throw DataError(file_, path, "expected a component object with \"$type\"");
         auto type = data.find("$type");
         if (type == data.end() || !type->is_string())
             throw DataError(file_, path, "expected a component object with \"$type\"");
         const TypeInfo* info = TypeRegistry::Find(type->get<std::string>());
         if (info == nullptr)
-            throw DataError(file_, Join(path, "$type"),
+            throw DataError(file_, path.Key("$type"),
                             "type '" + type->get<std::string>() + "' is not registered");
         if (info->kind != TypeKind::Component)
-            throw DataError(file_, Join(path, "$type"), "type '" + info->name + "' is not a component");
+            throw DataError(file_, path.Key("$type"), "type '" + info->name + "' is not a component");
+        const auto id = ReadId(data, path);
         std::unique_ptr<Authored> created(info->create());
         auto* component = dynamic_cast<Component*>(created.get());
         created.release();
         node.AttachComponent(std::unique_ptr<Component>(component));
-        if (auto id = data.find("id"); id != data.end()) {
-            if (!id->is_number_integer()) throw DataError(file_, Join(path, "id"), "expected an integer id");
-            RegisterId(id->get<std::int64_t>(), component, path);
-        }
+        RegisterId(id, component, path);
         if (auto enabled = data.find("enabled"); enabled != data.end()) {
-            if (!enabled->is_boolean()) throw DataError(file_, Join(path, "enabled"), "expected a boolean");
+            if (!enabled->is_boolean()) throw DataError(file_, path.Key("enabled"), "expected a boolean");
             component->set_enabled(enabled->get<bool>());
         }
         pending_.push_back({component, &data, path, {"id", "enabled"}});
         components_.push_back({component, path});
     }
 
-    std::unique_ptr<Node> BuildInstance(const json& data, const std::string& path) {
+    std::unique_ptr<Node> BuildInstance(const json& data, const JsonPath& path) {
         const json& templ = data["template"];
-        if (!templ.is_string())
-            throw DataError(file_, Join(path, "template"), "expected a template resource path");
+        const JsonPath templatePath = path.Key("template");
+        if (!templ.is_string()) throw DataError(file_, templatePath, "expected a template resource path");
         const std::string resource = templ.get<std::string>();
         std::string why;
         if (!IsSafeResourcePath(resource, &why))
-            throw DataError(file_, Join(path, "template"),
-                            "refused resource path '" + resource + "': " + why);
+            throw DataError(file_, templatePath, "refused resource path '" + resource + "': " + why);
         std::string error;
         Object* loaded = Resources::LoadObject(resource, &error);
         auto* source = dynamic_cast<Node*>(loaded);
         if (source == nullptr)
-            throw DataError(file_, Join(path, "template"),
+            throw DataError(file_, templatePath,
                             loaded == nullptr ? error : "resource '" + resource + "' is not a template");
         Clone clone = CloneTree(*source);
         Instance& stored = instanceStore_.emplace_back();
@@ -273,19 +294,19 @@ private:
             if (key == "template" || key == "overrides" || key == "name" || key == "active" || key == "id" ||
                 key == "transform" || key == "layer" || key == "tag")
                 continue;
-            Warn(Join(path, key), "unknown field '" + key + "'");
+            Warn(path.Key(key), "unknown field '" + key + "'");
         }
         if (auto name = data.find("name"); name != data.end()) {
-            if (!name->is_string()) throw DataError(file_, Join(path, "name"), "expected a string");
+            if (!name->is_string()) throw DataError(file_, path.Key("name"), "expected a string");
             root.set_name(name->get<std::string>());
         }
         if (auto active = data.find("active"); active != data.end()) {
-            if (!active->is_boolean()) throw DataError(file_, Join(path, "active"), "expected a boolean");
+            if (!active->is_boolean()) throw DataError(file_, path.Key("active"), "expected a boolean");
             root.SetActive(active->get<bool>());
         }
         if (data.contains("layer")) root.set_layer(ReadLayer(data, path));
         if (auto tag = data.find("tag"); tag != data.end()) {
-            if (!tag->is_string()) throw DataError(file_, Join(path, "tag"), "expected a string");
+            if (!tag->is_string()) throw DataError(file_, path.Key("tag"), "expected a string");
             root.set_tag(tag->get<std::string>());
         }
         if (auto t = data.find("transform"); t != data.end()) {
@@ -293,20 +314,16 @@ private:
             fields.position = root.transform().localPosition();
             fields.rotation = root.transform().localRotation();
             fields.scale = root.transform().localScale();
-            ReadFields(fields, *t, file_, Join(path, "transform"), Options());
+            ReadFields(fields, *t, file_, path.Key("transform"), Options());
             ApplyTransform(root, fields);
         }
-        if (auto id = data.find("id"); id != data.end()) {
-            if (!id->is_number_integer()) throw DataError(file_, Join(path, "id"), "expected an integer id");
-            RegisterId(id->get<std::int64_t>(), &root, path);
-        }
+        RegisterId(ReadId(data, path), &root, path);
         if (auto overrides = data.find("overrides"); overrides != data.end()) {
+            const JsonPath overridesPath = path.Key("overrides");
             if (!overrides->is_object())
-                throw DataError(file_, Join(path, "overrides"),
-                                "expected an object of \"<id>.<field>\": value");
+                throw DataError(file_, overridesPath, "expected an object of \"<id>.<field>\": value");
             for (auto it = overrides->begin(); it != overrides->end(); ++it)
-                overrides_.push_back(
-                    {&stored.ids, it.key(), &it.value(), Join(path, "overrides/" + it.key())});
+                overrides_.push_back({&stored.ids, it.key(), &it.value(), overridesPath.Key(it.key())});
         }
         const std::string instanceName = root.name();
         if (instances_.count(instanceName) != 0) ambiguous_.insert(instanceName);
@@ -318,7 +335,7 @@ private:
         std::map<std::int64_t, Object*>* ids;
         std::string key;
         const json* value;
-        std::string path;
+        JsonPath path;
     };
 
     void ApplyOverride(const PendingOverride& o) {
@@ -336,10 +353,10 @@ private:
         auto it = o.ids->find(id);
         if (it == o.ids->end())
             throw DataError(file_, o.path, "the template has no object with id " + std::to_string(id));
-        const json single = json{{field, *o.value}};
         if (auto* node = dynamic_cast<Node*>(it->second)) {
+            const json single = json{{field, *o.value}};
             if (field == "layer") {
-                node->set_layer(ReadLayer(single, o.path));
+                node->set_layer(ReadLayerValue(*o.value, o.path));
                 return;
             }
             NodeFields fields;
@@ -366,7 +383,7 @@ private:
             component->set_enabled(o.value->get<bool>());
             return;
         }
-        overrideValues_.push_back(single);
+        overrideValues_.push_back(json{{field, *o.value}});
         pending_.push_back({component, &overrideValues_.back(), o.path, {}});
     }
 
@@ -395,7 +412,7 @@ private:
     std::vector<PendingFields> pending_;
     std::vector<PendingOverride> overrides_;
     std::list<json> overrideValues_;
-    std::vector<std::pair<Component*, std::string>> components_;
+    std::vector<std::pair<Component*, JsonPath>> components_;
 };
 
 }  // namespace
@@ -528,19 +545,24 @@ Object* Object::InstantiateComponent(const Object& component, Node* parent) {
 
 namespace {
 
-std::filesystem::path SceneFile(std::string_view name, std::string& resourcePath) {
+// The resource path of a scene name ("Demo" is "Scenes/Demo"; a name with a folder is a path).
+std::string ScenePath(std::string_view name) {
     CheckResourcePath(name);
-    resourcePath =
-        std::string(name).find('/') == std::string::npos ? "Scenes/" + std::string(name) : std::string(name);
-    return Resources::root() / (resourcePath + ".scene.json");
+    return std::string(name).find('/') == std::string::npos ? "Scenes/" + std::string(name)
+                                                            : std::string(name);
 }
 
 void LoadSceneNow(const std::string& name, LoadSceneMode mode) {
-    std::string resourcePath;
-    const std::filesystem::path file = SceneFile(name, resourcePath);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw IOException("scene '" + name + "' not found (" + file.string() + ")");
+    const std::string resourcePath = ScenePath(name);
+    const std::string relative = resourcePath + ".scene.json";
+    std::string refused;
+    const std::filesystem::path file = Resources::FileInsideRoot(relative, &refused);
+    if (file.empty()) {
+        const std::string where = " (" + (Resources::root() / relative).string() + ")";
+        const std::string shown = "'" + EscapeControlBytes(name) + "'";
+        throw IOException(refused.empty() ? "scene " + shown + " not found" + where
+                                          : "refused scene " + shown + where + ": " + refused);
+    }
     const nlohmann::json data = ReadJsonFile(file.string(), file.string());
     detail::BuiltTree tree = detail::BuildTree(data, file.string(), nullptr);
     const std::string sceneName = std::filesystem::path(resourcePath).filename().string();
@@ -550,8 +572,7 @@ void LoadSceneNow(const std::string& name, LoadSceneMode mode) {
 }  // namespace
 
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
-    std::string resourcePath;
-    SceneFile(name, resourcePath);  // refuses a bad name at once, also when deferred
+    ScenePath(name);  // refuses a bad name at once, also when deferred
     const std::string n(name);
     if (PlayerLoop::inFrame())
         QueueLoad([n, mode] { LoadSceneNow(n, mode); });

@@ -2,10 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -36,24 +34,11 @@ const char* KindName(const json& v) {
     }
 }
 
-std::string EscapePointer(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 class JsonReader final : public FieldVisitor {
 public:
-    JsonReader(const json& root, std::string file, std::string path, const ReadOptions& options)
-        : file_(std::move(file)), options_(options) {
-        frames_.push_back({&root, std::move(path)});
+    JsonReader(const json& root, std::string file, JsonPath path, const ReadOptions& options)
+        : file_(std::move(file)), base_(std::move(path)), options_(options) {
+        frames_.push_back({&root, {}, 0, false});
     }
 
     bool reading() const override { return true; }
@@ -68,12 +53,12 @@ public:
         if (!seen_.empty()) seen_.back().insert(std::string(name));
         auto it = cur.find(name);
         if (it == cur.end()) return false;
-        frames_.push_back({&*it, frames_.back().path + "/" + EscapePointer(name)});
+        frames_.push_back({&*it, it.key(), 0, false});
         return true;
     }
     void EnterIndex(std::size_t index) override {
         const json& cur = Current();
-        frames_.push_back({&cur[index], frames_.back().path + "/" + std::to_string(index)});
+        frames_.push_back({&cur[index], {}, index, true});
     }
     void Leave() override { frames_.pop_back(); }
     std::size_t ListSize(std::size_t) override {
@@ -102,6 +87,18 @@ public:
             v = cur.get<std::uint64_t>();
             return;
         }
+        if (cur.is_number_float()) {
+            // Whole doubles up to 2^64 (exclusive) fit.
+            const double d = cur.get<double>();
+            if (std::trunc(d) == d && d >= 0 && d < 18446744073709551616.0) {
+                v = static_cast<std::uint64_t>(d);
+                return;
+            }
+            if (std::trunc(d) == d)
+                Fail("integer " + JsonExcerpt(cur) + " is out of range (expected 0..18446744073709551615)");
+        }
+        if (cur.is_number_integer())  // a negative integer
+            Fail("integer " + JsonExcerpt(cur) + " is out of range (expected 0..18446744073709551615)");
         v = static_cast<std::uint64_t>(ReadInteger(0, INT64_MAX));
     }
     void Leaf(float& v) override { v = ReadFloat(Current()); }
@@ -149,9 +146,10 @@ public:
         for (auto it = cur.begin(); it != cur.end(); ++it) {
             if (it.key() == "keys") {
                 if (!it->is_array()) Fail("curve keys must be a list");
+                frames_.push_back({&*it, "keys", 0, false});
                 for (std::size_t i = 0; i < it->size(); ++i) {
                     const json& k = (*it)[i];
-                    frames_.push_back({&k, frames_.back().path + "/keys/" + std::to_string(i)});
+                    frames_.push_back({&k, {}, i, true});
                     if (!k.is_array() || (k.size() != 2 && k.size() != 4))
                         Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
                     Keyframe key;
@@ -165,12 +163,13 @@ public:
                     keys.push_back(key);
                     frames_.pop_back();
                 }
+                frames_.pop_back();
             } else if (it.key() == "preWrap" || it.key() == "postWrap") {
-                frames_.push_back({&*it, frames_.back().path + "/" + it.key()});
+                frames_.push_back({&*it, it.key(), 0, false});
                 (it.key() == "preWrap" ? pre : post) = ReadWrap(*it);
                 frames_.pop_back();
             } else {
-                Warn(frames_.back().path + "/" + EscapePointer(it.key()), "unknown field '" + it.key() + "'");
+                Warn(it.key(), "unknown field '" + it.key() + "'");
             }
         }
         v = AnimationCurve(std::move(keys));
@@ -186,17 +185,17 @@ public:
                     value = n.value;
                     return;
                 }
-        } else if (cur.is_number_integer()) {
-            const std::int64_t raw = cur.get<std::int64_t>();
+        } else if (const auto raw = JsonInteger(cur)) {
             for (const EnumName& n : names)
-                if (raw == n.value) {
-                    value = raw;
+                if (*raw == n.value) {
+                    value = *raw;
                     return;
                 }
         }
         std::string expected;
         for (const EnumName& n : names) expected += (expected.empty() ? "" : ", ") + std::string(n.name);
-        Fail("expected a member of " + std::string(enumName) + " (" + expected + "), got " + cur.dump());
+        Fail("expected a member of " + std::string(enumName) + " (" + expected + "), got " +
+             JsonExcerpt(cur));
     }
     void RefLeaf(const RefSlot& slot) override {
         const json& cur = Current();
@@ -220,11 +219,12 @@ public:
         } else {
             if (!options_.resolveRef) Fail("references to other objects are not allowed here");
             target = options_.resolveRef(cur, error);
-            if (target == nullptr) Fail(error.empty() ? "reference " + cur.dump() + " names nothing" : error);
+            if (target == nullptr)
+                Fail(error.empty() ? "reference " + JsonExcerpt(cur) + " names nothing" : error);
         }
         if (!slot.set(target))
-            Fail("expected a reference to a " + TypeRegistry::NameOf(*slot.type) + ", but " + cur.dump() +
-                 " is a " + ReadableTypeName(typeid(*target)));
+            Fail("expected a reference to a " + TypeRegistry::NameOf(*slot.type) + ", but " +
+                 JsonExcerpt(cur) + " is a " + ReadableTypeName(typeid(*target)));
     }
 
     void BeginObject() override {
@@ -239,7 +239,7 @@ public:
             const std::string& key = it.key();
             if (key.empty() || key[0] == '$' || seen.count(key) != 0) continue;
             if (seen_.size() == 1 && reserved_.count(key) != 0) continue;
-            Warn(frames_.back().path + "/" + EscapePointer(key), "unknown field '" + key + "'");
+            Warn(key, "unknown field '" + key + "'");
         }
         seen_.pop_back();
     }
@@ -252,19 +252,31 @@ public:
         return it->get<std::string>();
     }
     void WriteTypeName(const std::string&) override {}
-    [[noreturn]] void Fail(const std::string& message) override {
-        throw DataError(file_, frames_.back().path, message);
-    }
+    [[noreturn]] void Fail(const std::string& message) override { throw DataError(file_, Path(), message); }
 
 private:
+    // One step down from the enclosing value: a member (key) or a list element (index). Keys point
+    // into the document, which outlives the reader.
     struct Frame {
         const json* value;
-        std::string path;
+        std::string_view key;
+        std::size_t index;
+        bool isIndex;
     };
     const json& Current() const { return *frames_.back().value; }
 
-    void Warn(const std::string& path, const std::string& message) {
-        const std::string text = file_ + ": " + path + ": " + message;
+    // The pointer text of the current value, made only when something is reported.
+    std::string Path() const {
+        std::string path = base_.ToString();
+        for (std::size_t i = 1; i < frames_.size(); ++i)
+            path += "/" + (frames_[i].isIndex ? std::to_string(frames_[i].index)
+                                              : EscapePointerSegment(frames_[i].key));
+        return path;
+    }
+
+    // A warning about the member `key` of the current object.
+    void Warn(std::string_view key, const std::string& message) {
+        const std::string text = LocatedText(file_, Path() + "/" + EscapePointerSegment(key), message);
         if (options_.warnings != nullptr)
             options_.warnings->push_back(text);
         else
@@ -290,37 +302,44 @@ private:
     float ReadFloat(const json& v) {
         const double d = ReadReal(v);
         if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-            Fail("number " + v.dump() + " is out of the float range");
+            Fail("number " + JsonExcerpt(v) + " is out of the float range (expected at most about 3.4e38)");
         return static_cast<float>(d);
     }
+    // A whole number inside [min, max]. JSON's unsigned numbers are checked before any narrowing, so
+    // 18446744073709551611 is out of range instead of -5.
     std::int64_t ReadInteger(std::int64_t min, std::int64_t max) {
         const json& cur = Current();
+        auto outOfRange = [&]() {
+            Fail("integer " + JsonExcerpt(cur) + " is out of range (expected " + std::to_string(min) + ".." +
+                 std::to_string(max) + ")");
+        };
         std::int64_t value = 0;
-        if (cur.is_number_integer()) {
-            value = cur.get<std::int64_t>();
-        } else if (cur.is_number_unsigned()) {
+        if (cur.is_number_unsigned()) {
             const std::uint64_t u = cur.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(INT64_MAX)) Fail("integer out of range");
+            if (u > static_cast<std::uint64_t>(max)) outOfRange();
             value = static_cast<std::int64_t>(u);
+        } else if (cur.is_number_integer()) {
+            value = cur.get<std::int64_t>();
         } else if (cur.is_number_float()) {
             const double d = cur.get<double>();
-            if (std::trunc(d) != d || std::fabs(d) > 9.2e18) Fail("expected an integer, got " + cur.dump());
+            if (std::trunc(d) != d) Fail("expected an integer, got " + JsonExcerpt(cur));
+            // 2^63 is the first double outside the signed 64-bit range.
+            if (d < -9223372036854775808.0 || d >= 9223372036854775808.0) outOfRange();
             value = static_cast<std::int64_t>(d);
         } else {
             Fail(std::string("expected an integer, got ") + KindName(cur));
         }
-        if (value < min || value > max)
-            Fail("integer " + std::to_string(value) + " out of range [" + std::to_string(min) + ", " +
-                 std::to_string(max) + "]");
+        if (value < min || value > max) outOfRange();
         return value;
     }
     void ReadFloats(float* out, std::size_t minCount, std::size_t maxCount, const char* form) {
         const json& cur = Current();
         if (!cur.is_array() || cur.size() < minCount || cur.size() > maxCount)
-            Fail(std::string("expected ") + form + ", got " + (cur.is_array() ? cur.dump() : KindName(cur)));
+            Fail(std::string("expected ") + form + ", got " +
+                 (cur.is_array() ? JsonExcerpt(cur) : KindName(cur)));
         for (std::size_t i = 0; i < cur.size(); ++i) {
             if (!cur[i].is_number() && !cur[i].is_string())
-                Fail(std::string("expected ") + form + " of numbers, got " + cur.dump());
+                Fail(std::string("expected ") + form + " of numbers, got " + JsonExcerpt(cur));
             out[i] = ReadFloat(cur[i]);
         }
     }
@@ -331,10 +350,11 @@ private:
             if (s == "Loop") return WrapMode::Loop;
             if (s == "PingPong") return WrapMode::PingPong;
         }
-        Fail("expected a wrap mode (Clamp, Loop, PingPong), got " + v.dump());
+        Fail("expected a wrap mode (Clamp, Loop, PingPong), got " + JsonExcerpt(v));
     }
 
     std::string file_;
+    JsonPath base_;
     const ReadOptions& options_;
     std::vector<Frame> frames_;
     std::vector<std::set<std::string>> seen_;
@@ -450,6 +470,11 @@ private:
 
 void ReadFields(Authored& target, const json& data, const std::string& file, const std::string& path,
                 const ReadOptions& options, const std::vector<std::string>& reserved) {
+    ReadFields(target, data, file, JsonPath(path), options, reserved);
+}
+
+void ReadFields(Authored& target, const json& data, const std::string& file, const JsonPath& path,
+                const ReadOptions& options, const std::vector<std::string>& reserved) {
     JsonReader reader(data, file, path, options);
     reader.Reserve(reserved);
     reader.BeginObject();
@@ -458,6 +483,11 @@ void ReadFields(Authored& target, const json& data, const std::string& file, con
 }
 
 void ReadValue(const json& data, const std::string& file, const std::string& path, const ReadOptions& options,
+               const std::function<void(FieldVisitor&)>& visit) {
+    ReadValue(data, file, JsonPath(path), options, visit);
+}
+
+void ReadValue(const json& data, const std::string& file, const JsonPath& path, const ReadOptions& options,
                const std::function<void(FieldVisitor&)>& visit) {
     JsonReader reader(data, file, path, options);
     visit(reader);
@@ -470,25 +500,6 @@ json WriteFields(Authored& source, const WriteOptions& options) {
     source.VisitFields(writer);
     writer.EndObject();
     return out;
-}
-
-json ParseJson(const std::string& text, const std::string& file) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        const auto pos = what.find("parse error");
-        throw DataError(file, "",
-                        "not valid JSON (" + (pos != std::string::npos ? what.substr(pos) : what) + ")");
-    }
-}
-
-json ReadJsonFile(const std::string& filePath, const std::string& displayName) {
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in) throw IOException("cannot read " + filePath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseJson(text.str(), displayName);
 }
 
 std::string FloatText(float value) {

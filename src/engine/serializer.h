@@ -8,29 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/data_error.h"
 #include "engine/exception.h"
 #include "engine/field_visitor.h"
+#include "engine/json_parse.h"
+#include "engine/json_path.h"
 
 namespace engine {
-
-/// A data file that cannot be used: bad JSON, unregistered $type, wrong kind of value, dangling
-/// $ref, unsafe $asset path. what() reads "<file>: <json path>: <message>".
-class DataError : public Exception {
-public:
-    DataError(std::string file, std::string path, const std::string& message)
-        : Exception(file + ": " + (path.empty() ? "/" : path) + ": " + message),
-          file_(std::move(file)),
-          path_(std::move(path)),
-          message_(message) {}
-    const char* TypeName() const noexcept override { return "DataError"; }
-    const std::string& file() const { return file_; }
-    /// JSON pointer of the offending value ("/nodes/0/components/1/maxHp").
-    const std::string& path() const { return path_; }
-    const std::string& message() const { return message_; }
-
-private:
-    std::string file_, path_, message_;
-};
 
 struct ReadOptions {
     /// Resolves a reference object ({"$ref": ...} or another engine form) to its target; returns
@@ -51,10 +35,15 @@ struct WriteOptions {
 
 /// Fills `target`'s fields from the JSON object `data`. Keys starting with '$' and the names in
 /// `reserved` are not fields. Throws DataError.
+void ReadFields(Authored& target, const nlohmann::json& data, const std::string& file, const JsonPath& path,
+                const ReadOptions& options = {}, const std::vector<std::string>& reserved = {});
+/// The same, with the path given as JSON pointer text ("" for the document root).
 void ReadFields(Authored& target, const nlohmann::json& data, const std::string& file,
                 const std::string& path, const ReadOptions& options = {},
                 const std::vector<std::string>& reserved = {});
 /// Reads the JSON value `data` (any kind) through `visit`, which calls v.Value(member).
+void ReadValue(const nlohmann::json& data, const std::string& file, const JsonPath& path,
+               const ReadOptions& options, const std::function<void(FieldVisitor&)>& visit);
 void ReadValue(const nlohmann::json& data, const std::string& file, const std::string& path,
                const ReadOptions& options, const std::function<void(FieldVisitor&)>& visit);
 /// The JSON object of `source`'s fields (without "$type").
@@ -65,14 +54,9 @@ template <class Base>
 std::shared_ptr<Base> ReadPolymorphic(const nlohmann::json& data, const std::string& file,
                                       const ReadOptions& options = {}) {
     std::shared_ptr<Base> value;
-    ReadValue(data, file, "", options, [&value](FieldVisitor& v) { v.Value(value); });
+    ReadValue(data, file, JsonPath(), options, [&value](FieldVisitor& v) { v.Value(value); });
     return value;
 }
-
-/// Parses JSON text; a syntax error becomes a DataError naming the file and the byte offset.
-nlohmann::json ParseJson(const std::string& text, const std::string& file);
-/// Reads and parses a JSON file. Throws IOException when it cannot be read, DataError when bad.
-nlohmann::json ReadJsonFile(const std::string& filePath, const std::string& displayName);
 
 /// Shortest decimal text that reads back as the same float ("0.1", "1e+30").
 std::string FloatText(float value);

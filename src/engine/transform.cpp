@@ -136,26 +136,37 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
-int Transform::GetSiblingIndex() const {
-    const auto& list = node_->parent_ != nullptr  ? node_->parent_->children_
-                       : node_->scene_ != nullptr ? SceneAccess::Roots(*node_->scene_)
-                                                  : node_->children_;
+namespace {
+
+template <class List>
+int IndexIn(const List& list, const Node* node) {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == node_) return static_cast<int>(i);
+        if (list[i].get() == node) return static_cast<int>(i);
+    return 0;
+}
+
+template <class List>
+void MoveWithin(List& list, int from, int index) {
+    const int last = static_cast<int>(list.size()) - 1;
+    const int to = index < 0 ? 0 : (index > last ? last : index);
+    auto owned = std::move(list[static_cast<std::size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(owned));
+}
+
+}  // namespace
+
+int Transform::GetSiblingIndex() const {
+    if (node_->parent_ != nullptr) return IndexIn(node_->parent_->children_, node_);
+    if (node_->scene_ != nullptr) return IndexIn(SceneAccess::Roots(*node_->scene_), node_);
     return 0;
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto* list = node_->parent_ != nullptr  ? &node_->parent_->children_
-                 : node_->scene_ != nullptr ? &SceneAccess::Roots(*node_->scene_)
-                                            : nullptr;
-    if (list == nullptr) return;
-    const int from = GetSiblingIndex();
-    const int last = static_cast<int>(list->size()) - 1;
-    const int to = index < 0 ? 0 : (index > last ? last : index);
-    auto owned = std::move((*list)[static_cast<std::size_t>(from)]);
-    list->erase(list->begin() + from);
-    list->insert(list->begin() + to, std::move(owned));
+    if (node_->parent_ != nullptr)
+        MoveWithin(node_->parent_->children_, GetSiblingIndex(), index);
+    else if (node_->scene_ != nullptr)
+        MoveWithin(SceneAccess::Roots(*node_->scene_), GetSiblingIndex(), index);
 }
 
 void Transform::SetAsLastSibling() {

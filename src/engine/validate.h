@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -14,6 +15,9 @@ struct ValidationReport {
     bool ok() const { return errors.empty(); }
 };
 
+/// Checks the file; the kind follows its name (.scene.json, .prefab.json, .asset.json, else plain JSON).
 ValidationReport ValidateDataFile(const std::filesystem::path& file);
+/// The same for a file's text; `file` names it in the findings and decides its kind.
+ValidationReport ValidateDataText(std::string_view text, const std::string& file);
 
 }  // namespace engine

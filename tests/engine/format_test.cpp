@@ -64,6 +64,25 @@ TEST(FormatTest, CompositeItemsAndNumberFormats) {
     for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
 
+// Bounds keep the work and the text small: a precision above 99 or an alignment above 100000 is
+// refused (a precision of 99999999999 once made the formatter throw a library exception).
+TEST(FormatTest, PrecisionAndAlignmentBeyondTheirBoundsThrowFormatException) {
+    const char* bad[] = {"{0:F100}",   "{0:F99999999999}", "{0:D100}",
+                         "{0:X999}",   "{0:E1000}",        "{0:N123456789012}",
+                         "{0,100001}", "{0,-99999999}",    "{0,99999999999999999999}"};
+    for (const char* f : bad) EXPECT_THROW(Format(f, 7), engine::FormatException) << f;
+    EXPECT_EQ(Format("{0:F99}", 0.5).size(), 101u);
+    EXPECT_EQ(Format("{0:D99}", 7), std::string(98, '0') + "7");
+    EXPECT_EQ(Format("{0,100000}", 7).size(), 100000u);
+    EXPECT_EQ(Format("{0,-100000}", 7).front(), '7');
+}
+
+TEST(FormatTest, LongCustomPatternsPadAndScaleInFull) {
+    EXPECT_EQ(Format("{0:" + std::string(50000, '0') + "}", 42), std::string(49998, '0') + "42");
+    EXPECT_EQ(Format("{0:0" + std::string(1000, ',') + "}", 1e20), "0") << "scaled past every digit";
+    EXPECT_EQ(Format("{0:#,0000000}", 1234), "0,001,234");
+}
+
 TEST(FormatTest, MalformedFormatsThrow) {
     const char* bad[] = {"{", "}", "{x}", "{1}", "{0,}", "text {0", "{}"};
     for (const char* f : bad) EXPECT_THROW(Format(f, 1), engine::FormatException) << f;

@@ -61,3 +61,15 @@ TEST_F(LogTest, ThrowingListenerDoesNotStopOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogSinkTest, StderrShowsStrayControlBytesEscapedButKeepsLineBreaksAndTabs) {
+    engine::Debug::SetStderrSink(true);
+    ::testing::internal::CaptureStderr();
+    engine::Debug::LogWarning(std::string("a\0b\x1b[2J\tc\nd", 11));
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "[Warning] a\\x00b\\x1B[2J\tc\nd\n");
+}
+
+}  // namespace

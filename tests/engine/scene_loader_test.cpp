@@ -1,6 +1,9 @@
+#include <fstream>
+
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/serializer.h"
+#include "engine/support/temp_assets.h"
 #include "engine/support/test_types.h"
 #include "engine/validate.h"
 
@@ -233,8 +236,165 @@ TEST(ResourcePathTest, RefusesEscapesAndOddCharacters) {
         engine::CheckResourcePath(withNul);
         FAIL();
     } catch (const engine::ArgumentException& e) {
-        EXPECT_EQ(std::string(e.what()), "refused resource path 'a?b': the path contains a NUL character");
+        EXPECT_EQ(std::string(e.what()),
+                  "refused resource path 'a\\x00b': the path contains a NUL character");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files made for one test in a folder of their own: hostile data, symbolic links.
+class HostileDataTest : public enginetest::EngineTest {
+protected:
+    engine::DataError SceneFailure(const std::string& text) {
+        assets_.Write("Scenes/Hostile.scene.json", text);
+        try {
+            SceneManager::LoadScene("Hostile");
+        } catch (const engine::DataError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "the scene loaded: " << text.substr(0, 120);
+        return engine::DataError("", "", "");
+    }
+    enginetest::TempAssets assets_;
+};
+
+TEST_F(HostileDataTest, DeepSceneIsRefusedAtTheNestingLimit) {
+    const engine::DataError e = SceneFailure(enginetest::NestedScene(10000));
+    EXPECT_NE(e.file().find("Hostile.scene.json"), std::string::npos);
+    EXPECT_EQ(e.path().rfind("/nodes/0/children/0/children/0/", 0), 0u) << e.path();
+    EXPECT_EQ(e.message(), "lists and objects nest deeper than 256 levels");
+    EXPECT_EQ(SceneManager::sceneCount(), 0);
+
+    const engine::ValidationReport report =
+        engine::ValidateDataFile(assets_.root() / "Scenes/Hostile.scene.json");
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_NE(report.errors[0].find("nest deeper than 256 levels"), std::string::npos);
+}
+
+TEST_F(HostileDataTest, SceneJustInsideTheNestingLimitLoads) {
+    // The deepest node object of 126 levels of children sits at JSON level 3 + 2 * 126 = 255.
+    assets_.Write("Scenes/Deep.scene.json", enginetest::NestedScene(126));
+    SceneManager::LoadScene("Deep");
+    int depth = 0;
+    for (Node* n = SceneManager::GetActiveScene().GetRootGameObjects().at(0); n->transform().childCount() > 0;
+         n = &n->transform().GetChild(0).node())
+        ++depth;
+    EXPECT_EQ(depth, 126);
+}
+
+struct HostileCase {
+    const char* name;
+    const char* nodes;  // the "nodes" list of a scene
+    const char* path;
+    const char* message;
+};
+
+class HostileSceneTest : public HostileDataTest, public ::testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override {
+        HostileDataTest::SetUp();
+        assets_.Write("Prefabs/T.prefab.json", R"({"nodes": [{"name": "T", "id": 1,
+            "components": [{"$type": "Test.Probe", "id": 2}]}]})");
+    }
+};
+
+// Numbers out of range were truncated or wrapped (a layer of 2^32 read as 0, an id of 2^64 - 1 as
+// -1 and then ignored, "1e999" escaped as a library exception); each is a located error now.
+TEST_P(HostileSceneTest, IsALocatedDataErrorAndNothingLoads) {
+    const engine::DataError e =
+        SceneFailure(std::string(R"({"format": 1, "nodes": )") + GetParam().nodes + "}");
+    EXPECT_EQ(e.path(), GetParam().path);
+    EXPECT_NE(e.message().find(GetParam().message), std::string::npos) << e.what();
+    EXPECT_EQ(SceneManager::sceneCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileSceneTest,
+    ::testing::Values(
+        HostileCase{"FormatBeyond32Bits", "[], \"format\": 4294967297", "/format",
+                    "unsupported format 4294967297"},
+        HostileCase{"LayerBeyond32Bits", R"([{"layer": 4294967296}])", "/nodes/0/layer",
+                    "expected a layer 0..31 or a layer name, got 4294967296"},
+        HostileCase{"NegativeLayer", R"([{"layer": -1}])", "/nodes/0/layer", "expected a layer 0..31"},
+        HostileCase{"NodeIdBeyondSigned", R"([{"id": 18446744073709551615}])", "/nodes/0/id",
+                    "expected an id 0..9223372036854775807, got 18446744073709551615"},
+        HostileCase{"NegativeNodeId", R"([{"id": -1}])", "/nodes/0/id", "expected an id 0.."},
+        HostileCase{"ComponentIdBeyondSigned",
+                    R"([{"components": [{"$type": "Test.Probe", "id": 18446744073709551615}]}])",
+                    "/nodes/0/components/0/id", "expected an id 0.."},
+        HostileCase{"InstanceIdBeyondSigned", R"([{"template": "Prefabs/T", "id": 18446744073709551615}])",
+                    "/nodes/0/id", "expected an id 0.."},
+        HostileCase{"OverrideLayerBeyond32Bits",
+                    R"([{"template": "Prefabs/T", "overrides": {"1.layer": 4294967296}}])",
+                    "/nodes/0/overrides/1.layer", "expected a layer 0..31"},
+        HostileCase{
+            "RefBeyondSigned",
+            R"([{"id": 1, "components": [{"$type": "Test.Probe", "peer": {"$ref": 18446744073709551615}}]}])",
+            "/nodes/0/components/0/peer", "$ref 18446744073709551615 names no object"},
+        // A reference object without "$ref" once read a member that is not there.
+        HostileCase{"ReferenceWithoutRef",
+                    R"([{"components": [{"$type": "Test.Probe", "peer": {"id": 1}}]}])",
+                    "/nodes/0/components/0/peer", "expected {\"$ref\": id}"},
+        HostileCase{"DoubleOverflow", R"([{"components": [{"$type": "Test.Probe", "speed": 1e999}]}])",
+                    "/nodes/0/components/0/speed", "number 1e999 is out of range"},
+        HostileCase{"IntFieldWraps",
+                    R"([{"components": [{"$type": "Test.Probe", "count": 18446744073709551611}]}])",
+                    "/nodes/0/components/0/count", "is out of range (expected -2147483648..2147483647)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostileDataTest, ErrorsAndWarningsShowControlBytesEscaped) {
+    const engine::DataError e =
+        SceneFailure(R"({"nodes": [{"components": [{"$type": "A\u0000B\u001b[2J"}]}]})");
+    const std::string what = e.what();
+    EXPECT_EQ(what.find('\0'), std::string::npos);
+    EXPECT_EQ(what.find('\x1b'), std::string::npos);
+    EXPECT_NE(what.find("type 'A\\x00B\\x1B[2J' is not registered"), std::string::npos) << what;
+
+    assets_.Write("Scenes/Odd.scene.json", R"({"nodes": [{"na\nme": "x"}]})");
+    SceneManager::LoadScene("Odd");
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find("/nodes/0/na\\nme: unknown field 'na\\nme'"), std::string::npos) << log_[0];
+}
+
+TEST_F(HostileDataTest, SymbolicLinksOutOfTheAssetsFolderAreRefusedForEveryFileKind) {
+    const auto outside = assets_.outside();
+    std::ofstream(outside / "Out.scene.json") << R"({"nodes": [{"name": "outside"}]})";
+    std::ofstream(outside / "Out.prefab.json") << R"({"nodes": [{"name": "outside"}]})";
+    std::ofstream(outside / "Out.txt") << "secret";
+    assets_.Link("Scenes/Out.scene.json", outside / "Out.scene.json");
+    assets_.Link("Prefabs/Out.prefab.json", outside / "Out.prefab.json");
+    assets_.Link("Text/Out.txt", outside / "Out.txt");
+    assets_.Link("Linked", outside);  // a linked folder leads out as well
+
+    try {
+        SceneManager::LoadScene("Out");
+        FAIL() << "a scene outside the assets folder loaded";
+    } catch (const engine::IOException& e) {
+        EXPECT_NE(std::string(e.what()).find("a symbolic link leads out of the assets folder"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(SceneManager::LoadScene("Linked/Out"), engine::IOException);
+    EXPECT_EQ(SceneManager::sceneCount(), 0);
+
+    std::string error;
+    EXPECT_EQ(engine::Resources::LoadObject("Prefabs/Out", &error), nullptr);
+    EXPECT_EQ(error, "refused resource 'Prefabs/Out': a symbolic link leads out of the assets folder");
+    EXPECT_EQ(engine::Resources::LoadObject("Text/Out"), nullptr);
+    EXPECT_EQ(engine::Resources::LoadObject("Linked/Out"), nullptr);
+    const engine::DataError e = SceneFailure(R"({"nodes": [{"template": "Prefabs/Out"}]})");
+    EXPECT_EQ(e.path(), "/nodes/0/template");
+    EXPECT_NE(e.message().find("a symbolic link leads out"), std::string::npos);
+}
+
+TEST_F(HostileDataTest, SymbolicLinksInsideTheAssetsFolderAreFollowed) {
+    assets_.Write("Real/Inside.scene.json", R"({"nodes": [{"name": "inside"}]})");
+    assets_.Link("Scenes/Inside.scene.json", assets_.root() / "Real/Inside.scene.json");
+    SceneManager::LoadScene("Inside");
+    EXPECT_EQ(SceneManager::GetActiveScene().GetRootGameObjects().at(0)->name(), "inside");
 }
 
 }  // namespace

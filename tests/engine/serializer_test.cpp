@@ -66,7 +66,13 @@ const BadCase kBad[] = {
     {"StringForInt", R"({"count": "3"})", "/count", "expected an integer, got a string"},
     {"FractionForInt", R"({"count": 1.5})", "/count", "expected an integer, got 1.5"},
     {"IntOutOfRange", R"({"count": 3000000000})", "/count", "out of range"},
-    {"NarrowIntOutOfRange", R"({"small": 40000})", "/small", "integer out of range"},
+    {"NarrowIntOutOfRange", R"({"small": 40000})", "/small",
+     "integer 40000 is out of range (expected -32768..32767)"},
+    // Unsigned JSON numbers are range-checked before any narrowing: this one once read as -5.
+    {"UnsignedWrapsIntoInt", R"({"count": 18446744073709551611})", "/count",
+     "integer 18446744073709551611 is out of range (expected -2147483648..2147483647)"},
+    {"WholeDoubleBeyondInt", R"({"count": 1e19})", "/count", "integer 1e+19 is out of range"},
+    {"UnsignedWrapsIntoList", R"({"list": [1, 18446744073709551615]})", "/list/1", "is out of range"},
     {"ShortVector", R"({"offset": [1, 2]})", "/offset", "expected [x, y, z]"},
     {"UnknownEnumMember", R"({"mode": "Medium"})", "/mode",
      "expected a member of enginetest::Mode (Off, Slow, Fast)"},
@@ -170,6 +176,14 @@ TEST_F(SerializerTest, ParseErrorNamesTheFile) {
     }
 }
 
+TEST_F(SerializerTest, WarningsShowControlBytesOfKeysEscaped) {
+    Probe& p = MakeProbe();
+    Read(p, json::parse(R"({"co\u0000unt": 1, "range": {"\nmin": 2}})"));
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_EQ(warnings_[0], "probe.json: /range/\\nmin: unknown field '\\nmin'");
+    EXPECT_EQ(warnings_[1], "probe.json: /co\\x00unt: unknown field 'co\\x00unt'");
+}
+
 TEST(FloatTextTest, ShortestRoundTrip) {
     EXPECT_EQ(engine::FloatText(0.1f), "0.1");
     EXPECT_EQ(engine::FloatText(1.0f), "1");
@@ -186,6 +200,51 @@ struct Holder : engine::Authored {
     Kind kind = Kind::A;
     void VisitFields(engine::FieldVisitor& v) override { v.Field("kind", kind); }
 };
+
+struct Wide : engine::Authored {
+    enum class Level { None = -1, Low = 1 };
+    friend FRAY_ENUM(Level, {Level::None, "None"}, {Level::Low, "Low"});
+    Level level = Level::Low;
+    std::uint64_t big = 0;
+    std::uint8_t tiny = 0;
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("level", level);
+        v.Field("big", big);
+        v.Field("tiny", tiny);
+    }
+};
+
+TEST(SerializerNumberTest, WideNumbersReadExactlyOrFailWithTheirRange) {
+    struct Case {
+        const char* json;
+        const char* error;  // empty: reads
+    };
+    const Case cases[] = {
+        {R"({"big": 18446744073709551615})", ""},
+        {R"({"big": 1e19})", ""},
+        {R"({"big": -1})", "integer -1 is out of range (expected 0..18446744073709551615)"},
+        {R"({"big": 2e19})", "is out of range (expected 0..18446744073709551615)"},
+        {R"({"tiny": 255})", ""},
+        {R"({"tiny": 256})", "integer 256 is out of range (expected 0..255)"},
+        {R"({"level": -1})", ""},
+        // 2^64 - 1 once wrapped to -1, the number of None.
+        {R"({"level": 18446744073709551615})", "expected a member of"},
+    };
+    for (const Case& c : cases) {
+        Wide w;
+        try {
+            engine::ReadFields(w, nlohmann::json::parse(c.json), "f", "");
+            EXPECT_STREQ(c.error, "") << c.json << " was read";
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(c.error), "") << c.json << ": " << e.what();
+            EXPECT_NE(e.message().find(c.error), std::string::npos) << e.what();
+        }
+    }
+    Wide w;
+    engine::ReadFields(w, nlohmann::json::parse(R"({"big": 18446744073709551615, "level": -1})"), "f", "");
+    EXPECT_EQ(w.big, 18446744073709551615ull);
+    EXPECT_EQ(w.level, Wide::Level::None);
+}
 
 TEST(SerializerEnumTest, EnumNestedInAClassUsesAFriendTable) {
     Holder h;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,7 +47,7 @@ struct Lifecycle {
 
 /// Access to the ownership lists of scenes and nodes.
 struct SceneAccess {
-    static std::vector<std::unique_ptr<Node>>& Roots(Scene& scene);
+    static std::deque<std::unique_ptr<Node>>& Roots(Scene& scene);
     /// Moves a root node (with its subtree) to the end of another scene's roots.
     static void MoveRoot(Node& root, Scene& to);
     /// Takes ownership of `node` out of its parent or scene; it is then owned by the caller.
