@@ -67,6 +67,23 @@ public:
         return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(),
                                                       [&](const LogEntry& e) { return e.type == type; }));
     }
+    /// How many entries, of any type, contain `text`.
+    std::size_t CountContaining(std::string_view text) const {
+        std::lock_guard lock(m_mutex);
+        return static_cast<std::size_t>(
+            std::count_if(m_entries.begin(), m_entries.end(),
+                          [&](const LogEntry& e) { return e.text.find(text) != std::string::npos; }));
+    }
+    /// Whether some entry carries a raw control byte (quoted data must arrive escaped).
+    bool AnyControlByte() const {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_entries.begin(), m_entries.end(), [](const LogEntry& e) {
+            return std::any_of(e.text.begin(), e.text.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 || b == 0x7F;
+            });
+        });
+    }
     void Clear() {
         std::lock_guard lock(m_mutex);
         m_entries.clear();

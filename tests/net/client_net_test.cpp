@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "net/match_flags.h"
-#include "support/log_capture.h"
+#include "common/log_capture.h"
 
 namespace client::Net {
 namespace {
 
 using engine::LogType;
-using test::LogCapture;
+using testsupport::LogCapture;
 
 constexpr std::uint32_t kGateNoFields = 0x04000029;  // a gate message without fields
 constexpr std::uint32_t kGateOneInt = 0x04000012;    // a gate message with one int32

@@ -13,7 +13,7 @@
 #include "dev_peer.h"
 #include "net/client_net.h"
 #include "net/match_flags.h"
-#include "support/log_capture.h"
+#include "common/log_capture.h"
 
 namespace client::Net {
 namespace {
@@ -72,7 +72,7 @@ protected:
         std::uint32_t id;
         std::vector<std::uint8_t> body;
     };
-    test::LogCapture log;
+    testsupport::LogCapture log;
     DevPeer peer;
     ClientNet hub;
     std::vector<Got> got;

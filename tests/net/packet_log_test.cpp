@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/exception.h"
-#include "support/log_capture.h"
+#include "common/log_capture.h"
 
 namespace client::Net {
 namespace {
@@ -15,7 +15,7 @@ using engine::LogType;
 
 class PacketLogTest : public ::testing::Test {
 protected:
-    test::LogCapture log;
+    testsupport::LogCapture log;
     double now = 50.0;
     PacketLog packets{[this] { return now; }};
 };
