@@ -25,10 +25,10 @@ inline std::string ExceptionText(const std::exception& e) {
     return std::string("Exception: ") + e.what();
 }
 
-/// Runs `body`; a std::exception goes to `report(const std::exception&)`, anything else is logged
-/// as unknown. True when `body` returned normally.
-template <class Body, class Report>
-bool GuardedCall(const char* where, Body&& body, Report&& report) noexcept {
+/// Runs `body`; a std::exception goes to `report(const std::exception&)`, any other thrown value
+/// to `reportUnknown()`. True when `body` returned normally.
+template <class Body, class Report, class ReportUnknown>
+bool GuardedCall(Body&& body, Report&& report, ReportUnknown&& reportUnknown) noexcept {
     try {
         std::forward<Body>(body)();
         return true;
@@ -39,11 +39,19 @@ bool GuardedCall(const char* where, Body&& body, Report&& report) noexcept {
         }
     } catch (...) {
         try {
-            Debug::LogError(std::string("Unknown exception in ") + where);
+            reportUnknown();
         } catch (...) {
         }
     }
     return false;
+}
+
+/// Runs `body`; a std::exception goes to `report(const std::exception&)`, anything else is logged
+/// as unknown. True when `body` returned normally.
+template <class Body, class Report>
+bool GuardedCall(const char* where, Body&& body, Report&& report) noexcept {
+    return GuardedCall(std::forward<Body>(body), std::forward<Report>(report),
+                       [where] { Debug::LogError(std::string("Unknown exception in ") + where); });
 }
 
 /// The same, reporting a std::exception as the engine log's exception entry.

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/guard.h"
 #include "net/net_dll.h"
 #include "net/net_stream.h"
 #include "net/packet_log.h"
@@ -190,15 +191,15 @@ private:
     /// Runs one packet's processing, catching and logging what it throws so the poll goes on.
     template <typename F>
     void Guarded(const char* where, F&& body) noexcept {
-        try {
-            body();
-        } catch (const UnmarshalException& e) {
-            LogMalformed(where, e.what());
-        } catch (const std::exception& e) {
-            LogFailure(where, e);
-        } catch (...) {
-            LogFailure(where);
-        }
+        engine::GuardedCall(
+            std::forward<F>(body),
+            [&](const std::exception& e) {
+                if (const auto* malformed = dynamic_cast<const UnmarshalException*>(&e))
+                    LogMalformed(where, malformed->what());
+                else
+                    LogFailure(where, e);
+            },
+            [&] { LogFailure(where); });
     }
     void LogMalformed(const char* where, const char* error) noexcept;
     void LogFailure(const char* where, const std::exception& e) noexcept;
