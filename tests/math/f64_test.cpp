@@ -6,7 +6,10 @@
 #include <random>
 #include <string>
 
+#include "engine/authored.h"
 #include "engine/exception.h"
+#include "engine/field_visitor.h"
+#include "engine/serializer.h"
 #include "math/support/f64_test_support.h"
 
 namespace {
@@ -232,6 +235,20 @@ TEST(F64, TextIsThatOfTheFloat) {
     EXPECT_EQ(F64::EN1.ToString(), "0.1");
     EXPECT_EQ((F64(1) / F64(3)).ToString(), "0.3333333");
     EXPECT_EQ(D(-2.5).ToString("F2"), "-2.50");
+}
+
+struct F64Holder : engine::Authored {
+    F64 value;
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
+};
+
+TEST(F64, AuthoredDataStoresTheRawValue) {
+    F64Holder h;
+    engine::ReadFields(h, nlohmann::json::parse(R"({"value": {"_serializedValue": -6442450944}})"),
+                       "test.json", "");
+    EXPECT_EQ(h.value, D(-1.5));
+    h.value = F64::NaN;
+    EXPECT_EQ(engine::WriteFields(h)["value"]["_serializedValue"].get<std::int64_t>(), INT64_MIN);
 }
 
 // ---- randomised checks against 128-bit references
