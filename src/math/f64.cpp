@@ -5,7 +5,6 @@
 #include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/format.h"
-#include "math/detail/f64_sqrt.h"
 
 std::string F64::ToString() const {
     return engine::Format("{0}", AsFloat());
@@ -19,7 +18,6 @@ void F64::VisitFields(engine::FieldVisitor& v) {
     v.Field("_serializedValue", _serializedValue);
 }
 
-F64 F64::Sqrt(F64 x) {
-    if (x._serializedValue < 0) throw engine::ArgumentOutOfRangeException("Negative value passed to Sqrt");
-    return FromRaw(Wrap(f64_detail::SqrtFast(U(x))));
+void F64::ThrowNegativeSqrt() {
+    throw engine::ArgumentOutOfRangeException("Negative value passed to Sqrt");
 }

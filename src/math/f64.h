@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "math/detail/f64_sqrt.h"
 
 namespace engine {
 class FieldVisitor;
@@ -152,17 +155,20 @@ struct F64 {
         if ((U(x) & 0xFFFFFFFFu) == 0) return x;
         return FastAdd(Floor(x), FromRaw(ONE));
     }
-    /// Nearest integer, ties to even.
+    /// Nearest integer, ties to even (up when the fraction is above one half, or exactly one half
+    /// with an odd integer part).
     static constexpr F64 Round(F64 x) {
         const std::uint64_t fraction = U(x) & 0xFFFFFFFFu;
-        const F64 i = Floor(x);
-        if (fraction < 0x80000000u) return i;
-        if (fraction > 0x80000000u) return FastAdd(i, FromRaw(ONE));
-        return (U(i) & ONE) == 0 ? i : FastAdd(i, FromRaw(ONE));
+        const std::uint64_t i = U(x) & 0xFFFFFFFF00000000u;
+        const bool up = (fraction > 0x80000000u) | ((fraction == 0x80000000u) & ((i & ONE) != 0));
+        return FromRaw(Wrap(i + (up ? static_cast<std::uint64_t>(ONE) : 0)));
     }
     /// Square root, rounded to the nearest raw step; a negative argument throws
     /// engine::ArgumentOutOfRangeException("Negative value passed to Sqrt").
-    static F64 Sqrt(F64 x);
+    static F64 Sqrt(F64 x) {
+        if (x._serializedValue < 0) ThrowNegativeSqrt();
+        return FromRaw(Wrap(f64_detail::SqrtFast(U(x))));
+    }
     /// Leading zero bits of a value; 64 for 0.
     static constexpr int CountLeadingZeroes(std::uint64_t x) { return std::countl_zero(x); }
 
@@ -225,6 +231,7 @@ private:
         return sum;
     }
     static constexpr F64 Divide(F64 x, F64 y);
+    [[noreturn]] static void ThrowNegativeSqrt();
 };
 
 constexpr F64 F64::OverflowMul(F64 x, F64 y) {
@@ -255,22 +262,23 @@ constexpr F64 F64::OverflowMul(F64 x, F64 y) {
     return FromRaw(sum);
 }
 
-// Long division of |x| * 2^33 by |y| (one extra fractional bit for the rounding), shifting the
-// remainder up as far as it goes before each 64-bit step.
-constexpr F64 F64::Divide(F64 x, F64 y) {
-    const std::int64_t xl = x._serializedValue, yl = y._serializedValue;
-    if (yl == 0) return FromRaw(MAX_VALUE);
-    std::uint64_t remainder = xl >= 0 ? U(x) : 0 - U(x);
-    std::uint64_t divider = yl >= 0 ? U(y) : 0 - U(y);
+namespace f64_detail {
+
+/// The defining long division of |x| * 2^33 by |y| (one extra fractional bit for the rounding),
+/// shifting the remainder up as far as it goes before each 64-bit step.
+constexpr std::int64_t DivideLongHand(std::int64_t xl, std::int64_t yl) {
+    if (yl == 0) return F64::MAX_VALUE;
+    std::uint64_t remainder = xl >= 0 ? static_cast<std::uint64_t>(xl) : 0 - static_cast<std::uint64_t>(xl);
+    std::uint64_t divider = yl >= 0 ? static_cast<std::uint64_t>(yl) : 0 - static_cast<std::uint64_t>(yl);
     std::uint64_t quotient = 0;
-    int bitPos = NUM_BITS / 2 + 1;
+    int bitPos = F64::NUM_BITS / 2 + 1;
     while ((divider & 0xF) == 0 && bitPos >= 4) {
         divider >>= 4;
         bitPos -= 4;
     }
-    const bool signsEqual = ((xl ^ yl) & MIN_VALUE) == 0;
+    const bool signsEqual = ((xl ^ yl) & F64::MIN_VALUE) == 0;
     while (remainder != 0 && bitPos >= 0) {
-        int shift = CountLeadingZeroes(remainder);
+        int shift = std::countl_zero(remainder);
         if (shift > bitPos) shift = bitPos;
         remainder <<= shift;
         bitPos -= shift;
@@ -278,12 +286,41 @@ constexpr F64 F64::Divide(F64 x, F64 y) {
         remainder = remainder % divider;
         quotient += d << bitPos;
         if ((d & ~(~std::uint64_t{0} >> bitPos)) != 0)
-            return FromRaw(signsEqual ? MAX_VALUE - 1 : MIN_VALUE + 2);
+            return signsEqual ? F64::MAX_VALUE - 1 : F64::MIN_VALUE + 2;
         remainder <<= 1;
         --bitPos;
     }
     quotient = (quotient + 1) >> 1;  // round the extra bit; the carry out is lost
-    return FromRaw(Wrap(signsEqual ? quotient : 0 - quotient));
+    return static_cast<std::int64_t>(signsEqual ? quotient : 0 - quotient);
+}
+
+/// The same quotient with one 128 by 64-bit division: the long division above computes
+/// floor(|x| * 2^33 / |y|) and saturates exactly when that needs more than 64 bits.
+inline std::int64_t DivideWide(std::int64_t xl, std::int64_t yl) {
+    if (yl == 0) return F64::MAX_VALUE;
+    const std::uint64_t ax = xl >= 0 ? static_cast<std::uint64_t>(xl) : 0 - static_cast<std::uint64_t>(xl);
+    const std::uint64_t ay = yl >= 0 ? static_cast<std::uint64_t>(yl) : 0 - static_cast<std::uint64_t>(yl);
+    const bool signsEqual = ((xl ^ yl) & F64::MIN_VALUE) == 0;
+    const std::uint64_t hi = ax >> 31, lo = ax << 33;
+    if (hi >= ay) return signsEqual ? F64::MAX_VALUE - 1 : F64::MIN_VALUE + 2;
+    std::uint64_t quotient;
+#if defined(__x86_64__)
+    std::uint64_t remainder;
+    // hi < ay, so the quotient fits and the instruction cannot trap.
+    __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(ay), "a"(lo), "d"(hi) : "cc");
+#else
+    quotient = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(hi) << 64) | lo) / ay);
+#endif
+    quotient = (quotient + 1) >> 1;
+    return static_cast<std::int64_t>(signsEqual ? quotient : 0 - quotient);
+}
+
+}  // namespace f64_detail
+
+constexpr F64 F64::Divide(F64 x, F64 y) {
+    if (std::is_constant_evaluated())
+        return FromRaw(f64_detail::DivideLongHand(x._serializedValue, y._serializedValue));
+    return FromRaw(f64_detail::DivideWide(x._serializedValue, y._serializedValue));
 }
 
 constexpr F64 operator/(F64 x, F64 y) {

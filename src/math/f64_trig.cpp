@@ -19,49 +19,86 @@ constexpr int ClampIndex(int i) {
     return i < 0 ? 0 : (i > kLast ? kLast : i);
 }
 
+/// The sine argument of Cos: x - 3pi/2 for x > 0, else x + pi/2 (wrapping).
+constexpr std::int64_t CosineShift(std::int64_t raw) {
+    return AddRaw(raw, raw > 0 ? -(F64::PI + F64::PI_OVER_2) : F64::PI_OVER_2);
+}
+
+}  // namespace
+
+namespace {
+
+struct Folded {
+    std::int64_t angle;  // in [0, pi/2)
+    bool flipHorizontal;
+    bool flipVertical;
+};
+
+/// All ones when value >= bound, else 0; both lie well inside the 64-bit range.
+constexpr std::int64_t AtLeast(std::int64_t value, std::int64_t bound) {
+    return (bound - 1 - value) >> 63;
+}
+
+// ClampSinValue's steps, inline so that Sin and Cos keep the flags in registers. The common path
+// uses masks instead of branches: the flags follow the angle, and no predictor guesses them.
+inline Folded Fold(std::int64_t angle) {
+    constexpr std::int64_t P = F64::PI_TIMES_2;
+    // c2 = angle % 2pi, plus 2pi for a negative angle, so that a negative multiple of 2pi lands on
+    // 2pi itself. Within two turns either side (the common case) conditional additions give the
+    // same value; only other angles need the remainder.
+    std::int64_t c2;
+    if (angle > -2 * P && angle < 2 * P) {
+        const std::int64_t negative = angle >> 63;
+        c2 = angle + (negative & P);
+        c2 -= AtLeast(c2, P) & P;
+        c2 += negative & ((c2 - 1) >> 63) & P;  // negative and c2 <= 0
+    } else {
+        c2 = angle % P;
+        if (angle < 0) c2 += P;
+    }
+    const std::int64_t vertical = AtLeast(c2, F64::PI);
+    // c2 <= 2pi + one raw step, so at most two reductions by pi.
+    std::int64_t c1 = c2 - (vertical & F64::PI);
+    c1 -= AtLeast(c1, F64::PI) & F64::PI;
+    const std::int64_t horizontal = AtLeast(c1, F64::PI_OVER_2);
+    return {c1 - (horizontal & F64::PI_OVER_2), horizontal != 0, vertical != 0};
+}
+
+// The table entry i, mirrored when flipHorizontal and negated when flipVertical, without branches:
+// the flags follow the angle and no predictor guesses them.
+inline std::int64_t SinEntry(int i, const Folded& f) {
+    const int h = -static_cast<int>(f.flipHorizontal);
+    i = (i & ~h) | ((kLast - i) & h);
+    const std::int64_t v = -static_cast<std::int64_t>(f.flipVertical);
+    return (F64::SinLut[i] ^ v) - v;
+}
+
 }  // namespace
 
 std::int64_t F64::ClampSinValue(std::int64_t angle, bool& flipHorizontal, bool& flipVertical) {
-    // Angles already in [0, 2pi) need no remainder, the common case; the result is the same.
-    std::int64_t c2 = angle;
-    if (angle < 0 || angle >= PI_TIMES_2) {
-        c2 = angle % PI_TIMES_2;
-        if (angle < 0) c2 += PI_TIMES_2;  // a negative multiple of 2pi lands on 2pi itself
-    }
-    flipVertical = c2 >= PI;
-    std::int64_t c1 = c2;
-    while (c1 >= PI) c1 -= PI;  // at most twice: c2 <= 2pi
-    flipHorizontal = c1 >= PI_OVER_2;
-    if (flipHorizontal) c1 -= PI_OVER_2;
-    return c1;
+    const Folded f = Fold(angle);
+    flipHorizontal = f.flipHorizontal;
+    flipVertical = f.flipVertical;
+    return f.angle;
 }
 
 F64 F64::Sin(F64 x) {
-    bool flipHorizontal = false, flipVertical = false;
-    const F64 c = FromRaw(ClampSinValue(x._serializedValue, flipHorizontal, flipVertical));
-    int i = ClampIndex(IndexOf(Round(FastMul(c, LutInterval))));
-    if (flipHorizontal) i = kLast - i;
-    return FromRaw(flipVertical ? -SinLut[i] : SinLut[i]);
+    const Folded f = Fold(x._serializedValue);
+    return FromRaw(SinEntry(ClampIndex(IndexOf(Round(FastMul(FromRaw(f.angle), LutInterval)))), f));
 }
 
 F64 F64::FastSin(F64 x) {
-    bool flipHorizontal = false, flipVertical = false;
-    const std::int64_t c = ClampSinValue(x._serializedValue, flipHorizontal, flipVertical);
-    std::uint32_t index = static_cast<std::uint32_t>(static_cast<std::uint64_t>(c) >> 15);
-    if (index > static_cast<std::uint32_t>(kLast)) index = kLast;
-    int i = static_cast<int>(index);
-    if (flipHorizontal) i = kLast - i;
-    return FromRaw(flipVertical ? -SinLut[i] : SinLut[i]);
+    const Folded f = Fold(x._serializedValue);
+    const auto index = static_cast<std::uint32_t>(static_cast<std::uint64_t>(f.angle) >> 15);
+    return FromRaw(SinEntry(index > static_cast<std::uint32_t>(kLast) ? kLast : static_cast<int>(index), f));
 }
 
 F64 F64::Cos(F64 x) {
-    const std::int64_t raw = x._serializedValue;
-    return Sin(FromRaw(raw > 0 ? AddRaw(raw, -(PI + PI_OVER_2)) : AddRaw(raw, PI_OVER_2)));
+    return Sin(FromRaw(CosineShift(x._serializedValue)));
 }
 
 F64 F64::FastCos(F64 x) {
-    const std::int64_t raw = x._serializedValue;
-    return FastSin(FromRaw(raw > 0 ? AddRaw(raw, -(PI + PI_OVER_2)) : AddRaw(raw, PI_OVER_2)));
+    return FastSin(FromRaw(CosineShift(x._serializedValue)));
 }
 
 F64 F64::Tan(F64 x) {

@@ -37,6 +37,20 @@ TEST(F64Sqrt, FastFormMatchesAtRoundingAndSquareBoundaries) {
     }
 }
 
+TEST(F64Sqrt, FastFormMatchesWhereTheRootIsNearAHalf) {
+    // n = raw * 2^32 close to (r + 1/2)^2: the double root's fraction is near one half, and only the
+    // exact remainder decides.
+    std::mt19937_64 rng(23);
+    for (int i = 0; i < 100000; ++i) {
+        const double root = static_cast<double>(rng() >> (20 + rng() % 35)) + 0.5;
+        const auto raw = static_cast<std::uint64_t>(root * root / 4294967296.0);
+        for (const std::uint64_t candidate : {raw - 1, raw, raw + 1}) {
+            if (candidate >= (std::uint64_t{1} << 62)) continue;
+            ASSERT_EQ(SqrtFast(candidate), SqrtBitwise(candidate)) << candidate;
+        }
+    }
+}
+
 TEST(F64Sqrt, FastFormMatchesAroundTheWideRemainderThreshold) {
     constexpr std::uint64_t kThreshold = std::uint64_t{1} << 62;
     for (std::uint64_t d = 0; d < 4096; ++d) {

@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OpCase{"RoundMinusTwoPointFour", F64::Round(D(-2.4)), F64(-2).RawValue()},
                       OpCase{"RoundMinusTwoPointSix", F64::Round(D(-2.6)), F64(-3).RawValue()},
                       OpCase{"RoundJustAboveHalf", F64::Round(Raw(0x80000001)), F64::ONE},
+                      OpCase{"RoundJustBelowHalf", F64::Round(Raw(0x7FFFFFFF)), 0},
+                      OpCase{"RoundHalfToEvenZero", F64::Round(F64::Half), 0},
+                      OpCase{"RoundWrapsAtTheTop", F64::Round(F64::MaxValue), INT64_MIN},
                       OpCase{"FloorMinusHalf", F64::Floor(D(-0.5)), F64(-1).RawValue()},
                       OpCase{"CeilingMinusHalf", F64::Ceiling(D(-0.5)), 0},
                       OpCase{"CeilingOfAnInteger", F64::Ceiling(F64(7)), F64(7).RawValue()},
@@ -314,11 +317,20 @@ TEST(F64, OverflowMulSaturatesExactlyWhenTheProductLeavesTheRange) {
     EXPECT_GT(saturated, 1000);  // the sample reaches both sides of the range
 }
 
-TEST(F64, DivisionMatchesThe128BitQuotient) {
+TEST(F64, DivisionMatchesThe128BitQuotientAndTheLongHandDefinition) {
     std::mt19937_64 rng(1234567);
     for (int i = 0; i < 200000; ++i) {
         const std::int64_t x = SpreadRaw(rng), y = SpreadRaw(rng);
-        ASSERT_EQ((Raw(x) / Raw(y)).RawValue(), ReferenceDiv(x, y)) << x << " / " << y;
+        const std::int64_t q = (Raw(x) / Raw(y)).RawValue();
+        ASSERT_EQ(q, ReferenceDiv(x, y)) << x << " / " << y;
+        ASSERT_EQ(q, f64_detail::DivideLongHand(x, y)) << x << " / " << y;
+    }
+    // Quotients right at the saturation edge and at the lost carry of the rounding.
+    for (const std::int64_t y : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, F64::ONE - 1, F64::ONE}) {
+        for (const std::int64_t x : {y << 31, (y << 31) - 1, (y << 31) + 1, -(y << 31), -(y << 31) + 1}) {
+            EXPECT_EQ((Raw(x) / Raw(y)).RawValue(), f64_detail::DivideLongHand(x, y)) << x << " / " << y;
+            EXPECT_EQ((Raw(x) / Raw(y)).RawValue(), ReferenceDiv(x, y)) << x << " / " << y;
+        }
     }
     for (const std::int64_t x : {INT64_MIN, INT64_MAX, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}})
         for (const std::int64_t y :

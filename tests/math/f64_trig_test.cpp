@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "math/f64.h"
 #include "math/support/f64_test_support.h"
@@ -153,20 +154,34 @@ TEST(F64Trig, ClampSinValueFoldsIntoTheFirstQuadrant) {
         EXPECT_EQ(horizontal, c.horizontal) << c.angle;
         EXPECT_EQ(vertical, c.vertical) << c.angle;
     }
-    // Any angle, the extremes included: the folded angle and the flags give back the angle modulo 2pi.
+    // Any angle against the defining steps: a signed remainder, 2pi added to a negative angle,
+    // reductions by pi while at least pi, then by pi/2.
+    const auto reference = [](std::int64_t angle, bool& h, bool& v) {
+        std::int64_t c2 = angle % F64::PI_TIMES_2;
+        if (angle < 0) c2 += F64::PI_TIMES_2;
+        v = c2 >= F64::PI;
+        std::int64_t c1 = c2;
+        while (c1 >= F64::PI) c1 -= F64::PI;
+        h = c1 >= F64::PI_OVER_2;
+        return h ? c1 - F64::PI_OVER_2 : c1;
+    };
+    std::vector<std::int64_t> angles = {INT64_MIN, INT64_MAX, 0};
+    for (std::int64_t k = -6; k <= 6; ++k)
+        for (std::int64_t d = -2; d <= 2; ++d) {
+            angles.push_back(k * F64::PI_TIMES_2 + d);
+            angles.push_back(k * F64::PI + d);
+            angles.push_back(k * F64::PI_OVER_2 + d);
+        }
     std::mt19937_64 rng(17);
     for (int i = 0; i < 20000; ++i) {
-        const std::int64_t angle =
-            i == 0 ? INT64_MIN : (i == 1 ? INT64_MAX : static_cast<std::int64_t>(rng()));
-        if (angle < 0 && angle % F64::PI_TIMES_2 == 0) continue;  // the one case that lands on 2pi
-        bool horizontal = false, vertical = false;
-        const std::int64_t folded = F64::ClampSinValue(angle, horizontal, vertical);
-        ASSERT_GE(folded, 0);
-        ASSERT_LT(folded, F64::PI_OVER_2);
-        const std::int64_t back = folded + (horizontal ? F64::PI_OVER_2 : 0) + (vertical ? F64::PI : 0);
-        std::int64_t expected = angle % F64::PI_TIMES_2;
-        if (expected < 0) expected += F64::PI_TIMES_2;
-        ASSERT_EQ(back, expected) << angle;
+        angles.push_back(static_cast<std::int64_t>(rng()));
+        angles.push_back(static_cast<std::int64_t>(rng()) >> (rng() % 60));
+    }
+    for (const std::int64_t angle : angles) {
+        bool h = false, v = false, rh = false, rv = false;
+        ASSERT_EQ(F64::ClampSinValue(angle, h, v), reference(angle, rh, rv)) << angle;
+        ASSERT_EQ(h, rh) << angle;
+        ASSERT_EQ(v, rv) << angle;
     }
 }
 
