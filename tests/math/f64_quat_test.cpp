@@ -50,6 +50,8 @@ TEST(F64Quat, EulerAxesTurnTheDocumentedWay) {
 
 TEST(F64Quat, QuarterTurnAboutYHasEqualComponents) {
     const F64Quat q = F64Quat::Euler(F64(0), F64(90), F64(0));
+    // The half angle lands on the middle entry of the sine table, raw 0xB504F333.
+    EXPECT_EQ(q.y.RawValue(), 0xB504F333);
     EXPECT_TRUE(Near(q.y, kRootHalf, 1e-5));
     EXPECT_EQ(q.y, q.w);
     EXPECT_EQ(q.x, F64::Zero);
