@@ -41,7 +41,9 @@ void AppendUnary(std::string& sb, const char* name, float (*function)(float),
 
 void FloatMathTest::Start() {
     RunTest();
-    engine::Debug::Log(sb);
+    // A log listener may destroy this component; the message must not point into it meanwhile.
+    const std::string message = sb;
+    engine::Debug::Log(message);
 }
 
 void FloatMathTest::RunTest() {

@@ -132,4 +132,25 @@ TEST(FloatMathTest, LogsTheWholeTextOnceWhenItStarts) {
     engine::Debug::SetStderrSink(true);
 }
 
+TEST(FloatMathTest, AListenerMayDestroyTheComponentWhileItLogs) {
+    engine::Debug::SetStderrSink(false);
+    engine::Scene& scene = engine::SceneManager::CreateScene("FloatMathTestDestroyScene");
+    engine::Node* node = engine::Node::CreateIn(scene, "tester");
+    FloatMathTest* t = node->AddComponent<FloatMathTest>();
+    t->randCount = 50;
+    engine::Ref<engine::Node> ref = node;
+    std::string heard;
+    const std::uint64_t listener =
+        engine::Debug::AddListener([&](engine::LogType, std::string_view text, std::string_view) {
+            if (engine::Node* n = ref.get()) engine::Object::DestroyImmediate(n);
+            heard = std::string(text);  // read after the destruction: must still be the whole text
+        });
+    engine::PlayerLoop::RunFrame(0.02f);
+    engine::Debug::RemoveListener(listener);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(heard, TextOf(0, 50));
+    engine::SceneManager::UnloadScene(scene);
+    engine::Debug::SetStderrSink(true);
+}
+
 }  // namespace

@@ -41,6 +41,7 @@ protected:
     engine::Scene* scene = nullptr;
     TestTriangleOverlap* tool = nullptr;
     std::vector<engine::GizmoLine> lines;
+    engine::Ref<engine::Node> toolCorner;
 };
 
 TEST_F(TriangleOverlapTool, OverlappingTrianglesDrawGreen) {
@@ -77,6 +78,20 @@ TEST_F(TriangleOverlapTool, NothingHappensWithoutAllCornersOrWithoutASink) {
     engine::Gizmos::SetSink({});
     tool->OnDrawGizmos();
     EXPECT_FALSE(tool->hit);
+}
+
+TEST_F(TriangleOverlapTool, AnOutlineSinkMayDestroyTheToolWhileItDraws) {
+    Place(1.0f);
+    engine::Ref<engine::Node> node = &tool->node();
+    engine::Gizmos::SetSink([&](const engine::GizmoLine& line) {
+        lines.push_back(line);
+        if (engine::Node* n = node.get()) engine::Object::DestroyImmediate(n);
+        if (engine::Node* corner = toolCorner.get()) engine::Object::DestroyImmediate(corner);
+    });
+    toolCorner = tool->a;
+    tool->OnDrawGizmos();
+    EXPECT_FALSE(node);
+    EXPECT_EQ(lines.size(), 6u);  // the outline was taken before the first line went out
 }
 
 }  // namespace
