@@ -326,10 +326,16 @@ TEST(F64, DivisionMatchesThe128BitQuotientAndTheLongHandDefinition) {
         ASSERT_EQ(q, f64_detail::DivideLongHand(x, y)) << x << " / " << y;
     }
     // Quotients right at the saturation edge and at the lost carry of the rounding.
-    for (const std::int64_t y : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, F64::ONE - 1, F64::ONE}) {
-        for (const std::int64_t x : {y << 31, (y << 31) - 1, (y << 31) + 1, -(y << 31), -(y << 31) + 1}) {
-            EXPECT_EQ((Raw(x) / Raw(y)).RawValue(), f64_detail::DivideLongHand(x, y)) << x << " / " << y;
-            EXPECT_EQ((Raw(x) / Raw(y)).RawValue(), ReferenceDiv(x, y)) << x << " / " << y;
+    // (|x| * 2^33 / |y| crosses 2^64 at |x| = |y| * 2^31, built with wrapping arithmetic.)
+    const auto wrap = [](std::uint64_t u) { return static_cast<std::int64_t>(u); };
+    for (const std::uint64_t y : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3},
+                                  std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000000}}) {
+        const std::uint64_t edge = y << 31;
+        for (const std::int64_t x :
+             {wrap(edge), wrap(edge - 1), wrap(edge + 1), wrap(0 - edge), wrap(1 - edge)}) {
+            EXPECT_EQ((Raw(x) / Raw(wrap(y))).RawValue(), f64_detail::DivideLongHand(x, wrap(y)))
+                << x << " / " << y;
+            EXPECT_EQ((Raw(x) / Raw(wrap(y))).RawValue(), ReferenceDiv(x, wrap(y))) << x << " / " << y;
         }
     }
     for (const std::int64_t x : {INT64_MIN, INT64_MAX, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}})
