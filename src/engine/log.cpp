@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@
 namespace engine {
 namespace {
 
+using ListenerList = std::vector<std::pair<std::uint64_t, Debug::Listener>>;
+
 struct LogState {
     std::recursive_mutex mutex;
-    std::vector<std::pair<std::uint64_t, Debug::Listener>> listeners;
+    // Copy on write: adding or removing a listener makes a new list, so a line takes the current
+    // one with a reference count and no copy, and a listener may add or remove listeners.
+    std::shared_ptr<const ListenerList> listeners = std::make_shared<const ListenerList>();
     std::uint64_t nextId = 1;
     bool stderrSink = [] {
         const char* quiet = std::getenv("FRAY_LOG_QUIET");
@@ -44,12 +49,11 @@ void AppendForStderr(std::string& line, std::string_view text) {
 
 void Emit(LogType type, std::string_view condition, std::string_view stackTrace) {
     LogState& state = State();
-    std::vector<Debug::Listener> snapshot;
+    std::shared_ptr<const ListenerList> snapshot;
     bool toStderr;
     {
         std::lock_guard lock(state.mutex);
-        snapshot.reserve(state.listeners.size());
-        for (auto& entry : state.listeners) snapshot.push_back(entry.second);
+        snapshot = state.listeners;
         toStderr = state.stderrSink;
     }
     if (toStderr) {
@@ -65,7 +69,7 @@ void Emit(LogType type, std::string_view condition, std::string_view stackTrace)
         std::lock_guard lock(state.mutex);
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    for (auto& listener : snapshot) {
+    for (const auto& [id, listener] : *snapshot) {
         try {
             listener(type, condition, stackTrace);
         } catch (...) {
@@ -100,26 +104,32 @@ void Debug::LogError(std::string_view message) {
     Emit(LogType::Error, message, {});
 }
 
+std::string ExceptionText(const std::exception& e) {
+    if (const auto* ex = dynamic_cast<const Exception*>(&e))
+        return std::string(ex->TypeName()) + ": " + e.what();
+    return std::string("Exception: ") + e.what();
+}
+
 void Debug::LogException(const std::exception& exception) {
-    const auto* engineException = dynamic_cast<const Exception*>(&exception);
-    std::string condition = engineException ? engineException->TypeName() : "std::exception";
-    condition += ": ";
-    condition += exception.what();
-    Emit(LogType::Exception, condition, {});
+    Emit(LogType::Exception, ExceptionText(exception), {});
 }
 
 std::uint64_t Debug::AddListener(Listener listener) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
     const std::uint64_t id = state.nextId++;
-    state.listeners.emplace_back(id, std::move(listener));
+    auto next = std::make_shared<ListenerList>(*state.listeners);
+    next->emplace_back(id, std::move(listener));
+    state.listeners = std::move(next);
     return id;
 }
 
 void Debug::RemoveListener(std::uint64_t id) {
     LogState& state = State();
     std::lock_guard lock(state.mutex);
-    std::erase_if(state.listeners, [id](const auto& entry) { return entry.first == id; });
+    auto next = std::make_shared<ListenerList>(*state.listeners);
+    std::erase_if(*next, [id](const auto& entry) { return entry.first == id; });
+    state.listeners = std::move(next);
 }
 
 void Debug::SetStderrSink(bool enabled) {

@@ -12,6 +12,10 @@ namespace engine {
 
 enum class LogType { Log, Warning, Error, Exception };
 
+/// The text of a caught exception in log lines: "TypeName: message" for an engine failure,
+/// "Exception: message" for any other.
+std::string ExceptionText(const std::exception& e);
+
 const char* LogTypeName(LogType type);
 
 class Debug {

@@ -78,7 +78,7 @@ void PacketLog::Exception(std::string_view key, const std::exception& e) {
     if (!admitted) return;
     const auto* engineException = dynamic_cast<const engine::Exception*>(&e);
     engine::Debug::LogException(QuotedException(
-        engineException ? engineException->TypeName() : "std::exception", EscapeLogText(e.what())));
+        engineException ? engineException->TypeName() : "Exception", EscapeLogText(e.what())));
 }
 
 void PacketLog::Flush() {

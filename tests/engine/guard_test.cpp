@@ -45,7 +45,7 @@ TEST_F(GuardTest, ReportsEachKindOfFailureAndNeverThrows) {
         {"engine failure", [] { throw engine::NullReferenceException("no unit"); },
          engine::LogType::Exception, "NullReferenceException: no unit"},
         {"standard failure", [] { throw std::out_of_range("index 9"); }, engine::LogType::Exception,
-         "std::exception: index 9"},
+         "Exception: index 9"},
         {"foreign value", [] { throw 42; }, engine::LogType::Error, "Unknown exception in a test body"},
     };
     for (const Case& c : cases) {

@@ -60,6 +60,23 @@ TEST_F(LogTest, ThrowingListenerDoesNotStopOthers) {
     EXPECT_EQ(entries_[0].condition, "still delivered");
 }
 
+TEST_F(LogTest, ListenersChangedDuringALineTakeEffectFromTheNextLine) {
+    std::vector<std::string> heard;
+    std::uint64_t self = 0;
+    std::uint64_t added = 0;
+    self = engine::Debug::AddListener([&](engine::LogType, std::string_view text, std::string_view) {
+        heard.push_back("self:" + std::string(text));
+        engine::Debug::RemoveListener(self);
+        added = engine::Debug::AddListener([&](engine::LogType, std::string_view t, std::string_view) {
+            heard.push_back("added:" + std::string(t));
+        });
+    });
+    engine::Debug::Log("first");
+    engine::Debug::Log("second");
+    engine::Debug::RemoveListener(added);
+    EXPECT_EQ(heard, (std::vector<std::string>{"self:first", "added:second"}));
+}
+
 }  // namespace
 
 namespace {

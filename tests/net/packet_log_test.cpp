@@ -64,7 +64,7 @@ TEST_F(PacketLogTest, LinesAndExceptionsAreEscaped) {
     packets.Exception("handler", engine::ArgumentException("bad \x1B text"));
     EXPECT_TRUE(log.Has(LogType::Exception, "ArgumentException: bad \\x1B text"));
     packets.Exception("handler", std::runtime_error("plain\n"));
-    EXPECT_TRUE(log.Has(LogType::Exception, "std::exception: plain\\x0A"));
+    EXPECT_TRUE(log.Has(LogType::Exception, "Exception: plain\\x0A"));
     EXPECT_FALSE(log.AnyControlByte());
 }
 
