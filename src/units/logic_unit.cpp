@@ -19,8 +19,9 @@ const ::ActionPlayer::State* LogicUnit::currentState() const {
 
 void LogicUnit::VisitSimulatedState(engine::FieldVisitor& v) {
     std::int32_t unitId = id;
-    LogicUnitTeam unitTeam = team();
-    LogicUnitType kind = unitType();
+    // Enumerations as their numbers: the walk runs at every report and must not look names up.
+    auto unitTeam = static_cast<std::int32_t>(team());
+    auto kind = static_cast<std::int32_t>(unitType());
     engine::Vector3 position{0.0f, 0.0f, 0.0f};
     float rotation = 0.0f;
     if (const LogicTransform* pose = logicTransform.get()) {
