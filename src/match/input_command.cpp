@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/int_arith.h"
 #include "engine/exception.h"
 
 namespace {
@@ -25,13 +26,10 @@ std::uint8_t Low8(std::int64_t value) {
     return static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) & 0xFFu);
 }
 
-// value * 100 in single precision, truncated toward zero to 32 bits. A product that is not a
-// number or lies outside 32 bits gives the integer indefinite value of the x86 conversion
-// (INT32_MIN), so no input is undefined behaviour and every sender writes the same byte.
+// value * 100 in single precision, truncated toward zero; a product outside 32 bits saturates and
+// one that is not a number gives 0 (the project's one float-to-int rule).
 std::int64_t Hundredths(float value) {
-    const float scaled = value * 100.0f;
-    if (!(scaled >= -2147483648.0f && scaled < 2147483648.0f)) return INT32_MIN;
-    return static_cast<std::int64_t>(scaled);
+    return intarith::FloatToInt(value * 100.0f);
 }
 
 void CheckRange(std::size_t size, int offset, const char* what) {

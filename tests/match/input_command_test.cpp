@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"OutOfRangeWraps",
                  InputCommand::Attack(Type::Release, {1.5f, -1.5f}, 300),
                  {0x0C, 150, 106, 300 & 0xFF}},
-        WireCase{"NotANumberIsZero",
+        WireCase{"NotANumberIsZeroAndHugeSaturates",
                  InputCommand::Ultra(Type::Press, {std::numeric_limits<float>::quiet_NaN(), 1e30f}, 0),
-                 {0x19, 0x00, 0x00, 0x00}}),
+                 {0x19, 0x00, 0xFF, 0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputCommandDecode, ReadsBackWhatTheWireCarries) {
