@@ -5,15 +5,58 @@
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+namespace slot_table_detail {
+
+/// Key -> slot lookups: a dense array for keys of at most 16 bits (unit ids), else an ordered map.
+/// Only looked up, never walked.
+template <class Key, bool Dense = std::is_integral_v<Key> && sizeof(Key) <= 2>
+class SlotIndex {
+public:
+    int32_t Find(const Key& key) const {
+        auto it = m_map.find(key);
+        return it == m_map.end() ? -1 : it->second;
+    }
+    void Set(const Key& key, int32_t slot) { m_map[key] = slot; }
+    void Erase(const Key& key) { m_map.erase(key); }
+    void Clear() { m_map.clear(); }
+
+private:
+    std::map<Key, int32_t> m_map;
+};
+
+template <class Key>
+class SlotIndex<Key, true> {
+public:
+    int32_t Find(const Key& key) const {
+        const std::size_t i = Index(key);
+        return i < m_slots.size() ? m_slots[i] : -1;
+    }
+    void Set(const Key& key, int32_t slot) {
+        if (m_slots.empty()) m_slots.assign(std::size_t{1} << (8 * sizeof(Key)), -1);
+        m_slots[Index(key)] = slot;
+    }
+    void Erase(const Key& key) {
+        if (!m_slots.empty()) m_slots[Index(key)] = -1;
+    }
+    void Clear() { m_slots.clear(); }
+
+private:
+    static std::size_t Index(const Key& key) { return static_cast<std::make_unsigned_t<Key>>(key); }
+    std::vector<int32_t> m_slots;
+};
+
+}  // namespace slot_table_detail
 
 template <class Key, class Value>
 class OrderedSlotTable {
 public:
     /// Adds key -> value; false (and no change) when the key is present.
     bool Add(const Key& key, Value value) {
-        if (m_slotOf.count(key) != 0) return false;
+        if (m_slotOf.Find(key) >= 0) return false;
         int32_t slot;
         if (m_freeHead >= 0) {
             slot = m_freeHead;
@@ -23,33 +66,32 @@ public:
             m_slots.emplace_back();
         }
         m_slots[slot] = Slot{key, std::move(value), true, -1};
-        m_slotOf.emplace(key, slot);
+        m_slotOf.Set(key, slot);
         ++m_count;
         return true;
     }
 
     /// Removes the key; false when absent. Its slot is the next one reused.
     bool Remove(const Key& key) {
-        auto it = m_slotOf.find(key);
-        if (it == m_slotOf.end()) return false;
-        const int32_t slot = it->second;
-        m_slotOf.erase(it);
+        const int32_t slot = m_slotOf.Find(key);
+        if (slot < 0) return false;
+        m_slotOf.Erase(key);
         m_slots[slot] = Slot{Key{}, Value{}, false, m_freeHead};
         m_freeHead = slot;
         --m_count;
         return true;
     }
 
-    bool ContainsKey(const Key& key) const { return m_slotOf.count(key) != 0; }
+    bool ContainsKey(const Key& key) const { return m_slotOf.Find(key) >= 0; }
 
     /// The value under key, or nullptr.
     const Value* Find(const Key& key) const {
-        auto it = m_slotOf.find(key);
-        return it == m_slotOf.end() ? nullptr : &m_slots[it->second].value;
+        const int32_t slot = m_slotOf.Find(key);
+        return slot < 0 ? nullptr : &m_slots[static_cast<std::size_t>(slot)].value;
     }
     Value* Find(const Key& key) {
-        auto it = m_slotOf.find(key);
-        return it == m_slotOf.end() ? nullptr : &m_slots[it->second].value;
+        const int32_t slot = m_slotOf.Find(key);
+        return slot < 0 ? nullptr : &m_slots[static_cast<std::size_t>(slot)].value;
     }
 
     int32_t Count() const { return m_count; }
@@ -76,7 +118,7 @@ public:
 
     void Clear() {
         m_slots.clear();
-        m_slotOf.clear();
+        m_slotOf.Clear();
         m_freeHead = -1;
         m_count = 0;
     }
@@ -90,7 +132,7 @@ private:
     };
 
     std::vector<Slot> m_slots;
-    std::map<Key, int32_t> m_slotOf;  // looked up only, never walked
+    slot_table_detail::SlotIndex<Key> m_slotOf;
     int32_t m_freeHead = -1;
     int32_t m_count = 0;
 };

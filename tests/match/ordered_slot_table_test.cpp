@@ -69,3 +69,23 @@ TEST(OrderedSlotTable, ClearStartsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys of 16 bits take the dense index: the whole key range, the same order rules.
+TEST(OrderedSlotTable, SixteenBitKeysCoverTheirWholeRange) {
+    OrderedSlotTable<std::uint16_t, int> t;
+    EXPECT_EQ(t.Find(7), nullptr) << "an empty table answers without an index";
+    for (std::uint16_t k : {std::uint16_t{65535}, std::uint16_t{0}, std::uint16_t{300}}) t.Add(k, k + 1);
+    EXPECT_FALSE(t.Add(0, 9));
+    EXPECT_EQ(*t.Find(65535), 65536);
+    t.Remove(0);
+    t.Add(12, 13);
+    std::vector<std::uint16_t> keys;
+    t.ForEach([&keys](std::uint16_t k, int) { keys.push_back(k); });
+    EXPECT_EQ(keys, (std::vector<std::uint16_t>{65535, 12, 300}));
+    t.Clear();
+    EXPECT_FALSE(t.ContainsKey(65535));
+}
+
+}  // namespace
