@@ -170,7 +170,9 @@ TEST_F(DriverTest, ReportsEveryThirtyFramesBeforeTheTick) {
     EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 30, 60}));
     EXPECT_EQ(manager->lastFrameReport().frame, 60);
     ASSERT_GE(DebugNote::count(), 3);
-    EXPECT_EQ(DebugNote::NoteText(0).rfind("Frame 0 State ", 0), 0u);
+    const std::string note = DebugNote::NoteText(0);
+    EXPECT_EQ(note.rfind("Frame 0 State ", 0), 0u);
+    EXPECT_EQ(note.size(), std::string("Frame 0 State ").size() + 16) << note << ": sixteen hex digits";
 }
 
 TEST_F(DriverTest, DestroyingTheDriverEndsTheLogicTickOwner) {
