@@ -1,0 +1,45 @@
+// Least form of the actor that the match runtime needs, to be replaced by the units layer's actor
+// (life, damage, healing, hit reactions) and player actor (key states, button events): the player
+// that steers it, its hit points, its bot controller and the entry of input commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/ref.h"
+#include "match/input_command.h"
+#include "units/actor_ai_controller.h"
+#include "units/logic_unit.h"
+
+class Actor : public LogicUnit {
+public:
+    /// The bot controller among the actor's children (authored).
+    engine::Ref<ActorAIController> AIController;
+    /// The player that steers the actor; -1 for none.
+    std::int32_t PlayerId = -1;
+    std::string PlayerName;
+    std::int32_t m_hp = 0;
+    std::int32_t m_maxHp = 0;
+
+    std::int32_t hp() const override { return m_hp; }
+    void set_hp(std::int32_t value) override { m_hp = value; }
+    std::int32_t maxHp() const override { return m_maxHp; }
+    void set_maxHp(std::int32_t value) override { m_maxHp = value; }
+    LogicUnitType unitType() const override { return LogicUnitType::Actor; }
+
+    /// One input command of the running frame addressed to this actor's player (the command
+    /// executor calls it for every command but equipment commands).
+    void ApplyCommand(const InputCommand& command);
+    /// What the actor does with a command; nothing here (the player actor turns it into key states
+    /// and button events).
+    virtual void OnApplyCommand(const InputCommand& command) { (void)command; }
+
+    void VisitSimulatedState(engine::FieldVisitor& v) override;
+    void VisitFields(engine::FieldVisitor& v) override;
+
+    /// The last command applied (a copy).
+    const InputCommand& lastCommand() const { return m_lastCommand; }
+
+private:
+    InputCommand m_lastCommand;
+};
