@@ -107,6 +107,12 @@ public:
     void InformSensorEnter(GPCollider* other);
     void InformSensorExit(GPCollider* other);
     void InformPreSolve(const GPContact& contact, GPCollider* other);
+    /// The solve-mask rule of pre-solve: disables the contact for this step when every category bit
+    /// of `other` that lies in the mask also lies in the solve mask (0 turns the rule off).
+    void ApplySolveMask(const GPContact& contact, const GPCollider& other) const {
+        if (m_solveMaskBits != 0 && (other.m_categoryBits & ~m_solveMaskBits & m_maskBits) == 0)
+            contact.SetEnabled(false);
+    }
     void InformPostSolve(const GPContact& contact, GPCollider* other);
     void InformDestroy();
 
