@@ -45,7 +45,11 @@ GPWorld& RequireWorld() {
 GPBody::~GPBody() {
     // Freed without its logic destruction (the scene went): release what the world still holds,
     // raising nothing, and let the colliders that outlive this body forget it.
-    if (bodyPtr != nullptr) DestroyNative(false);
+    if (bodyPtr != nullptr) {
+        DestroyNative(false);
+    } else if (id != -1 && GPWorld::live() != nullptr) {
+        GPWorld::live()->UnregisterBody(this);  // its world was destroyed (and maybe made again) first
+    }
     for (GPCollider* c : gpColliders) c->body = nullptr;
 }
 

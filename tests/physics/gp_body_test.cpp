@@ -86,6 +86,19 @@ TEST_F(Body, FrictionStopsExactlyOrSlowsAlongTheVelocity) {
     EXPECT_NEAR(body->plainLinearVelocity().y, 3.2f, 1e-5f);
 }
 
+TEST_F(Body, ABodyFreedAfterItsWorldWentLeavesNoEntryBehind) {
+    GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 1, 0});
+    AddCollider(body, {});
+    Start(body);
+    world->Destroy();  // the body keeps its id; its native handle is gone
+    EXPECT_EQ(body->bodyPtr, nullptr);
+    engine::Object::DestroyImmediate(&body->node());
+    EXPECT_EQ(world->bodyIndex.Count(), 0);
+    EXPECT_EQ(world->colliderIndex.Count(), 0);
+    world->Create();
+    Tick();  // no pass may meet the freed body
+}
+
 TEST_F(Body, ZeroFrictionGivesBackWhatTheFullRuleGives) {
     // With groundFriction 0 the rule v - v / |v| * 0 returns v, except that a -0 component comes
     // back as +0 and a velocity whose squared length underflows is stopped: the bits must match.
