@@ -31,6 +31,11 @@ public:
     using ContactEvent = physics_detail::LocalEvent<const GPContact&, GPCollider*, GPCollider*>;
     using SensorEvent = physics_detail::LocalEvent<GPCollider*, GPCollider*>;
     using DestroyEvent = physics_detail::LocalEvent<GPCollider*>;
+    /// Post-solve handlers are rare: their events count themselves, so that the world skips the
+    /// collider look-ups of every touching contact while no collider has any.
+    struct PostSolveTag;
+    using PostSolveEvent =
+        physics_detail::CountedLocalEvent<PostSolveTag, const GPContact&, GPCollider*, GPCollider*>;
 
     // Authored values.
     bool m_active = true;
@@ -59,7 +64,8 @@ public:
 
     ContactEvent onContactEnter, onContactExit;
     SensorEvent onSensorEnter, onSensorExit;
-    ContactEvent onPreSolve, onPostSolve;
+    ContactEvent onPreSolve;
+    PostSolveEvent onPostSolve;
     DestroyEvent onDestroy;
 
     GPCollider() = default;

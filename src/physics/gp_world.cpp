@@ -288,6 +288,7 @@ void GPWorld::OnPreSolve(NpContact* contactPtr, int32_t userDataA, int32_t userD
 }
 
 void GPWorld::OnPostSolve(NpContact* contactPtr, int32_t userDataA, int32_t userDataB, const void*) {
+    if (GPCollider::PostSolveEvent::withHandlers() == 0) return;
     const ContactSides sides = Resolve(userDataA, userDataB);
     if (!sides || (sides.a->onPostSolve.empty() && sides.b->onPostSolve.empty())) return;
     const GPContact contact = Record(contactPtr, sides.a, sides.b);
