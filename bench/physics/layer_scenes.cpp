@@ -61,10 +61,10 @@ LayerPyramid::LayerPyramid() {
 }
 
 LayerGameScale::LayerGameScale() : m_layout(MakeGameScaleLayout()) {
-    for (const BoxSpec& w : m_layout.walls)
+    for (const WallPlan& w : m_layout.walls)
         Body(BodyType::STATIC_BODY, w.centre, GPColliderType::Box, {2.0f * w.half.x, 2.0f * w.half.y}, 0.0f,
              w.filter);
-    for (const MoverSpec& m : m_layout.movers)
+    for (const MoverPlan& m : m_layout.movers)
         m_movers.push_back(Body(BodyType::DYNAMIC_BODY, m.start, GPColliderType::Circle,
                                 {2.0f * m.radius, 2.0f * m.radius}, 0.0f, m.filter));
 }

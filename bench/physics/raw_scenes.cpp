@@ -73,12 +73,12 @@ void RawPyramid::Tick() {
 
 RawGameScale::RawGameScale() : m_layout(MakeGameScaleLayout()) {
     world.SetContactListener(this);  // the solve masks
-    for (const BoxSpec& w : m_layout.walls) {
+    for (const WallPlan& w : m_layout.walls) {
         b2BodyDef def;
         def.position = B2(w.centre);
         AddFixture(world.CreateBody(&def), Box(w.half, {0.0f, 0.0f}), 0.0f, w.filter);
     }
-    for (const MoverSpec& m : m_layout.movers) {
+    for (const MoverPlan& m : m_layout.movers) {
         b2CircleShape circle;
         circle.m_radius = m.radius;
         b2Body* body = DynamicBody(world, m.start);

@@ -54,7 +54,7 @@ GameScaleLayout MakeGameScaleLayout() {
     return layout;
 }
 
-bool SteerAt(const MoverSpec& mover, size_t index, int tick, Vec* velocity) {
+bool SteerAt(const MoverPlan& mover, size_t index, int tick, Vec* velocity) {
     const int period = mover.unit ? 45 : 60;
     const int phase = tick + static_cast<int>(index);
     if (!mover.unit && phase % period != 0) return false;

@@ -35,13 +35,13 @@ inline bool FiltersPass(const Filter& a, const Filter& b) {
     return (a.mask & b.category) != 0 && (a.category & b.mask) != 0;
 }
 
-struct BoxSpec {
+struct WallPlan {
     Vec centre;
     Vec half;
     Filter filter;
 };
 
-struct MoverSpec {
+struct MoverPlan {
     Vec start;
     float radius;
     Filter filter;
@@ -51,8 +51,8 @@ struct MoverSpec {
 };
 
 struct GameScaleLayout {
-    std::vector<BoxSpec> walls;  // arena border and obstacles, all static
-    std::vector<MoverSpec> movers;
+    std::vector<WallPlan> walls;  // arena border and obstacles, all static
+    std::vector<MoverPlan> movers;
 };
 
 /// 20 units (two teams), 200 bullets and 40 obstacles inside a 64 x 64 arena, with the game's
@@ -60,7 +60,7 @@ struct GameScaleLayout {
 GameScaleLayout MakeGameScaleLayout();
 
 /// The velocity that mover `index` is given at `tick`; false when it keeps its velocity.
-bool SteerAt(const MoverSpec& mover, size_t index, int tick, Vec* velocity);
+bool SteerAt(const MoverPlan& mover, size_t index, int tick, Vec* velocity);
 
 /// Centres of the pyramid of 1,000 unit boxes resting on a ground box at y = 0 (990 stacked, 10
 /// dropped on top), under plane gravity (0, -10).
