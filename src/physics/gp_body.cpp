@@ -22,6 +22,18 @@ engine::Vector2 FromNative(NativeVec2 v) {
     return {v.y, v.x};
 }
 
+// (+0, +0) exactly; -0 differs in its bits from what a write of zero stores.
+bool IsPositiveZero(engine::Vector2 v) {
+    return !std::signbit(v.x) && !std::signbit(v.y) && v.x == 0.0f && v.y == 0.0f;
+}
+
+// True when friction of 0 gives v back bit for bit: a finite velocity of positive length whose
+// components are not -0 (v - v / |v| * 0 turns a -0 into +0, and an infinite one into NaN).
+bool LosesNothingToZeroFriction(engine::Vector2 v) {
+    const bool negativeZero = (v.x == 0.0f && std::signbit(v.x)) || (v.y == 0.0f && std::signbit(v.y));
+    return std::isfinite(v.x) && std::isfinite(v.y) && !negativeZero && v.sqrMagnitude() > 0.0f;
+}
+
 GPWorld& RequireWorld() {
     GPWorld* w = GPWorld::live();
     if (w == nullptr) throw engine::InvalidOperationException("GPBody needs a GPWorld in the scene");
@@ -33,17 +45,19 @@ GPWorld& RequireWorld() {
 GPBody::~GPBody() {
     // Freed without its logic destruction (the scene went): release what the world still holds,
     // raising nothing, and let the colliders that outlive this body forget it.
-    if (bodyPtr != nullptr) DestroyNative(false);
+    if (bodyPtr != nullptr) {
+        DestroyNative(false);
+    } else if (id != -1 && GPWorld::live() != nullptr) {
+        GPWorld::live()->UnregisterBody(this);  // its world was destroyed (and maybe made again) first
+    }
     for (GPCollider* c : gpColliders) c->body = nullptr;
 }
 
-LogicTransform& GPBody::pose() const {
-    if (m_pose == nullptr) {
-        m_pose = logicTransform.get();
-        if (m_pose == nullptr) m_pose = node().GetComponent<LogicTransform>();
-        if (m_pose == nullptr)
-            throw engine::NullReferenceException("GPBody needs a LogicTransform on " + node().name());
-    }
+LogicTransform& GPBody::FindPose() const {
+    m_pose = logicTransform.get();
+    if (m_pose == nullptr) m_pose = node().GetComponent<LogicTransform>();
+    if (m_pose == nullptr)
+        throw engine::NullReferenceException("GPBody needs a LogicTransform on " + node().name());
     return *m_pose;
 }
 
@@ -113,10 +127,6 @@ void GPBody::set_angularVelocity(float value) {
     } else {
         m_angularVelocity = value;
     }
-}
-
-float GPBody::height() const {
-    return pose().height();
 }
 
 bool GPBody::airborne() const {
@@ -196,9 +206,17 @@ void GPBody::SetPlainLinearVelocity(engine::Vector2 value) {
 void GPBody::Friction(float deltaTime) {
     const engine::Vector2 v = plainLinearVelocity();
     const float d = groundFriction * deltaTime;
+    if (d == 0.0f && LosesNothingToZeroFriction(v)) {
+        // v - v / |v| * 0 is v itself here; the write still wakes a native body, as it always has.
+        SetPlainLinearVelocity(v);
+        tempDisableFriction = false;
+        return;
+    }
     const float speed = v.magnitude();
     if (speed <= d || (v.x == 0.0f && v.y == 0.0f)) {
-        SetPlainLinearVelocity({0.0f, 0.0f});
+        // A body at rest keeps its velocity bits and its sleep state: writing zero over zero is
+        // no change (a zero velocity does not wake a native body), so it is skipped.
+        if (!IsPositiveZero(v)) SetPlainLinearVelocity({0.0f, 0.0f});
     } else {
         SetPlainLinearVelocity(v - v / speed * d);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/logic_behaviour.h"
+#include "core/logic_transform.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 #include "physics/detail/local_event.h"
@@ -15,7 +16,6 @@
 #include "physics/native/native_box2d.h"
 
 class GPCollider;
-class LogicTransform;
 
 class GPBody : public LogicBehaviour {
 public:
@@ -80,7 +80,7 @@ public:
     /// Degrees per second.
     float angularVelocity() const;
     void set_angularVelocity(float value);
-    float height() const;
+    float height() const { return pose().height(); }
     void set_height(float value) { SetHeight(value, false); }
     float verticalVelocity() const { return m_heightVelocity; }
     void set_verticalVelocity(float value) { m_heightVelocity = value; }
@@ -133,7 +133,8 @@ public:
     LogicTransform& logicPose() const { return pose(); }
 
 private:
-    LogicTransform& pose() const;
+    LogicTransform& pose() const { return m_pose != nullptr ? *m_pose : FindPose(); }
+    LogicTransform& FindPose() const;
     void DestroyNative(bool raiseEvents);
     mutable LogicTransform* m_pose = nullptr;
 };

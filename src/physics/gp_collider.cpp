@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "math/vector_ext_game.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "math/vector_ext_game.h"
@@ -175,8 +174,7 @@ void GPCollider::InformSensorExit(GPCollider* other) {
 void GPCollider::InformPreSolve(const GPContact& contact, GPCollider* other) {
     // A contact whose other side is wholly inside the solve mask (within the mask) keeps its events
     // but gets no collision response.
-    if (m_solveMaskBits != 0 && (other->m_categoryBits & ~m_solveMaskBits & m_maskBits) == 0)
-        contact.SetEnabled(false);
+    ApplySolveMask(contact, *other);
     onPreSolve.Raise(contact, this, other);
 }
 void GPCollider::InformPostSolve(const GPContact& contact, GPCollider* other) {

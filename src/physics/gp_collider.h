@@ -31,6 +31,11 @@ public:
     using ContactEvent = physics_detail::LocalEvent<const GPContact&, GPCollider*, GPCollider*>;
     using SensorEvent = physics_detail::LocalEvent<GPCollider*, GPCollider*>;
     using DestroyEvent = physics_detail::LocalEvent<GPCollider*>;
+    /// Post-solve handlers are rare: their events count themselves, so that the world skips the
+    /// collider look-ups of every touching contact while no collider has any.
+    struct PostSolveTag;
+    using PostSolveEvent =
+        physics_detail::CountedLocalEvent<PostSolveTag, const GPContact&, GPCollider*, GPCollider*>;
 
     // Authored values.
     bool m_active = true;
@@ -59,7 +64,8 @@ public:
 
     ContactEvent onContactEnter, onContactExit;
     SensorEvent onSensorEnter, onSensorExit;
-    ContactEvent onPreSolve, onPostSolve;
+    ContactEvent onPreSolve;
+    PostSolveEvent onPostSolve;
     DestroyEvent onDestroy;
 
     GPCollider() = default;
@@ -107,6 +113,12 @@ public:
     void InformSensorEnter(GPCollider* other);
     void InformSensorExit(GPCollider* other);
     void InformPreSolve(const GPContact& contact, GPCollider* other);
+    /// The solve-mask rule of pre-solve: disables the contact for this step when every category bit
+    /// of `other` that lies in the mask also lies in the solve mask (0 turns the rule off).
+    void ApplySolveMask(const GPContact& contact, const GPCollider& other) const {
+        if (m_solveMaskBits != 0 && (other.m_categoryBits & ~m_solveMaskBits & m_maskBits) == 0)
+            contact.SetEnabled(false);
+    }
     void InformPostSolve(const GPContact& contact, GPCollider* other);
     void InformDestroy();
 

@@ -7,6 +7,7 @@
 #include "core/logic_transform.h"
 #include "engine/guard.h"
 #include "engine/log.h"
+#include "engine/ref.h"
 #include "physics/gp_body.h"
 #include "physics/gp_collider.h"
 #include "physics/ground_height.h"
@@ -42,11 +43,28 @@ void Side(F&& deliver) {
     engine::GuardedCall("a contact handler", std::forward<F>(deliver));
 }
 
+// Delivers to side A (other B), then to side B (other A), each under its own guard.
+template <class F>
+void BothSides(GPCollider* a, GPCollider* b, F&& deliver) {
+    Side([&] { deliver(a, b); });
+    Side([&] { deliver(b, a); });
+}
+
+GPContact Record(NpContact* contactPtr, GPCollider* a, GPCollider* b) {
+    GPContact contact(contactPtr);
+    contact.colliderA = a;
+    contact.colliderB = b;
+    return contact;
+}
+
 }  // namespace
 
 GPWorld::~GPWorld() {
     if (worldPtr != nullptr) Destroy();
     if (s_live == this) s_live = nullptr;
+    for (StepFrame* f = s_step; f != nullptr; f = f->outer) {
+        if (f->world == this) f->worldGone = true;
+    }
 }
 
 void GPWorld::Awake() {
@@ -73,14 +91,15 @@ void GPWorld::Create() {
     }
     worldPtr = API::CreateWorld(NativeVec2{0.0f, 0.0f});
     ::SetGravity(worldPtr, NativeVec2{0.0f, 0.0f});
-    API::CreateContactListener(worldPtr);
-    API::CreateContactFilter(worldPtr);
+    // The binding hands the plug-in the handlers subscribed when the listener and filter are made.
     g_routed = this;
     API::OnBeginContact = RouteBegin;
     API::OnEndContact = RouteEnd;
     API::OnPreSolve = RoutePreSolve;
     API::OnPostSolve = RoutePostSolve;
     API::OnShouldCollide = RouteShouldCollide;
+    API::CreateContactListener(worldPtr);
+    API::CreateContactFilter(worldPtr);
     SubscribeTick();
 }
 
@@ -97,7 +116,17 @@ void GPWorld::Destroy() {
         API::OnShouldCollide = nullptr;
         g_routed = nullptr;
     }
-    ::DestroyWorld(worldPtr);
+    // A handler inside the native step may get here; the plug-in releases no world while it steps,
+    // so the step that runs releases it when the native step returns.
+    StepFrame* running = nullptr;
+    for (StepFrame* f = s_step; f != nullptr; f = f->outer) {
+        if (f->world == this && f->nativeStepping) running = f;
+    }
+    if (running != nullptr) {
+        running->releaseAfterStep = worldPtr;
+    } else {
+        ::DestroyWorld(worldPtr);
+    }
     worldPtr = nullptr;
     UnsubscribeTick();
     // The native handles died with the world; nobody may use them any more.
@@ -109,11 +138,16 @@ void GPWorld::Destroy() {
 
 void GPWorld::RegisterBody(GPBody* body) {
     body->id = m_nextBodyId++;
-    bodyIndex.Add(body->id, body);
+    const int32_t slot = bodyIndex.Add(body->id, body);
+    if (body->bodyType != BodyType::STATIC_BODY) m_movingBodies.Insert(slot, body);
 }
 
 void GPWorld::UnregisterBody(GPBody* body) {
-    bodyIndex.Remove(body->id);
+    const int32_t slot = bodyIndex.SlotOf(body->id);
+    if (slot >= 0) {
+        m_movingBodies.Erase(slot);
+        bodyIndex.Remove(body->id);
+    }
     body->id = -1;
 }
 
@@ -132,55 +166,76 @@ GPCollider* GPWorld::FindCollider(int32_t id) const {
 }
 
 void GPWorld::Precall() {
-    bodyIndex.ForEach([](GPBody* b) { b->InterpoStamp(); });
+    // Static bodies are never interpolated, so their stamps would go unread.
+    m_movingBodies.ForEach([](GPBody* b) { b->InterpoStamp(); });
 }
 
 void GPWorld::Step(float deltaTime) {
+    StepFrame frame{this, s_step};
+    s_step = &frame;
     m_lastLogicTime = m_currentLogicTime;
     m_currentLogicTime = LogicTime::logicTime();
     stepping = true;
-    ::Step(worldPtr, deltaTime, velocityIterations, positionIterations);
+    frame.nativeStepping = true;
+    NpWorld* native = worldPtr;
+    ::Step(native, deltaTime, velocityIterations, positionIterations);
+    frame.nativeStepping = false;
     stepping = false;
-    HeightPass(deltaTime);
+    if (frame.releaseAfterStep != nullptr) ::DestroyWorld(frame.releaseAfterStep);
+    if (!frame.worldGone) HeightPass(deltaTime, frame);
+    s_step = frame.outer;
 }
 
-void GPWorld::HeightPass(float dt) {
-    bodyIndex.ForEach([dt](GPBody* body) {
-        if (body->bodyType == BodyType::STATIC_BODY) return;
-        const engine::Vector3 p = body->position();
-        const float g = GroundHeight::GetGroundHeight(p);
-        const float h0 = p.y;
-        const float t = g + HEIGHT_EPSILON;
-        if (h0 > t || body->verticalVelocity() > 0.0f) {
-            float v = body->verticalVelocity() + body->gravity() * dt;
-            body->set_verticalVelocity(v);
-            const float h = h0 + v * dt;
-            body->SetHeight(h, false);
-            if (h <= t) {
-                if (v < 0.0f) {
-                    v = -v * body->groundRestitution;
-                    if ((v < 0.0f ? -v : v) < 0.0001f) v = 0.0f;
-                    body->set_verticalVelocity(v);
-                    body->SetPlainLinearVelocity(body->plainLinearVelocity() * (1.0f - body->hitGroundDamp));
-                    body->tempDisableFriction = false;
-                }
-                body->SetHeight(g, false);
-                if (h0 > t) body->InformHitGround();
-            } else if (h0 <= t) {
-                body->InformLeaveGround();
-            }
-        } else {
-            body->SetHeight(g, false);
-        }
-        const float h = body->height();
-        if (h <= g && body->verticalVelocity() <= 0.0f && !body->tempDisableFriction) body->Friction(dt);
-        body->tempDisableFriction = false;
-        if (h != h0) body->Refilter();
-        LogicTransform& pose = body->logicPose();
-        const engine::Vector2 plane = body->plainPosition();
-        pose.set_position(engine::Vector3(plane.x, h, plane.y));
-        pose.set_plainRotation(body->rotation());
+void GPWorld::HeightPass(float dt, const StepFrame& frame) {
+    m_movingBodies.ForEach([this, dt, &frame](GPBody* body) {
+        HeightStep(*body, dt);
+        return !frame.worldGone;  // a ground handler destroyed the world: stop here
     });
+}
+
+void GPWorld::HeightStep(GPBody& body, float dt) {
+    LogicTransform& pose = body.logicPose();
+    engine::Vector2 plane = body.plainPosition();
+    const float h0 = pose.height();
+    const float g = GroundHeight::GetGroundHeight(engine::Vector3(plane.x, h0, plane.y));
+    const float t = g + HEIGHT_EPSILON;
+    // Set when a ground handler ran: it may have moved the body, or destroyed it.
+    bool handlersRan = false;
+    const engine::Ref<GPBody> alive(&body);
+    if (h0 > t || body.verticalVelocity() > 0.0f) {
+        float v = body.verticalVelocity() + body.gravity() * dt;
+        body.set_verticalVelocity(v);
+        const float h = h0 + v * dt;
+        pose.set_height(h);
+        if (h <= t) {
+            if (v < 0.0f) {
+                v = -v * body.groundRestitution;
+                if ((v < 0.0f ? -v : v) < 0.0001f) v = 0.0f;
+                body.set_verticalVelocity(v);
+                body.SetPlainLinearVelocity(body.plainLinearVelocity() * (1.0f - body.hitGroundDamp));
+                body.tempDisableFriction = false;
+            }
+            pose.set_height(g);
+            if (h0 > t && !body.onHitGround.empty()) {
+                handlersRan = true;
+                body.InformHitGround();
+            }
+        } else if (h0 <= t && !body.onLeaveGround.empty()) {
+            handlersRan = true;
+            body.InformLeaveGround();
+        }
+    } else {
+        pose.set_height(g);
+    }
+    if (handlersRan && !alive) return;
+    const float h = pose.height();
+    if (h <= g && body.verticalVelocity() <= 0.0f && !body.tempDisableFriction) body.Friction(dt);
+    body.tempDisableFriction = false;
+    if (h != h0) body.Refilter();
+    // Nothing since the read above moves the body on the plane, unless a ground handler did.
+    if (handlersRan) plane = body.plainPosition();
+    pose.set_position(engine::Vector3(plane.x, h, plane.y));
+    pose.set_plainRotation(body.rotation());
 }
 
 void GPWorld::OnSyncUpdate() {
@@ -191,78 +246,66 @@ void GPWorld::OnSyncUpdate() {
         m_interpoScale = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
     }
     const float s = m_interpoScale;
-    bodyIndex.ForEach([s](GPBody* b) {
-        if (b->bodyType != BodyType::STATIC_BODY) b->UpdatePosition(s);
-    });
+    m_movingBodies.ForEach([s](GPBody* b) { b->UpdatePosition(s); });
+}
+
+void GPWorld::RouteTouch(NpContact* contactPtr, int32_t userDataA, int32_t userDataB,
+                         SensorInform sensorInform, ContactInform contactInform) {
+    const ContactSides sides = Resolve(userDataA, userDataB);
+    if (!sides) return;
+    if (sides.a->sensor() || sides.b->sensor()) {
+        BothSides(sides.a, sides.b,
+                  [sensorInform](GPCollider* self, GPCollider* other) { (self->*sensorInform)(other); });
+        return;
+    }
+    const GPContact contact = Record(contactPtr, sides.a, sides.b);
+    BothSides(sides.a, sides.b,
+              [&](GPCollider* self, GPCollider* other) { (self->*contactInform)(contact, other); });
 }
 
 void GPWorld::OnBeginContact(NpContact* contactPtr, NpFixture*, NpFixture*, int32_t userDataA,
                              int32_t userDataB) {
-    GPCollider* a = FindCollider(userDataA);
-    GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr) return;
-    if (a->sensor() || b->sensor()) {
-        Side([&] { a->InformSensorEnter(b); });
-        Side([&] { b->InformSensorEnter(a); });
-        return;
-    }
-    GPContact contact(contactPtr);
-    contact.colliderA = a;
-    contact.colliderB = b;
-    Side([&] { a->InformContactEnter(contact, b); });
-    Side([&] { b->InformContactEnter(contact, a); });
+    RouteTouch(contactPtr, userDataA, userDataB, &GPCollider::InformSensorEnter,
+               &GPCollider::InformContactEnter);
 }
 
 void GPWorld::OnEndContact(NpContact* contactPtr, NpFixture*, NpFixture*, int32_t userDataA,
                            int32_t userDataB) {
-    GPCollider* a = FindCollider(userDataA);
-    GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr) return;
-    if (a->sensor() || b->sensor()) {
-        Side([&] { a->InformSensorExit(b); });
-        Side([&] { b->InformSensorExit(a); });
-        return;
-    }
-    GPContact contact(contactPtr);
-    contact.colliderA = a;
-    contact.colliderB = b;
-    Side([&] { a->InformContactExit(contact, b); });
-    Side([&] { b->InformContactExit(contact, a); });
+    RouteTouch(contactPtr, userDataA, userDataB, &GPCollider::InformSensorExit,
+               &GPCollider::InformContactExit);
 }
 
 void GPWorld::OnPreSolve(NpContact* contactPtr, int32_t userDataA, int32_t userDataB, const void*) {
-    GPCollider* a = FindCollider(userDataA);
-    GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr) return;
-    // Runs for every touching contact in every step: skip the record when nothing would act on it.
-    if (a->solveMaskBits() == 0 && b->solveMaskBits() == 0 && a->onPreSolve.empty() && b->onPreSolve.empty())
-        return;
-    GPContact contact(contactPtr);
-    contact.colliderA = a;
-    contact.colliderB = b;
-    Side([&] { a->InformPreSolve(contact, b); });
-    Side([&] { b->InformPreSolve(contact, a); });
+    // Runs for every touching contact in every step. The solve-mask rule reads two words and makes
+    // at most one native call, which cannot throw; only the handlers need a side's guard.
+    const ContactSides sides = Resolve(userDataA, userDataB);
+    if (!sides) return;
+    const GPContact contact = Record(contactPtr, sides.a, sides.b);
+    sides.a->ApplySolveMask(contact, *sides.b);
+    if (!sides.a->onPreSolve.empty()) Side([&] { sides.a->onPreSolve.Raise(contact, sides.a, sides.b); });
+    sides.b->ApplySolveMask(contact, *sides.a);
+    if (!sides.b->onPreSolve.empty()) Side([&] { sides.b->onPreSolve.Raise(contact, sides.b, sides.a); });
 }
 
 void GPWorld::OnPostSolve(NpContact* contactPtr, int32_t userDataA, int32_t userDataB, const void*) {
-    GPCollider* a = FindCollider(userDataA);
-    GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr || (a->onPostSolve.empty() && b->onPostSolve.empty())) return;
-    GPContact contact(contactPtr);
-    contact.colliderA = a;
-    contact.colliderB = b;
-    Side([&] { a->InformPostSolve(contact, b); });
-    Side([&] { b->InformPostSolve(contact, a); });
+    if (GPCollider::PostSolveEvent::withHandlers() == 0) return;
+    const ContactSides sides = Resolve(userDataA, userDataB);
+    if (!sides || (sides.a->onPostSolve.empty() && sides.b->onPostSolve.empty())) return;
+    const GPContact contact = Record(contactPtr, sides.a, sides.b);
+    BothSides(sides.a, sides.b,
+              [&](GPCollider* self, GPCollider* other) { self->InformPostSolve(contact, other); });
 }
 
 bool GPWorld::OnShouldCollide(NpFixture*, NpFixture*, int32_t userDataA, int32_t userDataB) {
-    GPCollider* a = FindCollider(userDataA);
-    GPCollider* b = FindCollider(userDataB);
-    if (a == nullptr || b == nullptr || a->body == nullptr || b->body == nullptr) return false;
-    if (!TestColliderHeight(a->worldHeightCenter(), b->worldHeightCenter(), a->height(), b->height()))
+    const ContactSides sides = Resolve(userDataA, userDataB);
+    if (!sides || sides.a->body == nullptr || sides.b->body == nullptr) return false;
+    if (!TestColliderHeight(sides.a->worldHeightCenter(), sides.b->worldHeightCenter(), sides.a->height(),
+                            sides.b->height()))
         return false;
     if (!onShouldCollideCallback) return true;
-    return onShouldCollideCallback(a, b);
+    bool collide = false;
+    engine::GuardedCall("a physics callback", [&] { collide = onShouldCollideCallback(sides.a, sides.b); });
+    return collide;
 }
 
 void GPWorld::SubscribeTick() {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/singleton_behaviour.h"
+#include "physics/detail/slot_subset.h"
 #include "physics/detail/slot_table.h"
 #include "physics/gp_contact.h"
 
@@ -73,9 +74,39 @@ protected:
     void OnDestroy() override;
 
 private:
-    void HeightPass(float dt);
+    // The two colliders a native callback names, each looked up once; empty when either is missing.
+    struct ContactSides {
+        GPCollider* a;
+        GPCollider* b;
+        explicit operator bool() const { return a != nullptr && b != nullptr; }
+    };
+    using SensorInform = void (GPCollider::*)(GPCollider* other);
+    using ContactInform = void (GPCollider::*)(const GPContact& contact, GPCollider* other);
+
+    ContactSides Resolve(int32_t userDataA, int32_t userDataB) const {
+        return ContactSides{FindCollider(userDataA), FindCollider(userDataB)};
+    }
+    void RouteTouch(NpContact* contactPtr, int32_t userDataA, int32_t userDataB, SensorInform sensorInform,
+                    ContactInform contactInform);
+    // The step in progress (steps nest only when a handler calls Step). A handler inside it may
+    // destroy this world: the native world is then released when the native step returns, and
+    // the rest of the step is skipped.
+    struct StepFrame {
+        GPWorld* world;
+        StepFrame* outer;
+        bool nativeStepping = false;
+        bool worldGone = false;
+        NpWorld* releaseAfterStep = nullptr;
+    };
+    void HeightPass(float dt, const StepFrame& frame);
+    void HeightStep(GPBody& body, float dt);
     void SubscribeTick();
     void UnsubscribeTick();
+
+    /// The non-static bodies of bodyIndex in its slot order: the pre-call, height and interpolation
+    /// passes walk only these. A body's type is taken when it registers (its native body is made
+    /// with it then).
+    physics_detail::SlotSubset<GPBody> m_movingBodies;
 
     int32_t m_nextBodyId = 1;
     int32_t m_nextColliderId = 1;
@@ -84,4 +115,5 @@ private:
     float m_interpoScale = 0.0f;
     bool m_tickSubscribed = false;
     static inline GPWorld* s_live = nullptr;
+    static inline StepFrame* s_step = nullptr;
 };

@@ -86,6 +86,50 @@ TEST_F(Body, FrictionStopsExactlyOrSlowsAlongTheVelocity) {
     EXPECT_NEAR(body->plainLinearVelocity().y, 3.2f, 1e-5f);
 }
 
+TEST_F(Body, ABodyFreedAfterItsWorldWentLeavesNoEntryBehind) {
+    GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 1, 0});
+    AddCollider(body, {});
+    Start(body);
+    world->Destroy();  // the body keeps its id; its native handle is gone
+    EXPECT_EQ(body->bodyPtr, nullptr);
+    engine::Object::DestroyImmediate(&body->node());
+    EXPECT_EQ(world->bodyIndex.Count(), 0);
+    EXPECT_EQ(world->colliderIndex.Count(), 0);
+    world->Create();
+    Tick();  // no pass may meet the freed body
+}
+
+TEST_F(Body, ZeroFrictionGivesBackWhatTheFullRuleGives) {
+    // With groundFriction 0 the rule v - v / |v| * 0 returns v, except that a -0 component comes
+    // back as +0 and a velocity whose squared length underflows is stopped: the bits must match.
+    struct Case {
+        engine::Vector2 velocity;
+        engine::Vector2 expected;
+    };
+    const Case cases[] = {
+        {{3.0f, 4.0f}, {3.0f, 4.0f}},     {{-0.0f, 5.0f}, {0.0f, 5.0f}},
+        {{5.0f, -0.0f}, {5.0f, 0.0f}},    {{-0.0f, -0.0f}, {0.0f, 0.0f}},
+        {{1e-30f, 1e-30f}, {0.0f, 0.0f}}, {{1e30f, -1e30f}, {1e30f, -1e30f}},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}},     {{-2.5f, 1e-20f}, {-2.5f, 1e-20f}},
+    };
+    GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 0, 0});
+    for (bool started : {false, true}) {
+        if (started) Start(body);
+        for (const Case& c : cases) {
+            body->SetPlainLinearVelocity(c.velocity);
+            body->Friction(0.1f);
+            const engine::Vector2 v = body->plainLinearVelocity();
+            EXPECT_EQ(std::signbit(v.x), std::signbit(c.expected.x))
+                << c.velocity.x << " started " << started;
+            EXPECT_EQ(std::signbit(v.y), std::signbit(c.expected.y))
+                << c.velocity.y << " started " << started;
+            EXPECT_EQ(v.x, c.expected.x) << c.velocity.x;
+            EXPECT_EQ(v.y, c.expected.y) << c.velocity.y;
+            EXPECT_FALSE(body->tempDisableFriction);
+        }
+    }
+}
+
 TEST_F(Body, DestroyRaisesEveryCollidersDestroyFirst) {
     GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 0, 0});
     GPCollider* on = AddCollider(body, {});

@@ -118,6 +118,59 @@ TEST_F(WorldHeight, LandingDampsPlaneVelocityOnlyWhenFalling) {
     EXPECT_NEAR(body->plainLinearVelocity().y, 0.5f, 1e-4f);
 }
 
+TEST_F(WorldHeight, GroundEventsFollowTheBodyTablesSlotOrder) {
+    // a, a static body, b and c; b leaves and d takes its slot, so the pass meets a, d, c.
+    auto make = [&](const std::string& name, BodyType type) {
+        GPBody* body = MakeBody(name, type, {0.0f, 0.5f, 0.0f});
+        Start(body);
+        body->onHitGround.Add(Delegate<void()>::From(body, [this, name] { events.push_back(name); }));
+        return body;
+    };
+    make("a", BodyType::DYNAMIC_BODY);
+    GPBody* fixed = make("static", BodyType::STATIC_BODY);
+    GPBody* b = make("b", BodyType::DYNAMIC_BODY);
+    make("c", BodyType::KINEMATIC_BODY);
+    b->OnLogicDestroy();
+    make("d", BodyType::DYNAMIC_BODY);
+    fixed->transform().set_position({7.0f, 7.0f, 7.0f});
+    StepTo(20);
+    world->OnSyncUpdate();
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "d", "c"}));
+    // Static bodies take no part in the height pass or the interpolation.
+    EXPECT_FLOAT_EQ(fixed->height(), 0.5f);
+    EXPECT_EQ(fixed->transform().position(), engine::Vector3(7.0f, 7.0f, 7.0f));
+}
+
+// A hit-ground handler of the first body in the pass destroys, at once, its body or the world.
+struct GroundHandlerCase {
+    const char* name;
+    bool destroysWorld;
+};
+
+class GroundHandlerDestroys : public WorldHeight, public ::testing::WithParamInterface<GroundHandlerCase> {};
+
+TEST_P(GroundHandlerDestroys, ThePassGoesOnOnlyWhileTheWorldLives) {
+    GPBody* first = Faller(0.5f, 0.0f);
+    Faller(0.5f, 0.0f);
+    const bool destroysWorld = GetParam().destroysWorld;
+    first->onHitGround.Add(Delegate<void()>::From(first, [this, first, destroysWorld] {
+        engine::Object::DestroyImmediate(destroysWorld ? &world->node() : &first->node());
+    }));
+    while (events.empty() && step < 30) StepTo(step + 1);
+    // The later body lands in the same pass unless the world went.
+    EXPECT_EQ(events.size(), destroysWorld ? 1u : 2u);
+    if (destroysWorld) {
+        EXPECT_EQ(GPWorld::live(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtOnce, GroundHandlerDestroys,
+                         ::testing::Values(GroundHandlerCase{"ItsBody", false},
+                                           GroundHandlerCase{"TheWorld", true}),
+                         [](const ::testing::TestParamInfo<GroundHandlerCase>& info) {
+                             return info.param.name;
+                         });
+
 // Records, in order, every event that reaches a collider or its body.
 class WorldRouting : public PhysicsScene {
 protected:
@@ -258,6 +311,85 @@ TEST_F(WorldRouting, ColliderDeactivatedInsideTheStepLosesItsFixtureAfterIt) {
     EXPECT_NE(a->id, -1);  // stays registered for a later activation
     a->SetActive(true);
     EXPECT_TRUE(a->created());
+}
+
+TEST_F(WorldRouting, AContactHandlerMayDestroyTheWorldInsideTheStep) {
+    GPCollider* a = Tracked("a", {0.0f, 0.0f, 0.0f});
+    Tracked("b", {0.5f, 0.0f, 0.0f});
+    a->onContactEnter.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
+        this, [this](const GPContact&, GPCollider*, GPCollider*) {
+            engine::Object::DestroyImmediate(&world->node());
+        }));
+    Tick();
+    world = nullptr;
+    // The other side is still delivered; the native world is released once its step returns.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "body enter b"), 1);
+    EXPECT_EQ(GPWorld::live(), nullptr);
+    EXPECT_FALSE(GPWorld::stepping);
+}
+
+TEST_F(WorldRouting, SolveAndPostSolveHandlersSeeOneRecordSideASideB) {
+    ColliderSpec spec;
+    spec.category = 0x10000;
+    GPCollider* a = Tracked("a", {0.0f, 0.0f, 0.0f}, spec);
+    GPCollider* b = Tracked("b", {0.9f, 0.0f, 0.0f}, spec);
+    std::vector<std::string> seen;
+    for (GPCollider* c : {a, b}) {
+        c->onPreSolve.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
+            c, [&seen](const GPContact& ct, GPCollider* self, GPCollider* other) {
+                seen.push_back("pre " + self->nameRef + "<-" + other->nameRef +
+                               " A=" + ct.colliderA->nameRef);
+            }));
+        c->onPostSolve.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
+            c, [&seen](const GPContact& ct, GPCollider* self, GPCollider* other) {
+                seen.push_back("post " + self->nameRef + "<-" + other->nameRef +
+                               " A=" + ct.colliderA->nameRef);
+            }));
+    }
+    Tick();
+    ASSERT_EQ(seen.size(), 4u);
+    const std::string first = seen[0].substr(4, 1), second = first == "a" ? "b" : "a";
+    EXPECT_EQ(seen, (std::vector<std::string>{"pre " + first + "<-" + second + " A=" + first,
+                                              "pre " + second + "<-" + first + " A=" + first,
+                                              "post " + first + "<-" + second + " A=" + first,
+                                              "post " + second + "<-" + first + " A=" + first}));
+}
+
+TEST_F(WorldRouting, SideBsSolveMaskHoldsWhenSideAsPreSolveHandlerThrows) {
+    ColliderSpec spec;
+    spec.category = 0x10000;
+    GPCollider* a = Tracked("a", {0.0f, 0.0f, 0.0f}, spec);
+    GPCollider* b = Tracked("b", {3.0f, 0.0f, 0.0f}, spec);
+    b->set_solveMaskBits(0x10000);
+    a->onPreSolve.Add(Delegate<void(const GPContact&, GPCollider*, GPCollider*)>::From(
+        a, [](const GPContact&, GPCollider*, GPCollider*) { throw std::runtime_error("pre-solve failed"); }));
+    b->body->SetLinearDamping(0.0f);
+    b->body->SetPlainLinearVelocity({-6.0f, 0.0f});
+    int logged = 0;
+    const auto id = engine::Debug::AddListener([&](engine::LogType t, std::string_view m, std::string_view) {
+        if (t == engine::LogType::Exception && m.find("pre-solve failed") != std::string_view::npos) ++logged;
+    });
+    Tick(30);
+    engine::Debug::RemoveListener(id);
+    EXPECT_GT(logged, 0);
+    EXPECT_LT(b->body->plainPosition().x, -1.0f);  // passed through a
+}
+
+TEST_F(WorldRouting, AThrowingShouldCollideCallbackKeepsThePairApart) {
+    Tracked("a", {0.0f, 0.0f, 0.0f});
+    Tracked("b", {0.5f, 0.0f, 0.0f});
+    world->onShouldCollideCallback = [](GPCollider*, GPCollider*) -> bool {
+        throw std::runtime_error("should-collide failed");
+    };
+    std::vector<std::string> logged;
+    const auto id = engine::Debug::AddListener([&](engine::LogType t, std::string_view m, std::string_view) {
+        if (t == engine::LogType::Exception) logged.emplace_back(m);
+    });
+    Tick();
+    engine::Debug::RemoveListener(id);
+    EXPECT_TRUE(trace.empty());
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged[0].find("should-collide failed"), std::string::npos);
 }
 
 TEST_F(PhysicsScene, BodyTableKeepsTheSlotOrderOfRemovals) {

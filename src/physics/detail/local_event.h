@@ -4,7 +4,9 @@
 // so an empty event costs one pointer test and a raise takes no lock.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/delegate.h"
@@ -50,6 +52,45 @@ public:
 private:
     using List = std::vector<Handler>;
     std::shared_ptr<const List> m_handlers;
+};
+
+/// A LocalEvent that also keeps count, over all events of its Tag, of how many have handlers, so
+/// that code which would otherwise look the events up on many objects can skip that while the
+/// count is 0.
+template <class Tag, class... Args>
+class CountedLocalEvent : private LocalEvent<Args...> {
+    using Base = LocalEvent<Args...>;
+
+public:
+    using typename Base::Handler;
+
+    CountedLocalEvent() = default;
+    ~CountedLocalEvent() {
+        if (!Base::empty()) --s_withHandlers;
+    }
+
+    void Add(Handler handler) {
+        const bool wasEmpty = Base::empty();
+        Base::Add(std::move(handler));
+        if (wasEmpty) ++s_withHandlers;
+    }
+    bool Remove(const Handler& handler) {
+        if (!Base::Remove(handler)) return false;
+        if (Base::empty()) --s_withHandlers;
+        return true;
+    }
+    void Clear() {
+        if (!Base::empty()) --s_withHandlers;
+        Base::Clear();
+    }
+    using Base::empty;
+    using Base::Raise;
+
+    /// How many events of this Tag have handlers now.
+    static int32_t withHandlers() { return s_withHandlers; }
+
+private:
+    static inline int32_t s_withHandlers = 0;
 };
 
 }  // namespace physics_detail

@@ -11,7 +11,8 @@ namespace physics_detail {
 template <class T>
 class SlotTable {
 public:
-    void Add(int32_t id, T* value) {
+    /// Stores value under id; returns the slot it took.
+    int32_t Add(int32_t id, T* value) {
         int32_t slot;
         if (m_freeHead >= 0) {
             slot = m_freeHead;
@@ -24,6 +25,7 @@ public:
         if (id >= static_cast<int32_t>(m_idToSlot.size())) m_idToSlot.resize(static_cast<size_t>(id) + 1, -1);
         m_idToSlot[id] = slot;
         ++m_count;
+        return slot;
     }
 
     bool Remove(int32_t id) {
@@ -43,6 +45,12 @@ public:
     }
 
     int32_t Count() const { return m_count; }
+
+    /// The slot of the entry under id, or -1.
+    int32_t SlotOf(int32_t id) const {
+        if (id < 0 || id >= static_cast<int32_t>(m_idToSlot.size())) return -1;
+        return m_idToSlot[id];
+    }
 
     /// Calls f(value) for every entry in slot order. The table should not change meanwhile; if it
     /// does, the walk stays in bounds (an entry added behind the current slot is not visited).
@@ -66,10 +74,6 @@ private:
         T* value = nullptr;
         int32_t nextFree = -1;
     };
-    int32_t SlotOf(int32_t id) const {
-        if (id < 0 || id >= static_cast<int32_t>(m_idToSlot.size())) return -1;
-        return m_idToSlot[id];
-    }
     std::vector<Slot> m_slots;
     std::vector<int32_t> m_idToSlot;
     int32_t m_freeHead = -1;

@@ -25,7 +25,9 @@ public:
                                           int32_t userDataB);
 
     // The static events; one subscriber each (the physics world), none means the callback is dropped
-    // (should-collide answers true).
+    // (should-collide answers true). The plug-in calls the subscribers directly: a world's listener
+    // and filter take the handlers subscribed when they are made, so subscribe first. The plug-in
+    // guards every callback, so a throwing handler cannot unwind through Box2D.
     static inline ContactHandler OnBeginContact = nullptr;
     static inline ContactHandler OnEndContact = nullptr;
     static inline PreSolveHandler OnPreSolve = nullptr;
@@ -35,9 +37,10 @@ public:
     /// Registers the log bridge once; every function below calls it first.
     static void Init();
 
-    /// A world with the listener and filter routed to the static events.
     static NpWorld* CreateWorld(NativeVec2 gravity);
+    /// The contact listener, calling the contact handlers subscribed now.
     static void CreateContactListener(NpWorld* world);
+    /// The contact filter, calling the should-collide handler subscribed now.
     static void CreateContactFilter(NpWorld* world);
 };
 
