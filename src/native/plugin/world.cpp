@@ -81,13 +81,13 @@ void WorldListener::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) 
 }
 
 void WorldListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
+    if (owner->onPostSolve == nullptr) return;  // the common case: nothing listens, nothing to read
     NpFixture* a = InfoOf(contact->GetFixtureA());
     NpFixture* b = InfoOf(contact->GetFixtureB());
     if (a->split() || b->split()) {
         auto it = owner->pairs.find(KeyOf(a, b));
         if (it != owner->pairs.end() && it->second.forwarded != contact) return;
     }
-    if (owner->onPostSolve == nullptr) return;
     GuardVoid("PostSolve", [&] {
         owner->onPostSolve(reinterpret_cast<NpContact*>(contact), a->userData, b->userData, impulse);
     });
