@@ -115,15 +115,15 @@ void LogicTickLists::StartPass() {
 }
 
 void LogicTickLists::UpdatePass() {
-    UpdateListPass(m_logicUpdateList, &LogicBehaviour::m_updateSlot, &LogicBehaviour::LogicUpdate);
+    UpdateListPass<false>(m_logicUpdateList);
 }
 
 void LogicTickLists::LateUpdatePass() {
-    UpdateListPass(m_logicLateUpdateList, &LogicBehaviour::m_lateUpdateSlot,
-                   &LogicBehaviour::LogicLateUpdate);
+    UpdateListPass<true>(m_logicLateUpdateList);
 }
 
-void LogicTickLists::UpdateListPass(std::vector<LogicBehaviour*>& list, Slot slot, Hook hook) {
+template <bool late>
+void LogicTickLists::UpdateListPass(std::vector<LogicBehaviour*>& list) {
     // Walks and compacts in one go: each live entry moves down over the emptied slots before its
     // hook runs, so a behaviour emptied during a hook (ahead of the walk or behind it) is always
     // found at its recorded slot. Nothing appends to an update list during its own pass.
@@ -135,10 +135,15 @@ void LogicTickLists::UpdateListPass(std::vector<LogicBehaviour*>& list, Slot slo
         if (i != kept) {
             list[kept] = b;
             list[i] = nullptr;
-            b->*slot = static_cast<std::int32_t>(kept);
+            (late ? b->m_lateUpdateSlot : b->m_updateSlot) = static_cast<std::int32_t>(kept);
         }
         ++kept;
-        Guarded(b, hook);
+        engine::GuardedCall("a logic hook", [b] {
+            if constexpr (late)
+                b->LogicLateUpdate();
+            else
+                b->LogicUpdate();
+        });
         if (m_terminated) return;
     }
     list.resize(kept);

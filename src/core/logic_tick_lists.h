@@ -70,13 +70,13 @@ private:
         std::uint64_t registration = 0;
     };
     using Slot = std::int32_t LogicBehaviour::*;
-    using Hook = void (LogicBehaviour::*)();
 
     /// b when the pending entry still names its current registration here, else nullptr.
     LogicBehaviour* Current(const Pending& entry) const;
     void Unregister(LogicBehaviour* b);
     void Append(std::vector<LogicBehaviour*>& list, Slot slot, LogicBehaviour* b);
-    void UpdateListPass(std::vector<LogicBehaviour*>& list, Slot slot, Hook hook);
+    template <bool late>
+    void UpdateListPass(std::vector<LogicBehaviour*>& list);
     void CompactRegistrations();
     void RemoveCoroutineNode(LogicCoroutineList::iterator node);
     void DetachAll();
