@@ -533,6 +533,10 @@ TEST_F(LogicManagerTest, AuthoringStepCollectsSubLogicsOfAMaster) {
                                                      " inside " + m->ToString()});
     EXPECT_FALSE(disabled->initLogicEnable());
     EXPECT_TRUE(child->initLogicEnable());
+    // The enabled state is copied both ways.
+    child->set_initLogicEnable(false);
+    child->OnValidate();
+    EXPECT_TRUE(child->initLogicEnable());
     EXPECT_EQ(child->ToString(), "C(" + engine::TypeRegistry::NameOf(*child) + ")");
 }
 
