@@ -1,7 +1,6 @@
 #include "core/logic_manager.h"
 
 #include "core/int_arith.h"
-#include "engine/exception.h"
 #include "engine/guard.h"
 #include "engine/log.h"
 #include "engine/node.h"
