@@ -1,43 +1,18 @@
-// Steady-state logic tick over 10,000 behaviours (half override LogicUpdate) and one pooled event
-// sent to 10 handlers. Global operator new is counted: "allocs/iter" must read 0 once warm.
+// The steady logic tick over 100 to 100,000 behaviours (half override LogicUpdate), against the
+// former tick in the same run: "before" walks linked lists of handles and looks every behaviour up
+// in the engine's object registry on each visit; "after" is LogicManager::Tick over its contiguous
+// lists. "ns/behaviour" is the tick's cost divided by all behaviours; "allocs/iter" must read 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <list>
+#include <memory>
 #include <vector>
 
-#include "core/game_event_dispatcher.h"
-#include "core/global_game_event.h"
+#include "bench_support.h"
 #include "core/logic_manager.h"
-#include "engine/log.h"
+#include "engine/guard.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -47,71 +22,114 @@ struct Updating : LogicBehaviour {
 };
 struct Idle : LogicBehaviour {};
 
-void BM_LogicTick(benchmark::State& state) {
+// The former update and late-update passes, as they were: a node per behaviour holding a handle,
+// the handle resolved through the registry, the node dropped when its behaviour has left.
+class LinkedHandleTick {
+public:
+    void Add(LogicBehaviour* b) {
+        if (b->needUpdate()) m_update.emplace_back(b);
+        if (b->needLateUpdate()) m_late.emplace_back(b);
+    }
+    void Tick(float delta) {
+        LogicManager::OnPhysicsPrecall.Raise();
+        Walk(m_update, &LogicBehaviour::LogicUpdate);
+        LogicManager::OnPhysicsStep.Raise(delta);
+        Walk(m_late, &LogicBehaviour::LogicLateUpdate);
+    }
+
+private:
+    using List = std::list<engine::Ref<LogicBehaviour>>;
+    static void Walk(List& list, void (LogicBehaviour::*hook)()) {
+        for (auto it = list.begin(); it != list.end();) {
+            const auto next = std::next(it);
+            LogicBehaviour* b = it->get();
+            if (b == nullptr || !b->logicEnable())
+                list.erase(it);
+            else
+                engine::GuardedCall("a logic hook", [&] { (b->*hook)(); });
+            it = next;
+        }
+    }
+    List m_update;
+    List m_late;
+};
+
+// A fresh engine with a manager and n woken behaviours, each on its own object, started.
+LogicManager* MakeWorld(int n, LinkedHandleTick* former) {
     engine::PlayerLoop::Reset();
     LogicManager::Init();
     LogicManager::InitLogic(1);
     LogicManager* manager = LogicManager::instance();
-    constexpr int kBehaviours = 10000;
     engine::Node* root = engine::Node::Create("units");
-    for (int i = 0; i < kBehaviours; ++i) {
+    for (int i = 0; i < n; ++i) {
         engine::Node* node = engine::Node::Create("u", root);
         LogicBehaviour* b = (i % 2 == 0) ? static_cast<LogicBehaviour*>(node->AddComponent<Updating>())
                                          : static_cast<LogicBehaviour*>(node->AddComponent<Idle>());
         LogicBehaviour::LogicWakeup(b);
     }
-    manager->Tick();  // start pass: every behaviour joins its lists
-    manager->Tick();
-    const std::size_t before = g_allocations.load();
-    for (auto _ : state) manager->Tick();
-    const std::size_t allocations = g_allocations.load() - before;
-    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
+    manager->Tick();  // the start pass: every behaviour joins its lists
+    if (former != nullptr) {
+        for (LogicBehaviour* b : engine::Object::FindObjectsOfType<LogicBehaviour>()) former->Add(b);
+    }
+    return manager;
+}
+
+void Report(benchmark::State& state, int n, std::size_t allocationsBefore) {
+    benchsupport::CountAllocations(state, allocationsBefore);
     state.counters["ns/behaviour"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviours,
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LogicTickBefore(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    auto former = std::make_unique<LinkedHandleTick>();
+    LogicManager* manager = MakeWorld(n, former.get());
+    const float delta = manager->logicDeltaTime();
+    former->Tick(delta);
+    const std::size_t before = benchsupport::Allocations();
+    for (auto _ : state) former->Tick(delta);
+    Report(state, n, before);
+    former.reset();
     engine::PlayerLoop::Reset();
 }
-BENCHMARK(BM_LogicTick)->Unit(benchmark::kMicrosecond);
 
-struct BenchEvent : GameEventOf<BenchEvent> {
-    int value = 0;
-};
-
-struct Handler {
-    int sum = 0;
-    void On(const GameEventArgs& args) { sum += static_cast<BenchEvent*>(args.message)->value; }
-};
-
-void BM_EventSendToTenHandlers(benchmark::State& state) {
-    GameEventDispatcher dispatcher{std::string("bench")};
-    std::vector<Handler> handlers(10);
-    for (std::size_t i = 0; i < handlers.size(); ++i) {
-        auto h = GameEventHandlerWithArgs::Bind<&Handler::On>(&handlers[i]);
-        if (i < 5)
-            dispatcher.AddEventHandler<BenchEvent>(h, static_cast<int32_t>(i));
-        else
-            GlobalGameEvent::AddEventHandler<BenchEvent>(h);
-    }
-    GameEvent::Create<BenchEvent>()->Recycle();  // warm the pool
-    const std::size_t before = g_allocations.load();
-    for (auto _ : state) {
-        auto* message = GameEvent::Create<BenchEvent>();
-        message->value = 1;
-        dispatcher.SendMessage(message);
-    }
-    const std::size_t allocations = g_allocations.load() - before;
-    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(allocations) / state.iterations());
-    benchmark::DoNotOptimize(handlers[0].sum);
-    GlobalGameEvent::ClearHandlersAndCache();
+void BM_LogicTickAfter(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LogicManager* manager = MakeWorld(n, nullptr);
+    manager->Tick();
+    const std::size_t before = benchsupport::Allocations();
+    for (auto _ : state) manager->Tick();
+    Report(state, n, before);
+    engine::PlayerLoop::Reset();
 }
-BENCHMARK(BM_EventSendToTenHandlers);
+
+// The floor: the same hooks called straight from an array of the same objects, with nothing of a
+// tick around them. What "after" costs above it is the tick's own; what the floor grows by with
+// the count is the behaviours' own memory (each object lives where the engine allocated it).
+void BM_LogicTickFloor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    MakeWorld(n, nullptr);
+    std::vector<LogicBehaviour*> update;
+    std::vector<LogicBehaviour*> late;
+    for (LogicBehaviour* b : engine::Object::FindObjectsOfType<LogicBehaviour>()) {
+        if (b->needUpdate()) update.push_back(b);
+        if (b->needLateUpdate()) late.push_back(b);
+    }
+    const std::size_t before = benchsupport::Allocations();
+    for (auto _ : state) {
+        for (LogicBehaviour* b : update) b->LogicUpdate();
+        for (LogicBehaviour* b : late) b->LogicLateUpdate();
+    }
+    Report(state, n, before);
+    engine::PlayerLoop::Reset();
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+}
+BENCHMARK(BM_LogicTickBefore)->Name("BM_LogicTick/before")->Apply(Sizes);
+BENCHMARK(BM_LogicTickAfter)->Name("BM_LogicTick/after")->Apply(Sizes);
+BENCHMARK(BM_LogicTickFloor)->Name("BM_LogicTick/floor")->Apply(Sizes);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    engine::Debug::SetStderrSink(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

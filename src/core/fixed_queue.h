@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/fixed_enumerator.h"
 #include "engine/exception.h"
 
 template <class T>
@@ -80,35 +81,15 @@ public:
     }
 
     /// Walks the elements oldest first. Beginning clears the change mark; a step after a change fails.
-    class iterator {
-    public:
-        iterator(FixedQueue* queue, int position) : m_queue(queue), m_position(position) {}
-        const T& operator*() const {
-            return m_queue->m_list[(m_queue->m_back + m_position) % m_queue->m_size];
-        }
-        iterator& operator++() {
-            if (m_queue->m_changedInEnumeration) {
-                throw engine::InvalidOperationException("Fixed queue changed in enumeration");
-            }
-            ++m_position;
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return m_position == other.m_position; }
-        bool operator!=(const iterator& other) const { return m_position != other.m_position; }
-
-    private:
-        FixedQueue* m_queue;
-        int m_position;
-    };
-
-    iterator begin() {
-        m_changedInEnumeration = false;
-        return iterator(this, 0);
-    }
+    using iterator = FixedEnumerator<FixedQueue>;
+    iterator begin() { return iterator::Begin(this); }
     /// The end is fixed when the walk begins: the count at that moment.
-    iterator end() { return iterator(this, m_count); }
+    iterator end() { return iterator::End(this, m_count); }
 
 private:
+    friend iterator;
+    const T& EnumeratedElement(int position) const { return m_list[(m_back + position) % m_size]; }
+
     int m_size;
     int m_count = 0;
     int m_front = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_enumerator.h"
 #include "core/fixed_queue.h"
 #include "engine/exception.h"
 #include "engine/log.h"
@@ -108,32 +109,14 @@ public:
     }
 
     /// Walks the elements in dense order. Beginning clears the change mark; a step after a change fails.
-    class iterator {
-    public:
-        iterator(FixedSizeIDMap* map, int position) : m_map(map), m_position(position) {}
-        T* operator*() const { return m_map->m_items[m_position]; }
-        iterator& operator++() {
-            if (m_map->m_changedInEnumeration) {
-                throw engine::InvalidOperationException("Fixed queue changed in enumeration");
-            }
-            ++m_position;
-            return *this;
-        }
-        bool operator==(const iterator& other) const { return m_position == other.m_position; }
-        bool operator!=(const iterator& other) const { return m_position != other.m_position; }
-
-    private:
-        FixedSizeIDMap* m_map;
-        int m_position;
-    };
-
-    iterator begin() {
-        m_changedInEnumeration = false;
-        return iterator(this, 0);
-    }
-    iterator end() { return iterator(this, m_count); }
+    using iterator = FixedEnumerator<FixedSizeIDMap>;
+    iterator begin() { return iterator::Begin(this); }
+    iterator end() { return iterator::End(this, m_count); }
 
 private:
+    friend iterator;
+    T* EnumeratedElement(int position) const { return m_items[position]; }
+
     void Reset() {
         m_count = 0;
         m_lastId = -1;

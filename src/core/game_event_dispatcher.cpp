@@ -50,12 +50,15 @@ private:
 
 std::mutex g_sendingLock;
 bool g_sending = false;
+// The running deliveries, newest last; a dispatcher's destructor empties its own.
+std::mutex g_deliveriesLock;
+GameEventDelivery* g_lastDelivery = nullptr;
 std::mutex g_queueLock;
 SendQueue g_queue;
 
 // One handler call, under the bus-wide lock, with `sending` and GameEvent::instance set for its
 // length; then the sends it queued are delivered.
-void InvokeMethod(const DelegateInfo& info, GameEventDispatcher* dispatcher, GameEvent* message,
+void InvokeMethod(const DelegateInfo& info, const GameEventDelivery& delivery, GameEvent* message,
                   GameEvent*& current) {
     {
         std::lock_guard invoke(GameEventDispatcherInternal::invokeMethodLock());
@@ -70,7 +73,7 @@ void InvokeMethod(const DelegateInfo& info, GameEventDispatcher* dispatcher, Gam
         } restore{current};
         engine::GuardedCall("a game-event handler", [&] {
             if (info.withArgs)
-                info.handlerWithArgs(GameEventArgs{dispatcher, message});
+                info.handlerWithArgs(GameEventArgs{delivery.dispatcher(), message});
             else
                 info.handler();
         });
@@ -79,6 +82,33 @@ void InvokeMethod(const DelegateInfo& info, GameEventDispatcher* dispatcher, Gam
 }
 
 }  // namespace
+
+GameEventDelivery::GameEventDelivery(GameEventDispatcher* dispatcher) : m_dispatcher(dispatcher) {
+    std::lock_guard guard(g_deliveriesLock);
+    m_previous = g_lastDelivery;
+    if (m_previous != nullptr) m_previous->m_next = this;
+    g_lastDelivery = this;
+}
+
+GameEventDelivery::~GameEventDelivery() {
+    std::lock_guard guard(g_deliveriesLock);
+    if (m_previous != nullptr) m_previous->m_next = m_next;
+    if (m_next != nullptr)
+        m_next->m_previous = m_previous;
+    else
+        g_lastDelivery = m_previous;
+}
+
+GameEventDispatcher* GameEventDelivery::dispatcher() const {
+    return m_dispatcher.load(std::memory_order_acquire);
+}
+
+void GameEventDelivery::Forget(const GameEventDispatcher* dispatcher) {
+    std::lock_guard guard(g_deliveriesLock);
+    for (GameEventDelivery* d = g_lastDelivery; d != nullptr; d = d->m_previous)
+        if (d->m_dispatcher.load(std::memory_order_relaxed) == dispatcher)
+            d->m_dispatcher.store(nullptr, std::memory_order_release);
+}
 
 const std::any& GameEventArgs::sender() const {
     static const std::any none;
@@ -132,7 +162,7 @@ bool GameEventDispatcherInternal::Remove(const GameEventHandlerWithArgs& handler
     return RemoveFirst(handler, true);
 }
 
-void GameEventDispatcherInternal::Deliver(GameEventDispatcher* dispatcher, GameEvent* message) {
+void GameEventDispatcherInternal::Deliver(const GameEventDelivery& delivery, GameEvent* message) {
     std::lock_guard guard(m_lock);
     ++m_walkDepth;
     struct EndWalk {
@@ -143,7 +173,7 @@ void GameEventDispatcherInternal::Deliver(GameEventDispatcher* dispatcher, GameE
     } endWalk{*this};
     for (auto it = m_handlers.begin(); it != m_handlers.end();) {
         const auto next = std::next(it);
-        if (!it->removed) InvokeMethod(*it, dispatcher, message, GameEvent::s_instance);
+        if (!it->removed) InvokeMethod(*it, delivery, message, GameEvent::s_instance);
         it = next;
     }
 }
@@ -225,6 +255,7 @@ GameEventDispatcher::GameEventDispatcher(std::any sender, std::string senderText
 
 GameEventDispatcher::~GameEventDispatcher() {
     GameEventSequence::Forget(this);
+    GameEventDelivery::Forget(this);
 }
 
 GameEventDispatcher& GameEventDispatcher::globalDispatcher() {
@@ -259,10 +290,14 @@ void GameEventDispatcher::RemoveEventHandler(const GameEventType& type,
 
 void GameEventDispatcher::SendMessage(const GameEventType& type, GameEvent* message) {
     if (GameEventSequence::EnqueueIfSending(this, type, message)) return;
+    // A handler may destroy this dispatcher: from then on the send goes on through `delivery` and
+    // the global dispatcher only, never through `this`.
+    const GameEventDelivery delivery(this);
+    const bool global = isGlobalDispatcher();
     if (message != nullptr) ++message->usage;
-    if (auto list = GetGameEvent(type)) list->Deliver(this, message);
-    if (!isGlobalDispatcher()) {
-        if (auto global = globalDispatcher().GetGameEvent(type)) global->Deliver(this, message);
+    if (auto list = GetGameEvent(type)) list->Deliver(delivery, message);
+    if (!global) {
+        if (auto globalList = globalDispatcher().GetGameEvent(type)) globalList->Deliver(delivery, message);
     }
     if (message != nullptr && message->usage-- == 1) message->Recycle();
 }

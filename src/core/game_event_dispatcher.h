@@ -5,6 +5,7 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -43,6 +44,27 @@ struct DelegateInfo {
     bool removed = false;
 };
 
+/// One send in progress: the dispatcher it was made on, or nullptr once a handler has destroyed
+/// that dispatcher. A dispatcher's destructor empties every delivery of its own that is still
+/// running (sends nest when a handler's queued sends are delivered), so the rest of that send
+/// never hands out a destroyed dispatcher.
+class GameEventDelivery {
+public:
+    explicit GameEventDelivery(GameEventDispatcher* dispatcher);
+    ~GameEventDelivery();
+    GameEventDelivery(const GameEventDelivery&) = delete;
+    GameEventDelivery& operator=(const GameEventDelivery&) = delete;
+
+    GameEventDispatcher* dispatcher() const;
+    /// Empties every running delivery made on `dispatcher` (it is being destroyed).
+    static void Forget(const GameEventDispatcher* dispatcher);
+
+private:
+    std::atomic<GameEventDispatcher*> m_dispatcher;
+    GameEventDelivery* m_previous = nullptr;
+    GameEventDelivery* m_next = nullptr;
+};
+
 /// The handler list of one message class on one dispatcher.
 class GameEventDispatcherInternal {
 public:
@@ -52,8 +74,9 @@ public:
     bool Remove(const GameEventHandlerWithArgs& handler);
     /// Calls every record in order, holding the list's lock for the whole walk. The successor of a
     /// record is taken before its call: a record added during the walk behind that successor is
-    /// reached, one added between the two is not; removed records are skipped.
-    void Deliver(GameEventDispatcher* dispatcher, GameEvent* message);
+    /// reached, one added between the two is not; removed records are skipped. Each call reads the
+    /// sending dispatcher from `delivery`, which reads nullptr once that dispatcher is destroyed.
+    void Deliver(const GameEventDelivery& delivery, GameEvent* message);
     std::size_t count() const;
 
     /// The lock around each single handler call of the whole bus.
@@ -93,7 +116,9 @@ public:
     /// `sender` is what handlers read as GameEventArgs::sender(); `senderText` its text form (a
     /// string sender is its own text).
     explicit GameEventDispatcher(std::any sender, std::string senderText = {});
-    /// Sends still queued on this dispatcher are dropped.
+    /// Sends still queued on this dispatcher are dropped. Destroyed by one of its own handlers, the
+    /// send in progress goes on: its remaining handlers, and the global channel's, receive it with
+    /// no dispatcher (GameEventArgs::dispatcher is nullptr, the sender reads empty).
     ~GameEventDispatcher();
     GameEventDispatcher(const GameEventDispatcher&) = delete;
     GameEventDispatcher& operator=(const GameEventDispatcher&) = delete;

@@ -26,10 +26,12 @@ public:
     SeverityLevel severityLevel = SeverityLevel::All;
     std::vector<std::string> blockedTags;
 
-    /// The loaded asset, or null when it cannot be loaded. While it is missing every read tries the
-    /// load again; the failure is reported ("Shit") once, not on every message.
+    /// The loaded asset, or null when it cannot be loaded (missing, or malformed in any way). While
+    /// it is missing every read of this property tries the load again; the failure is reported
+    /// ("Shit", after the reason when the file is malformed) once, not on every read. The logger
+    /// itself does not retry after a failed load: it goes on with level All and no blocked tags.
     static GameLoggerSetting* instance();
-    /// Forgets the cached asset (tests, asset reloads).
+    /// Forgets the cached asset and the failed load (tests, asset reloads).
     static void ResetInstance();
 
     void VisitFields(engine::FieldVisitor& v) override;
@@ -50,7 +52,7 @@ struct GameLogTags {
 
 class GameLogger {
 public:
-    /// The asset's level, read on every call; All when the asset is missing.
+    /// The asset's level, read on every call; All when the asset is missing or malformed.
     static std::uint32_t severityLevel();
     /// False when the tag is blocked (the level is not looked at).
     static bool isLogEnabled(std::string_view tag);

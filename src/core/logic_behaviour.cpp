@@ -5,6 +5,7 @@
 #include <typeindex>
 
 #include "core/logic_manager.h"
+#include "core/logic_tick_lists.h"
 #include "core/logic_transform.h"
 #include "engine/field_visitor.h"
 #include "engine/log.h"
@@ -81,10 +82,9 @@ LogicBehaviour::TypeInfo ComputeTypeInfo(const LogicBehaviour& b) {
 
 LogicBehaviour::LogicBehaviour() = default;
 LogicBehaviour::~LogicBehaviour() {
-    // Destroyed by the engine while registered: leave the registration list (no pass walks it);
-    // the update-list nodes are dropped when their pass meets them.
-    if (!index) return;
-    if (LogicManager* manager = LogicManager::liveInstance()) manager->behaviours.erase(*index);
+    // Destroyed by the engine while registered: its slots are emptied (no hook runs) and the passes
+    // drop them when they meet them. Its coroutines read finished once this object is gone.
+    if (m_lists != nullptr) m_lists->Forget(this);
 }
 
 const LogicBehaviour::TypeInfo& LogicBehaviour::GetTypeInfo(const LogicBehaviour& b) {
@@ -108,26 +108,45 @@ bool LogicBehaviour::needLateUpdate() const {
 }
 
 void LogicBehaviour::LogicWakeup(LogicBehaviour* b) {
-    LogicManager* manager = LogicManager::liveInstance();
-    if (manager == nullptr || !engine::IsAlive(b)) return;
-    manager->RegisterLogicWakeup(b);
-    if (!b->masterLogic()) return;
-    // The list may change under a LogicAwake; walk a copy.
+    if (LogicManager::liveInstance() == nullptr || !engine::IsAlive(b)) return;
+    // A LogicAwake may destroy b, change its sub-logics or replace the manager: b is held by a
+    // handle, the list is read after b's LogicAwake and copied, and each wake-up finds the manager
+    // anew.
+    const engine::Ref<LogicBehaviour> self(b);
+    LogicManager::RegisterLogicWakeup(b);
+    if (!self || !b->masterLogic()) return;
     const auto subLogics = b->m_subLogics;
     for (const auto& ref : subLogics) {
         LogicBehaviour* sub = ref.get();
-        if (sub != nullptr && sub->m_initLogicEnable) manager->RegisterLogicWakeup(sub);
+        if (sub != nullptr && sub->m_initLogicEnable) LogicManager::RegisterLogicWakeup(sub);
     }
 }
 
 void LogicBehaviour::LogicDestroy(LogicBehaviour* b) {
-    LogicManager* manager = LogicManager::liveInstance();
-    if (manager == nullptr || !engine::IsAlive(b)) return;
-    manager->RegisterLogicDestroy(b);
+    // A registration is removed by the manager that holds it (the instance, unless a second
+    // manager has replaced it since).
+    if (!engine::IsAlive(b)) return;
+    LogicManager::RegisterLogicDestroy(b);
     if (!b->masterLogic()) return;
     for (const auto& ref : b->m_subLogics) {
         LogicBehaviour* sub = ref.get();
-        if (sub != nullptr && sub->m_initLogicEnable) manager->RegisterLogicDestroy(sub);
+        if (sub != nullptr && sub->m_initLogicEnable) LogicManager::RegisterLogicDestroy(sub);
+    }
+}
+
+void LogicBehaviour::CompleteLogicDestroy(LogicBehaviour* b) {
+    if (!engine::IsAlive(b)) return;
+    // The sub-logics are taken first: OnLogicDestroy may change the list.
+    std::vector<engine::Ref<LogicBehaviour>> queued{b};
+    if (b->masterLogic()) {
+        for (const auto& ref : b->m_subLogics) {
+            LogicBehaviour* sub = ref.get();
+            if (sub != nullptr && sub->m_initLogicEnable) queued.push_back(ref);
+        }
+    }
+    for (const auto& ref : queued) {
+        LogicBehaviour* x = ref.get();
+        if (x != nullptr && x->m_removalQueued && x->m_lists != nullptr) x->m_lists->RemoveNow(x);
     }
 }
 
@@ -140,8 +159,7 @@ void LogicBehaviour::StopLogicCoroutine(const std::shared_ptr<LogicCoroutine>& c
 }
 
 void LogicBehaviour::StopAllLogicCoroutine() {
-    if (!logicCoroutineIndex) return;
-    if (LogicManager* manager = LogicManager::liveInstance()) manager->StopCoroutinesOfBehaviour(this);
+    if (m_coroutineLists != nullptr) m_coroutineLists->StopCoroutinesOf(this);
 }
 
 std::string LogicBehaviour::ToString() const {
@@ -154,7 +172,7 @@ void LogicBehaviour::OnValidate() {
     if (nameRef.empty()) nameRef = node().name();
     if (!engineObjectRef) engineObjectRef = &node();
     if (!logicTransform) logicTransform = GetComponent<LogicTransform>();
-    m_initLogicEnable = m_initLogicEnable && enabled();
+    m_initLogicEnable = enabled();
     if (!masterLogic() || !m_subLogics.empty()) return;
     // The behaviours on this object and on its active descendants (by their own active flags: the
     // object may not be in a scene yet).

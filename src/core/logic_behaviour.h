@@ -3,7 +3,7 @@
 // whose class overrides neither update hook costs nothing per tick.
 #pragma once
 
-#include <list>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +13,8 @@
 #include "engine/ref.h"
 
 class LogicManager;
+class LogicTickLists;
 class LogicTransform;
-
-class LogicBehaviour;
-using LogicBehaviourList = std::list<engine::Ref<LogicBehaviour>>;
 
 class LogicBehaviour : public engine::Component {
 public:
@@ -37,11 +35,15 @@ public:
     /// Queues `b` for the remove pass of the current tick; a master also queues its sub-logics
     /// whose initLogicEnable is set. Nothing for null or destroyed behaviours.
     static void LogicDestroy(LogicBehaviour* b);
+    /// Runs a removal that LogicDestroy queued for `b` (and for a master's sub-logics) now instead
+    /// of in the remove pass: the coroutines stop, OnLogicDestroy runs and the behaviour leaves the
+    /// tick, so it can be woken again at once. Nothing for a behaviour with no queued removal.
+    static void CompleteLogicDestroy(LogicBehaviour* b);
     /// The cached override flags of b's concrete class, computed on first request.
     static const TypeInfo& GetTypeInfo(const LogicBehaviour& b);
 
     /// Registered and not yet removed.
-    bool logicEnable() const { return index.has_value(); }
+    bool logicEnable() const { return m_lists != nullptr; }
     bool initLogicEnable() const { return m_initLogicEnable; }
     void set_initLogicEnable(bool value) { m_initLogicEnable = value; }
     const std::vector<engine::Ref<LogicBehaviour>>& subLogics() const { return m_subLogics; }
@@ -59,8 +61,8 @@ public:
     /// "{name}({class})".
     std::string ToString() const;
 
-    /// Authoring step: caches the name, object and logic transform where they are empty, clears
-    /// initLogicEnable for a disabled component, and gives a master without sub-logics the logic
+    /// Authoring step: caches the name, object and logic transform where they are empty, copies the
+    /// enabled state into initLogicEnable, and gives a master without sub-logics the logic
     /// behaviours on its object and its active descendants.
     void OnValidate() override;
 
@@ -84,13 +86,19 @@ protected:
 
 private:
     friend class LogicManager;
-    friend class LogicCoroutine;
+    friend class LogicTickLists;
 
-    // Tick bookkeeping, owned by the manager's lists.
-    std::optional<LogicBehaviourList::iterator> index;
-    std::optional<LogicBehaviourList::iterator> updateNode;
-    std::optional<LogicBehaviourList::iterator> lateUpdateNode;
-    std::optional<LogicCoroutineList::iterator> logicCoroutineIndex;
+    // Tick bookkeeping, kept by the lists this behaviour is registered in (slots are -1 when none).
+    LogicTickLists* m_lists = nullptr;
+    std::int32_t m_registrationSlot = -1;
+    std::int32_t m_updateSlot = -1;
+    std::int32_t m_lateUpdateSlot = -1;
+    std::uint64_t m_registration = 0;  // number of the current (or last) registration
+    bool m_removalQueued = false;
+    bool m_leaving = false;  // its OnLogicDestroy of a removal is running
     bool toStart = false;
+    // The run of this behaviour's coroutines: the lists holding it and its last node.
+    LogicTickLists* m_coroutineLists = nullptr;
+    std::optional<LogicCoroutineList::iterator> logicCoroutineIndex;
     mutable const TypeInfo* m_typeInfo = nullptr;
 };

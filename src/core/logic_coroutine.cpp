@@ -39,7 +39,7 @@ bool LogicCoroutine::MoveNext() {
         m_finished = true;
         throw;
     }
-    return !m_finished;
+    return !finished();
 }
 
 void WaitForLogicFrame::Set(int32_t frames) {

@@ -94,20 +94,24 @@ class LogicCoroutine final : public LogicYield {
 public:
     LogicCoroutine(LogicRoutine method, LogicBehaviour* behaviour, std::string name = {});
 
-    bool finished() const override { return m_finished; }
+    /// Ended or stopped; a linked coroutine whose owner the engine has destroyed reads finished
+    /// too (its routine may refer to the owner), so the tick drops it without another step.
+    bool finished() const override { return m_finished || (m_linked && !behaviour); }
     /// One step: holds while the yielded waitable is unfinished, else advances the routine.
     /// Returns !finished.
     bool MoveNext();
     /// Marks the coroutine finished; it is not advanced again.
     void Stop() { m_finished = true; }
     const std::string& name() const { return m_name; }
+    /// The owner, or nullptr when there is none or it has been destroyed.
     LogicBehaviour* owner() const;
 
 private:
-    friend class LogicManager;
+    friend class LogicTickLists;
     LogicRoutine method;
     engine::Ref<LogicBehaviour> behaviour;  // empty once the owner is destroyed
     bool m_finished = false;
+    bool m_linked = false;  // in a manager's coroutine list, stepped by its pass
     std::string m_name;
 };
 

@@ -12,6 +12,7 @@
 #include "core/logic_behaviour.h"
 #include "core/logic_coroutine.h"
 #include "core/logic_random.h"
+#include "core/logic_tick_lists.h"
 #include "core/singleton_behaviour.h"
 
 class LogicManager : public SingletonBehaviour<LogicManager> {
@@ -33,12 +34,16 @@ public:
     /// A live instance exists and InitLogic has run.
     static bool logicInitialized();
     static void TickLogic();
+    /// OnLogicDestroy for every registered behaviour, then every list is emptied. From inside a
+    /// pass the running pass stops after the current hook; the remaining passes of that tick find
+    /// the new, empty lists.
     static void TerminateLogic();
     static std::shared_ptr<LogicCoroutine> StartLogicCoroutine(LogicRoutine method,
                                                                LogicBehaviour* behaviour);
     static void StopLogicCoroutine(const std::shared_ptr<LogicCoroutine>& coroutine);
 
-    /// One logic tick.
+    /// One logic tick. A tick asked for from inside a tick (a hook calling TickLogic) is refused
+    /// with an error: the passes of one tick never interleave.
     void Tick();
     /// Called once per rendered frame by the frame stream with its carried time remainder (<= 0:
     /// how far the logic runs ahead of the rendered frame). updateTime = logicTime + scale *
@@ -52,6 +57,8 @@ public:
     float updateDeltaTime() const { return m_updateDeltaTime; }
     float compensiteTime() const { return m_compensiteTime; }
     LogicRandomGenerator& random() { return m_random; }
+    /// Behaviours registered in this manager's tick.
+    std::size_t registeredCount() const { return m_lists->registeredCount(); }
     float logicTimeScale() const { return m_logicTimeScale; }
     void set_logicTimeScale(float value) { m_logicTimeScale = value; }
 
@@ -69,20 +76,9 @@ private:
 
     void InitOnMainThread();
     void InitOnLogicThread();
-    void RegisterLogicWakeup(LogicBehaviour* b);
-    void RegisterLogicDestroy(LogicBehaviour* b);
-    void AddBehaviour(LogicBehaviour* b);
-    void RemoveBehaviour(LogicBehaviour* b);
+    static void RegisterLogicWakeup(LogicBehaviour* b);
+    static void RegisterLogicDestroy(LogicBehaviour* b);
     void Terminate();
-
-    void IterateLogicStart();
-    void IterateLogicUpdate(LogicBehaviourList& list, bool late);
-    void IterateLogicCoroutines();
-    void IterateRemove();
-
-    std::shared_ptr<LogicCoroutine> StartCoroutine(LogicRoutine method, LogicBehaviour* behaviour);
-    void RemoveLogicCoroutine(LogicCoroutineList::iterator node);
-    void StopCoroutinesOfBehaviour(LogicBehaviour* b);
 
     int32_t m_randomSeed = 0;
     float m_logicTime = 0.0f;
@@ -92,12 +88,9 @@ private:
     float m_updateTime = 0.0f;
     float m_updateDeltaTime = 0.0f;
     float m_compensiteTime = 0.0f;
-    LogicBehaviourList behaviours;
-    std::vector<engine::Ref<LogicBehaviour>> m_behavioursToAdd;
-    std::vector<engine::Ref<LogicBehaviour>> m_behavioursToRemove;
-    LogicBehaviourList m_logicUpdateList;
-    LogicBehaviourList m_logicLateUpdateList;
-    LogicCoroutineList m_logicCoroutineList;
+    bool m_ticking = false;
+    // Shared with a running pass, which keeps the lists it walks when a hook terminates the manager.
+    std::shared_ptr<LogicTickLists> m_lists;
     std::optional<std::vector<engine::Ref<LogicBehaviour>>> m_initialLogicBehaviour;
     LogicRandomGenerator m_random;
 };

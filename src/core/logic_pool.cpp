@@ -34,24 +34,7 @@ std::string NameOf(const engine::Ref<LogicBehaviour>& ref) {
 
 int LogicPool::Pool::remain() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    int count = static_cast<int>(m_stack.size());
-    for (const auto& pending : m_pending) {
-        const LogicBehaviour* b = pending.get();
-        if (b == nullptr || !b->logicEnable()) ++count;
-    }
-    return count;
-}
-
-void LogicPool::Pool::SettlePending() {
-    for (auto it = m_pending.begin(); it != m_pending.end();) {
-        const LogicBehaviour* b = it->get();
-        if (b == nullptr || !b->logicEnable()) {
-            m_stack.push_back(*it);
-            it = m_pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    return static_cast<int>(m_stack.size());
 }
 
 void LogicPool::Pool::Prespawn(int count) {
@@ -75,7 +58,6 @@ LogicBehaviour* LogicPool::Pool::Spawn(engine::Vector3 position, engine::Vector3
     engine::Ref<LogicBehaviour> popped;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        SettlePending();
         if (m_stack.empty()) {
             engine::Debug::LogError("LogicPool of " + NameOf(prefab) + " is empty (capacity " +
                                     std::to_string(capacity) + ")");
@@ -84,6 +66,10 @@ LogicBehaviour* LogicPool::Pool::Spawn(engine::Vector3 position, engine::Vector3
         popped = m_stack.back();
         m_stack.pop_back();
     }
+    // Despawned earlier in this tick: its queued removal is carried out first (its OnLogicDestroy
+    // ends the old life before the new one is placed), so that the wake-up below is a new
+    // registration that the remove pass leaves alone.
+    LogicBehaviour::CompleteLogicDestroy(popped.get());
     LogicBehaviour* clone = popped.get();
     if (clone == nullptr) {
         engine::Debug::LogError(NameOf(prefab) + " is destroyed in the pool ");
@@ -98,8 +84,11 @@ LogicBehaviour* LogicPool::Pool::Spawn(engine::Vector3 position, engine::Vector3
     clone->transform().set_position(position);
     clone->transform().set_eulerAngles(euler);
     if (!manualWakeup) {
+        // Its own LogicAwake or OnEnable may destroy the clone: then nothing is handed out.
         LogicBehaviour::LogicWakeup(clone);
+        if (!popped) return nullptr;
         clone->node().SetActive(true);
+        if (!popped) return nullptr;
     }
     if (LogicPool* owner = LogicPool::instance())
         owner->prefabIndex[clone->GetInstanceID()] = Spawned{clone, m_prefabId};
@@ -110,11 +99,7 @@ void LogicPool::Pool::Despawn(LogicBehaviour* obj) {
     LogicBehaviour::LogicDestroy(obj);
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (obj->logicEnable()) {
-            m_pending.emplace_back(obj);
-        } else {
-            m_stack.emplace_back(obj);
-        }
+        m_stack.emplace_back(obj);
     }
     if (LogicPool* owner = LogicPool::instance()) owner->prefabIndex.erase(obj->GetInstanceID());
     obj->node().SetActive(false);
@@ -141,12 +126,9 @@ void LogicPool::Pool::Free(int count) {
     std::vector<engine::Ref<LogicBehaviour>> freed;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        SettlePending();
-        for (int i = 0; i < count; ++i) {
-            auto& source = !m_stack.empty() ? m_stack : m_pending;
-            if (source.empty()) break;
-            freed.push_back(source.back());
-            source.pop_back();
+        for (int i = 0; i < count && !m_stack.empty(); ++i) {
+            freed.push_back(m_stack.back());
+            m_stack.pop_back();
             capacity -= 1;
         }
     }

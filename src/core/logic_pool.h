@@ -2,10 +2,10 @@
 // (Prespawn) and spawning only takes an idle clone, places it, wakes it into the logic tick and shows
 // it. The pool never grows, so every client holds exactly the same objects.
 //
-// A despawned clone leaves the tick in the current tick's remove pass. Until that pass has run it is
-// not handed out again: spawning it at once would find it still registered, and the queued removal
-// would then take the freshly spawned clone out of the tick. Clones whose removal is still queued wait
-// beside the stack and join it, in despawn order, as soon as they have left the tick.
+// A despawned clone goes back on its stack at once, while its removal from the tick waits for the
+// current tick's remove pass. Spawned again before that pass, the clone's queued removal is carried
+// out on the spot (its coroutines stop, OnLogicDestroy runs) and it is woken anew, so the new
+// registration stays in the tick and a pool sized to peak use never runs dry early.
 #pragma once
 
 #include <map>
@@ -32,8 +32,9 @@ public:
         int remain() const;
 
         void Prespawn(int count);
-        /// The most recently despawned idle clone, placed and woken; null (with an error) when none
-        /// is idle. With manualWakeup the clone stays inactive and outside the tick.
+        /// The most recently despawned idle clone (last in, first out), placed and woken; null (with
+        /// an error) when none is idle. With manualWakeup the clone stays inactive and outside the
+        /// tick.
         LogicBehaviour* Spawn(engine::Vector3 position, engine::Vector3 euler, bool manualWakeup = false);
         void Despawn(LogicBehaviour* obj);
         bool TryDespawn(LogicBehaviour* obj);
@@ -43,13 +44,10 @@ public:
     private:
         friend class LogicPool;
         friend class LogicPoolExtension;
-        // Moves the clones whose removal from the tick has taken effect onto the stack.
-        void SettlePending();
 
         int m_prefabId = 0;
         mutable std::mutex m_lock;
         std::vector<engine::Ref<LogicBehaviour>> m_stack;
-        std::vector<engine::Ref<LogicBehaviour>> m_pending;
     };
 
     struct Spawned {

@@ -1,9 +1,9 @@
 #include "services/excel_reader.h"
 
-#include "services/detail/number_text.h"
-#include "services/detail/xlsx_sheet.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "services/detail/number_text.h"
+#include "services/detail/xlsx_sheet.h"
 
 const ExcelElement ExcelElement::empty;
 
@@ -66,6 +66,15 @@ ExcelContent ExcelReader::ReadWorkbook(const std::string& path) {
         }
     }
 
+    // Each tag's first column; a later column with the same tag is a duplicate whose cells are
+    // reported and not kept (the row keeps the first, as with any repeated key).
+    std::map<std::string, std::size_t> firstPosition;
+    std::vector<bool> duplicate(content.TagList.size(), false);
+    for (std::size_t p = 0; p < content.TagList.size(); ++p) {
+        const std::string& tag = content.TagList[p];
+        if (!tag.empty() && !firstPosition.emplace(tag, p).second) duplicate[p] = true;
+    }
+
     for (auto it = table.upper_bound(headerRow); it != table.end(); ++it) {
         const int row = it->first;
         const auto id = core_detail::ParseInt32(CellAt(table, row, idColumn));
@@ -76,14 +85,20 @@ ExcelContent ExcelReader::ReadWorkbook(const std::string& path) {
         }
         ExcelObject object;
         object.id = *id;
-        for (std::size_t p = 0; p < content.TagList.size(); ++p) {
+        // Only the row's real cells: an empty cell reads as ExcelElement::empty all the same, and a
+        // far-away header must not multiply every row by its width.
+        const auto& cells = it->second;
+        for (auto cell = cells.lower_bound(idColumn); cell != cells.end(); ++cell) {
+            const auto p = static_cast<std::size_t>(cell->first - idColumn);
+            if (p >= content.TagList.size()) break;
             const std::string& tag = content.TagList[p];
             if (tag.empty()) continue;
-            const std::string& text = CellAt(table, row, idColumn + static_cast<int>(p));
-            if (!object.Content.emplace(tag, ExcelElement(text)).second) {
+            if (duplicate[p]) {
                 engine::Debug::LogError("An item with the same key has already been added. Key: " + tag);
-                engine::Debug::LogError("Adding element issue: " + tag + ", " + text);
+                engine::Debug::LogError("Adding element issue: " + tag + ", " + cell->second);
+                continue;
             }
+            object.Content.emplace(tag, ExcelElement(cell->second));
         }
         content.DataDictionary.emplace(*id, std::move(object));
     }

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "services/detail/number_text.h"
 #include "core/detail/utf16_text.h"
 #include "engine/application.h"
 #include "engine/exception.h"
@@ -15,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/system_info.h"
 #include "engine/type_registry.h"
+#include "services/detail/number_text.h"
 
 namespace {
 
@@ -216,17 +216,11 @@ void PrefData::ParseText(const std::string& text) {
     index.clear();
     const auto lines = SplitLines(text);
     for (std::size_t line = 0; line < lines.size(); ++line) {
+        // Fewer than two pieces ("key", "key:", "key: ") is no entry.
         const auto pieces = SplitPieces(lines[line]);
-        std::string key;
-        std::string value;
-        if (pieces.size() >= 2) {
-            key = Unescape(pieces[0]);
-            value = Unescape(pieces[1]);
-        } else if (pieces.size() == 1 && lines[line].find(':') != std::string::npos) {
-            key = Unescape(pieces[0]);  // "key: " holds an empty value
-        } else {
-            continue;
-        }
+        if (pieces.size() < 2) continue;
+        std::string key = Unescape(pieces[0]);
+        std::string value = Unescape(pieces[1]);
         if (index.count(key) != 0) {
             engine::Debug::LogWarning("Duplicate Key @ line " + std::to_string(line) + ": " + key);
             continue;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "core/global_game_event.h"
 #include "common/log_capture.h"
+#include "core/global_game_event.h"
 #include "engine/exception.h"
 
 namespace {
@@ -180,6 +180,44 @@ TEST_F(GameEventBusTest, QueuedSendOfADispatcherDestroyedByTheHandlerIsDropped) 
     auto* again = GameEvent::Create<DeathEvent>();
     EXPECT_EQ(again, queued);  // the dropped message went back to its pool
     again->Recycle();
+}
+
+TEST_F(GameEventBusTest, DispatcherDestroyedDuringItsOwnSendIsNeverHandedOutAgain) {
+    // A unit's handler (or a global one) destroys the unit and its dispatcher in the middle of the
+    // send: the later handlers, own and global, still hear the message, without the dispatcher.
+    for (const bool destroyInGlobalLeg : {false, true}) {
+        SCOPED_TRACE(destroyInGlobalLeg ? "global leg" : "own leg");
+        GlobalGameEvent::ClearHandlersAndCache();
+        calls.clear();
+        seen.clear();
+        auto doomed = std::make_unique<GameEventDispatcher>(std::string("doomed"));
+        auto destroy = GameEventHandlerWithArgs::From(this, [&](const GameEventArgs& args) {
+            calls.push_back("destroy");
+            seen.push_back(args);
+            doomed.reset();
+        });
+        if (destroyInGlobalLeg) {
+            doomed->AddEventHandler<DamageEvent>(RecordArgs(0, "own"));
+            GlobalGameEvent::AddEventHandler<DamageEvent>(destroy);
+        } else {
+            doomed->AddEventHandler<DamageEvent>(destroy);
+            doomed->AddEventHandler<DamageEvent>(RecordArgs(0, "own after"));
+        }
+        GlobalGameEvent::AddEventHandler<DamageEvent>(RecordArgs(1, "global"));
+        auto* message = GameEvent::Create<DamageEvent>();
+        doomed->SendMessage(message);
+        EXPECT_EQ(doomed, nullptr);
+        const Calls expected =
+            destroyInGlobalLeg ? Calls{"own", "destroy", "global"} : Calls{"destroy", "own after", "global"};
+        EXPECT_EQ(calls, expected);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NE(seen[destroyInGlobalLeg ? 1 : 0].dispatcher, nullptr);  // alive when called
+        EXPECT_EQ(seen[2].dispatcher, nullptr);
+        EXPECT_FALSE(seen[2].sender().has_value());
+        EXPECT_EQ(seen[2].message, message);
+        EXPECT_EQ(GameEvent::Create<DamageEvent>(), message) << "the message still went back to its pool";
+        message->Recycle();
+    }
 }
 
 TEST_F(GameEventBusTest, RetainKeepsAMessageOutOfItsPoolUntilRelease) {

@@ -114,6 +114,33 @@ TEST_F(GameLoggerTest, MalformedAssetIsReportedWithItsField) {
     EXPECT_EQ(log.Errors()[1], "Shit");
 }
 
+struct BadSettingCase {
+    const char* name;
+    const char* json;
+};
+
+TEST_F(GameLoggerTest, BadSettingAssetIsReportedOnceAndTheLoggerGoesOnWithDefaults) {
+    const BadSettingCase cases[] = {
+        {"level out of range", R"({"$type": "GameLoggerSetting", "severityLevel": 1e999})"},
+        {"tag out of range", R"({"$type": "GameLoggerSetting", "blockedTags": [1e999]})"},
+        {"unknown level", R"({"$type": "GameLoggerSetting", "severityLevel": "Loud"})"},
+        {"not JSON", R"({"$type": "GameLoggerSetting", )"},
+    };
+    for (const BadSettingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        EXPECT_NO_THROW(WriteSetting(c.json));  // reads the blocked tags anew
+        EXPECT_NO_THROW(GameLogger::Log("info {0}", 1));
+        EXPECT_NO_THROW(GameLogger::LogTagWarning("UI", "warn"));
+        GameLogger::LogTag("UI", "again");
+        EXPECT_EQ(log.Infos(), (std::vector<std::string>{"info 1", "[UI]again"}));
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{"[UI]warn"});
+        ASSERT_EQ(log.Errors().size(), 2u) << "the reason and the missing-asset error, once";
+        EXPECT_EQ(log.Errors()[1], "Shit");
+        EXPECT_EQ(GameLogger::severityLevel(), 0u);
+    }
+}
+
 TEST_F(GameLoggerTest, FormatFailuresReachTheCaller) {
     EXPECT_THROW(GameLogger::LogTagError("UI", "{1}", 0), engine::FormatException);
     EXPECT_THROW(GameLogger::LogTag("UI", "{0", 0), engine::FormatException);

@@ -229,4 +229,64 @@ TEST_F(LogicCoroutineTest, CoroutineWithoutOwnerIsReturnedButNeverSteppedAgain) 
     EXPECT_EQ(trace, (Trace{"x0"}));
 }
 
+struct StepCounter : TraceLogic {
+    int steps = 0;
+};
+
+// Counts its steps in its owner, as routines of units change their owner.
+LogicRoutine CountInOwner(StepCounter* owner) {
+    for (;;) {
+        ++owner->steps;
+        co_yield nullptr;
+    }
+}
+
+TEST_F(LogicCoroutineTest, CoroutinesOfAnEngineDestroyedOwnerAreDroppedWithoutAnotherStep) {
+    // B's routine destroys A earlier in the same pass, C's routine waits for A's; A's routine must
+    // not run again (it would write into freed memory) and its waiter must be released.
+    auto* b = Owner("B");
+    auto* a = Make<StepCounter>("A");
+    a->trace = nullptr;
+    LogicBehaviour::LogicWakeup(a);
+    auto* c = Owner("C");
+    bool destroyNow = false;
+    b->StartLogicCoroutine([](bool* now, engine::Ref<StepCounter> victim) -> LogicRoutine {
+        for (;;) {
+            if (*now && victim) engine::Object::DestroyImmediate(&victim->node());
+            co_yield nullptr;
+        }
+    }(&destroyNow, a));
+    auto co = a->StartLogicCoroutine(CountInOwner(a));
+    c->StartLogicCoroutine([](Trace* t, std::shared_ptr<LogicCoroutine> wait) -> LogicRoutine {
+        co_yield wait;
+        t->push_back("released");
+    }(&trace, co));
+    manager->Tick();
+    destroyNow = true;
+    manager->Tick();
+    EXPECT_TRUE(co->finished());
+    EXPECT_EQ(co->owner(), nullptr);
+    EXPECT_EQ(trace, (Trace{"released"}));
+    manager->Tick();
+    EXPECT_EQ(trace, (Trace{"released"}));
+}
+
+TEST_F(LogicCoroutineTest, OwnerDestroyedByItsOwnRoutineIsNotSteppedAgain) {
+    auto* a = Make<StepCounter>("A");
+    a->trace = nullptr;
+    LogicBehaviour::LogicWakeup(a);
+    int steps = 0;
+    auto co = a->StartLogicCoroutine([](int* count, StepCounter* owner) -> LogicRoutine {
+        co_yield nullptr;
+        ++*count;
+        engine::Object::DestroyImmediate(&owner->node());
+        co_yield nullptr;  // yields again: by its own result it would go on
+        ++*count;
+    }(&steps, a));
+    manager->Tick();
+    manager->Tick();
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(co->finished());
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/logic_time.h"
 #include "core/support/logic_fixture.h"
 #include "engine/exception.h"
@@ -136,7 +138,90 @@ const TraceCase kTraceCases[] = {
      {"B.awake",  "A.awake",  "C.awake",  "tick",     "B.start", "A.start",   "C.start",   "B.update",
       "A.update", "C.update", "B.late",   "A.late",   "C.late",  "B.destroy", "C.destroy", "B.awake",  //
       "tick",     "B.start",  "A.update", "B.update", "A.late",  "B.late"}},
+    // Re-entrancy: a hook that terminates the tick or replaces the manager while a pass runs.
+    {"TerminateInsideUpdateStopsThePass",
+     2,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         a->onUpdate = [] { LogicManager::TerminateLogic(); };
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(t.Make("B"));
+         t.Make("C")->StartLogicCoroutine(Recorder(&t.trace, "C.co"));
+     },
+     {"A.awake", "B.awake", "C.co", "tick", "A.start", "B.start", "A.update", "A.destroy", "B.destroy",
+      "tick"}},
+    {"TerminateInsideStart",
+     2,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         a->onStart = [] { LogicManager::TerminateLogic(); };
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(t.Make("B"));
+     },
+     {"A.awake", "B.awake", "tick", "A.start", "A.destroy", "B.destroy", "tick"}},
+    {"TerminateInsideACoroutineStep",
+     2,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         auto* b = t.Make("B");
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(b);
+         a->StartLogicCoroutine([](Trace* trace) -> LogicRoutine {
+             co_yield nullptr;
+             trace->push_back("A.co");
+             LogicManager::TerminateLogic();
+             co_yield nullptr;
+         }(&t.trace));
+         b->StartLogicCoroutine(Recorder(&t.trace, "B.co"));
+         t.trace.clear();  // B.co's first step
+     },
+     {"tick", "A.start", "B.start", "A.update", "B.update", "A.co", "A.destroy", "B.destroy", "tick"}},
+    {"TerminateInsideLateUpdateAfterWakingAnother",
+     2,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         auto* b = t.Make("B");
+         auto* c = t.Make("C");
+         a->onLate = [c] {
+             LogicBehaviour::LogicWakeup(c);  // woken before the termination: destroyed with it
+             LogicManager::TerminateLogic();
+             LogicBehaviour::LogicWakeup(c);  // woken after it: joins the new lists
+         };
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(b);
+     },
+     {"A.awake", "B.awake", "tick", "A.start", "B.start", "A.update", "B.update", "A.late", "C.awake",
+      "A.destroy", "B.destroy", "C.destroy", "C.awake", "tick", "C.start", "C.update", "C.late"}},
+    {"TerminateFromOnLogicDestroyDestroysTheLeavingBehaviourOnce",
+     1,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         a->onUpdate = [a] { LogicBehaviour::LogicDestroy(a); };
+         a->onDestroy = [] { LogicManager::TerminateLogic(); };
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(t.Make("B"));
+     },
+     {"A.awake", "B.awake", "tick", "A.start", "B.start", "A.update", "B.update", "A.late", "B.late",
+      "A.destroy", "B.destroy"}},
+    {"NewManagerInsideUpdateLeavesTheRunningPassAlone",
+     2,
+     [](TickTrace& t) {
+         auto* a = t.Make("A");
+         bool once = true;
+         a->onUpdate = [once]() mutable {
+             if (once) engine::Node::Create("Other")->AddComponent<LogicManager>();
+             once = false;
+         };
+         LogicBehaviour::LogicWakeup(a);
+         LogicBehaviour::LogicWakeup(t.Make("B"));
+     },
+     {"A.awake", "B.awake", "tick", "A.start", "B.start", "A.update", "B.update", "A.late", "B.late",  //
+      "tick", "A.update", "B.update", "A.late", "B.late"}},
 };
+
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TickTraceTest : public TickTrace, public ::testing::WithParamInterface<TraceCase> {};
 
@@ -448,6 +533,10 @@ TEST_F(LogicManagerTest, AuthoringStepCollectsSubLogicsOfAMaster) {
                                                      " inside " + m->ToString()});
     EXPECT_FALSE(disabled->initLogicEnable());
     EXPECT_TRUE(child->initLogicEnable());
+    // The enabled state is copied both ways.
+    child->set_initLogicEnable(false);
+    child->OnValidate();
+    EXPECT_TRUE(child->initLogicEnable());
     EXPECT_EQ(child->ToString(), "C(" + engine::TypeRegistry::NameOf(*child) + ")");
 }
 
@@ -458,27 +547,94 @@ TEST_F(LogicManagerTest, InitCreatesOneManagerObject) {
     EXPECT_EQ(first->node().name(), "LogicManager");
 }
 
-TEST_F(LogicManagerTest, SecondManagerTakesOverWithoutTheFirstOnesHandles) {
+TEST_F(LogicManagerTest, SecondManagerBecomesTheInstanceWhileTheFirstKeepsItsBehaviours) {
     auto* a = Make("A");
     LogicBehaviour::LogicWakeup(a);
     a->StartLogicCoroutine(Recorder(&trace, "c"));
     Tick();
     trace.clear();
-    engine::Node* node = engine::Node::Create("SecondManager");
-    auto* second = node->AddComponent<LogicManager>();
+    LogicManager* first = manager;
+    Make("B");  // in the scene, not woken
+    auto* second = engine::Node::Create("SecondManager")->AddComponent<LogicManager>();
     ASSERT_EQ(LogicManager::instance(), second);
-    EXPECT_EQ(trace, (Trace{"A.destroy"}));  // the first manager let it go
-    EXPECT_FALSE(a->logicEnable());
-    // Everything below works on the second manager's lists only.
-    LogicManager::InitLogic(2);  // wakes A again, found in the scene
+    EXPECT_TRUE(trace.empty()) << "the first manager is not terminated";
+    EXPECT_TRUE(a->logicEnable());
+    LogicManager::InitLogic(2);  // wakes the scene's behaviours: A is taken already, B is not
+    EXPECT_EQ(trace, (Trace{"B.awake"}));
+    // Each manager ticks its own behaviours; A's coroutines stay in A's run in the first one.
     a->StartLogicCoroutine(Recorder(&trace, "d"));
-    a->StopAllLogicCoroutine();
-    a->StartLogicCoroutine(Recorder(&trace, "e"));
+    trace.clear();
+    first->Tick();
     second->Tick();
+    EXPECT_EQ(trace, (Trace{"A.update", "c", "d", "A.late", "B.start", "B.update", "B.late"}));
+    // A leaves the tick of the manager that holds it.
     LogicBehaviour::LogicDestroy(a);
+    trace.clear();
     second->Tick();
-    EXPECT_EQ(trace, (Trace{"A.destroy", "A.awake", "d", "e", "A.start", "A.update", "e", "A.late",
-                            "A.update", "e", "A.late", "A.destroy"}));
+    first->Tick();
+    EXPECT_EQ(trace, (Trace{"B.update", "B.late", "A.update", "c", "d", "A.late", "A.destroy"}));
+    EXPECT_FALSE(a->logicEnable());
+    // Destroying the first manager ends nothing of the second's.
+    LogicBehaviour::LogicWakeup(a);
+    engine::Object::DestroyImmediate(&first->node());
+    trace.clear();
+    second->Tick();
+    EXPECT_EQ(trace, (Trace{"A.start", "B.update", "A.update", "B.late", "A.late"}));
+}
+
+TEST_F(LogicManagerTest, ManagerDestroyedByItsOwnHookEndsTheTickThere) {
+    auto* a = Make("A");
+    auto* b = Make("B");
+    int steps = 0;
+    LogicManager::OnPhysicsStep.Add(Delegate<void(float)>::From(this, [&](float) { ++steps; }));
+    a->onUpdate = [this] { engine::Object::DestroyImmediate(&manager->node()); };
+    LogicBehaviour::LogicWakeup(a);
+    LogicBehaviour::LogicWakeup(b);
+    a->StartLogicCoroutine(Recorder(&trace, "A.co"));
+    trace.clear();
+    manager->Tick();
+    LogicManager::OnPhysicsStep.Clear();
+    EXPECT_EQ(trace, (Trace{"A.start", "B.start", "A.update", "A.destroy", "B.destroy"}));
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(LogicManager::instance(), nullptr);
+    EXPECT_FALSE(a->logicEnable());
+    EXPECT_FALSE(b->logicEnable());
+}
+
+TEST_F(LogicManagerTest, TickAskedForInsideATickIsRefused) {
+    auto* a = Make("A");
+    a->onUpdate = [] { LogicManager::TickLogic(); };
+    LogicBehaviour::LogicWakeup(a);
+    Tick();
+    EXPECT_EQ(LogicTime::logicFrame(), 1);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"LogicManager.Tick called inside a tick is ignored"});
+    EXPECT_EQ(trace, (Trace{"A.awake", "tick", "A.start", "A.update", "A.late"}));
+    a->onUpdate = nullptr;
+    Tick();  // the refusal left the manager able to tick
+    EXPECT_EQ(LogicTime::logicFrame(), 2);
+}
+
+TEST_F(LogicManagerTest, HooksMayEngineDestroyBehavioursAheadAndBehindThePass) {
+    // A's update destroys C (ahead) and, in the late pass, D destroys B (behind): the passes must
+    // skip what is gone and keep the order of the rest.
+    auto* a = Make("A");
+    auto* b = Make("B");
+    auto* c = Make("C");
+    auto* d = Make("D");
+    for (auto* x : {a, b, c, d}) LogicBehaviour::LogicWakeup(x);
+    a->onUpdate = [c = engine::Ref<TraceLogic>(c)] {
+        if (c) engine::Object::DestroyImmediate(&c->node());
+    };
+    d->onLate = [b = engine::Ref<TraceLogic>(b)] {
+        if (b) engine::Object::DestroyImmediate(&b->node());
+    };
+    trace.clear();
+    Tick();
+    Tick();
+    EXPECT_EQ(trace,
+              (Trace{"tick", "A.start", "B.start", "C.start", "D.start", "A.update", "B.update", "D.update",
+                     "A.late", "B.late", "D.late", "tick", "A.update", "D.update", "A.late", "D.late"}));
+    EXPECT_EQ(manager->registeredCount(), 2u);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/log_capture.h"
 #include "core/logic_manager.h"
 #include "core/logic_transform.h"
-#include "common/log_capture.h"
 #include "engine/field_visitor.h"
 #include "engine/player_loop.h"
 #include "engine/type_registry.h"
@@ -13,8 +17,12 @@ namespace {
 
 struct PoolUnit : LogicBehaviour {
     int awakes = 0;
+    int starts = 0;
+    int updates = 0;
     int destroys = 0;
     void LogicAwake() override { ++awakes; }
+    void LogicStart() override { ++starts; }
+    void LogicUpdate() override { ++updates; }
     void OnLogicDestroy() override { ++destroys; }
 };
 FRAY_REGISTER_TYPE(PoolUnit, "LogicPoolTest.PoolUnit", "");
@@ -101,22 +109,106 @@ TEST_F(LogicPoolTest, DespawnLeavesTheTickAtTheRemovePass) {
     EXPECT_EQ(Spawn(), unit);  // last in, first out
 }
 
-TEST_F(LogicPoolTest, CloneRespawnedInTheSameTickStaysInTheTick) {
-    LogicPoolExtension::Prespawn(prefab, 2);
-    PoolUnit* first = Spawn();
+TEST_F(LogicPoolTest, CloneRespawnedInTheSameTickIsHandedBackAndStaysInTheTick) {
+    // A pool sized to peak use: one clone, despawned and spawned again before the remove pass.
+    LogicPoolExtension::Prespawn(prefab, 1);
+    PoolUnit* unit = Spawn();
     manager->Tick();
-    LogicPoolExtension::Despawn(first);
-    // Its removal is still queued, so the next spawn takes the other clone.
-    PoolUnit* second = Spawn();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    manager->Tick();
-    EXPECT_TRUE(second->logicEnable());
-    EXPECT_FALSE(first->logicEnable());
+    LogicPoolExtension::Despawn(unit);
     EXPECT_EQ(LogicPoolExtension::GetPool(prefab).remain(), 1);
-    EXPECT_EQ(Spawn(), first);
+    ASSERT_EQ(Spawn(), unit);
+    EXPECT_TRUE(log.Errors().empty());
+    // The old life ended before the new one began.
+    EXPECT_EQ(unit->destroys, 1);
+    EXPECT_EQ(unit->awakes, 2);
+    EXPECT_TRUE(unit->logicEnable());
+    EXPECT_TRUE(unit->node().activeSelf());
+    EXPECT_TRUE(LogicPoolExtension::IsPoolObject(unit));
+    manager->Tick();  // the remove pass leaves the new registration alone
     manager->Tick();
-    EXPECT_TRUE(first->logicEnable());
+    EXPECT_TRUE(unit->logicEnable());
+    EXPECT_EQ(unit->destroys, 1);
+    EXPECT_EQ(unit->starts, 2);
+    EXPECT_EQ(unit->updates, 3);  // once in the first life, once per tick in the second
+}
+
+// Spawns and despawns pooled units from inside its own update, as a unit firing bullets does.
+struct Gunner : LogicBehaviour {
+    PoolUnit* prefab = nullptr;
+    std::vector<PoolUnit*> fired;
+    std::function<void(Gunner&)> onUpdate;
+    void LogicUpdate() override { onUpdate(*this); }
+};
+FRAY_REGISTER_TYPE(Gunner, "LogicPoolTest.Gunner", "");
+
+TEST_F(LogicPoolTest, InsideATickTheLastDespawnedCloneIsSpawnedFirst) {
+    LogicPoolExtension::Prespawn(prefab, 2);
+    PoolUnit* a = Spawn();
+    PoolUnit* b = Spawn();
+    auto* gunner = engine::Node::Create("Gunner")->AddComponent<Gunner>();
+    gunner->prefab = prefab;
+    gunner->onUpdate = [a, b](Gunner& g) {
+        LogicPoolExtension::Despawn(a);
+        LogicPoolExtension::Despawn(b);
+        for (int i = 0; i < 2; ++i) g.fired.push_back(LogicPoolExtension::Spawn<PoolUnit>(g.prefab, {}, {}));
+        g.onUpdate = [](Gunner&) {};
+    };
+    LogicBehaviour::LogicWakeup(gunner);
+    manager->Tick();
+    EXPECT_EQ(gunner->fired, (std::vector<PoolUnit*>{b, a}));
+    for (PoolUnit* unit : {a, b}) {
+        EXPECT_TRUE(unit->logicEnable());
+        EXPECT_EQ(unit->destroys, 1);
+        EXPECT_EQ(unit->awakes, 2);
+    }
+    manager->Tick();
+    EXPECT_EQ(a->starts, 2);
+    EXPECT_EQ(b->starts, 2);
+    EXPECT_EQ(LogicPoolExtension::GetPool(prefab).remain(), 0);
+}
+
+struct Turret : PoolUnit {
+    bool masterLogic() const override { return true; }
+    std::shared_ptr<LogicCoroutine> routine;
+    int steps = 0;
+    void LogicAwake() override {
+        PoolUnit::LogicAwake();
+        routine = StartLogicCoroutine(Count(&steps));
+    }
+    static LogicRoutine Count(int* steps) {
+        for (;;) {
+            ++*steps;
+            co_yield nullptr;
+        }
+    }
+};
+FRAY_REGISTER_TYPE(Turret, "LogicPoolTest.Turret", "");
+
+TEST_F(LogicPoolTest, SameTickRespawnEndsTheOldLifeOfTheUnitItsPartsAndItsRoutines) {
+    engine::Node* node = engine::Node::Create("Turret");
+    node->SetActive(false);
+    auto* turretPrefab = node->AddComponent<Turret>();
+    auto* barrel = engine::Node::Create("Barrel", node)->AddComponent<PoolUnit>();
+    turretPrefab->OnValidate();  // the master collects its part
+    ASSERT_EQ(turretPrefab->subLogics().size(), 1u);
+    EXPECT_EQ(turretPrefab->subLogics()[0].get(), barrel);
+    LogicPoolExtension::Prespawn(turretPrefab, 1);
+    auto* turret = LogicPoolExtension::Spawn<Turret>(turretPrefab, {}, {});
+    ASSERT_NE(turret, nullptr);
+    auto* part = static_cast<PoolUnit*>(turret->subLogics()[0].get());
+    manager->Tick();
+    const std::shared_ptr<LogicCoroutine> first = turret->routine;
+    LogicPoolExtension::Despawn(turret);
+    ASSERT_EQ(LogicPoolExtension::Spawn<Turret>(turretPrefab, {}, {}), turret);
+    EXPECT_TRUE(first->finished());
+    EXPECT_NE(turret->routine, first);
+    EXPECT_EQ(part->destroys, 1);
+    EXPECT_EQ(part->awakes, 2);
+    const int steps = turret->steps;
+    manager->Tick();
+    EXPECT_TRUE(turret->logicEnable());
+    EXPECT_TRUE(part->logicEnable());
+    EXPECT_EQ(turret->steps, steps + 1);  // only the new routine runs
 }
 
 TEST_F(LogicPoolTest, FreeDestroysOnlyIdleClones) {

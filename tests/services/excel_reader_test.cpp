@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
-#include "services/support/xlsx_writer.h"
 #include "engine/exception.h"
 #include "engine/resources.h"
+#include "services/support/xlsx_writer.h"
 
 namespace {
 
@@ -115,6 +117,52 @@ TEST_F(ExcelReaderTest, BadIdsAreSkippedAndDuplicatesReported) {
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[1], "Adding element issue: V, second");
     EXPECT_EQ(errors[2], "ID 2 duplicated");
+}
+
+TEST_F(ExcelReaderTest, FarAwayHeaderCostsOnlyTheRealCells) {
+    // A header that reaches the sheet's last column (the same tag text shared by every cell) over
+    // a few thousand rows of one id each: the rows must hold their real cells, not the header's
+    // whole width.
+    std::vector<XlsxCell> cells{{"A1", Kind::Shared, "ID@"}, {"B1", Kind::Shared, "Name"}};
+    for (int column = 2; column < 16384; ++column) {
+        std::string letters;
+        for (int c = column + 1; c > 0; c = (c - 1) / 26)
+            letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+        cells.push_back({letters + "1", Kind::Shared, "T" + std::to_string(column)});
+    }
+    constexpr int kRows = 3000;
+    for (int row = 2; row < 2 + kRows; ++row)
+        cells.push_back({"A" + std::to_string(row), Kind::Number, std::to_string(row)});
+    cells.push_back({"XFD2", Kind::Shared, "far"});
+    const auto content = Read(cells);
+    EXPECT_EQ(content.TagList.size(), 16384u);
+    EXPECT_EQ(content.TagList.back(), "T16383");
+    ASSERT_EQ(content.DataDictionary.size(), static_cast<std::size_t>(kRows));
+    std::size_t elements = 0;
+    for (const auto& [id, object] : content.DataDictionary) elements += object.Content.size();
+    EXPECT_EQ(elements, static_cast<std::size_t>(kRows) + 1);
+    EXPECT_EQ(content.GetObjectByID(2)->GetElement("T16383"), "far");
+    EXPECT_EQ(content.GetObjectByID(3)->GetElement("T16383"), "");
+    EXPECT_EQ(content.GetObjectByID(3)->GetElement("Name"), "");
+}
+
+TEST_F(ExcelReaderTest, SpecialFloatTextsReadAsTheirValues) {
+    const auto content = Read({
+        {"A1", Kind::Shared, "ID@"},
+        {"B1", Kind::Shared, "A"},
+        {"C1", Kind::Shared, "B"},
+        {"D1", Kind::Shared, "C"},
+        {"A2", Kind::Number, "1"},
+        {"B2", Kind::Shared, "NaN"},
+        {"C2", Kind::Shared, "Infinity"},
+        {"D2", Kind::Shared, "-Infinity"},
+    });
+    const ExcelObject* row = content.GetObjectByID(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(std::isnan((*row)["A"].floatValue()));
+    EXPECT_EQ((*row)["B"].floatValue(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ((*row)["C"].floatValue(), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(ExcelReaderTest, FollowsRelationsToTheFirstSheet) {

@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
-#include "core/detail/utf16_text.h"
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
+#include "core/detail/utf16_text.h"
 #include "engine/application.h"
 #include "engine/exception.h"
 #include "engine/resources.h"
@@ -65,7 +67,7 @@ TEST_F(PrefDataTest, LineFormatSplitsAtColonsAndBlanks) {
         {"name: two words\n", {"name"}, {"two"}},
         {"lonely\nx:y\n", {"x"}, {"y"}},
         {"a: 1\r\nb :  2 \r\n\n", {"a", "b"}, {"1", "2"}},
-        {"k: \n", {"k"}, {""}},
+        {"k: \nk2:\nv: 1\n", {"v"}, {"1"}},  // fewer than two pieces: no entry
         {"p: 50%\n", {"p"}, {"50%"}},
     };
     for (const auto& c : cases) {
@@ -102,10 +104,35 @@ TEST_F(PrefDataTest, FileIsScrambledAndRoundTripsAnyText) {
     again.Load();
     EXPECT_EQ(again.GetString("greeting"), "hello there: friend");
     EXPECT_EQ(again.GetString("名字"), "Zoë 😀 l'été");
-    EXPECT_TRUE(again.HasKey("empty"));
+    // A line needs a key and a value: an empty value is not kept by the file (it reads as absent,
+    // which GetString answers with the same empty text).
+    EXPECT_FALSE(again.HasKey("empty"));
+    EXPECT_EQ(again.GetString("empty"), "");
     EXPECT_EQ(again.GetInt("count"), -42);
     EXPECT_EQ(again.GetFloat("speed"), 6.1f);
-    EXPECT_EQ(again.keyList, data.keyList);
+    EXPECT_EQ(again.keyList, (std::vector<std::string>{"greeting", "名字", "count", "speed"}));
+}
+
+TEST_F(PrefDataTest, SpecialFloatValuesRoundTrip) {
+    auto data_ = Loaded("");
+    auto& data = *data_;
+    const float infinity = std::numeric_limits<float>::infinity();
+    data.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    data.SetFloat("inf", infinity);
+    data.SetFloat("-inf", -infinity);
+    data.SetFloat("max", std::numeric_limits<float>::max());
+    data.Save();
+    PrefData again("prefs");
+    again.Load();
+    EXPECT_TRUE(std::isnan(again.GetFloat("nan")));
+    EXPECT_EQ(again.GetFloat("inf"), infinity);
+    EXPECT_EQ(again.GetFloat("-inf"), -infinity);
+    EXPECT_EQ(again.GetFloat("max"), std::numeric_limits<float>::max());
+    // Only the written spellings are special values; others stay refused.
+    for (const char* text : {"inf", "nan", "infinity", "1e999"}) {
+        again.SetString("x", text);
+        EXPECT_THROW(again.GetFloat("x"), engine::FormatException) << text;
+    }
 }
 
 TEST_F(PrefDataTest, AnotherPersonalKeyCannotReadTheFile) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace core_detail {
@@ -25,7 +26,12 @@ std::optional<T> ParseNumber(std::string_view text) {
     const char* last = text.data() + text.size();
     std::from_chars_result result;
     if constexpr (std::is_floating_point_v<T>) {
-        // from_chars also takes "inf" and "nan" spellings; the files write only plain decimals.
+        // The texts the formatters below write for the special values read back as those values.
+        if (text == "NaN") return std::numeric_limits<T>::quiet_NaN();
+        if (text == "Infinity") return std::numeric_limits<T>::infinity();
+        if (text == "-Infinity") return -std::numeric_limits<T>::infinity();
+        // from_chars also takes "inf" and "nan" spellings; the files write only the forms above and
+        // plain decimals.
         for (char c : text) {
             if (!(c == '-' || c == '.' || c == 'e' || c == 'E' || c == '+' || (c >= '0' && c <= '9'))) {
                 return std::nullopt;

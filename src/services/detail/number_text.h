@@ -1,6 +1,8 @@
-// Culture-invariant number parsing and formatting for the text formats of core (data files, sheets,
-// comma-separated tables). Parsing follows the usual rules of these files: surrounding blanks (and a
-// trailing carriage return) are allowed, a leading sign is allowed, anything else fails.
+// Culture-invariant number parsing and formatting for the text formats of the services (data files,
+// sheets, comma-separated tables). Parsing follows the usual rules of these files: surrounding
+// blanks (and a trailing carriage return) are allowed, a leading sign is allowed, anything else
+// fails. The special values are written "NaN", "Infinity" and "-Infinity" and read back from those
+// texts (with "+Infinity" too).
 #pragma once
 
 #include <optional>
