@@ -1,28 +1,31 @@
-// A down- or cross-cast resolved once per dynamic type: accessors convert the table they are handed
-// to the member's declaring type on every read, and a dynamic_cast through a deep unit hierarchy
-// costs many times the read itself. The first cast from a given subobject of a given class records
-// where the target lies relative to it; every later read of that class is a table probe and an add.
+// A down- or cross-cast resolved once per class: accessors convert the table they are handed to the
+// member's declaring type on every read, and a dynamic_cast through a deep unit hierarchy costs many
+// times the read itself. The first cast from a subobject of a given class records where the target
+// lies relative to it; later reads of that class find the record and add an offset.
+//
+// The key is the subobject's vtable pointer: under the Itanium C++ ABI (GCC and Clang on every
+// platform this builds for) it identifies both the object's class and which of its From subobjects
+// this is, and a vtable is never reused for another class. Other ABIs fall back to dynamic_cast.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <typeinfo>
+#include <cstring>
+#include <type_traits>
 
 namespace variables::detail {
 
-/// Where X lies relative to one subobject of one dynamic class: the key is the class and the
-/// subobject's offset from the complete object (a class may hold the From base more than once).
 struct CastEntry {
-    const std::type_info* type;
-    std::ptrdiff_t fromOffset;
+    const void* vtable;
     std::ptrdiff_t delta;  // X* minus From*, or kNotConvertible
 };
 
 inline constexpr std::ptrdiff_t kNotConvertible = PTRDIFF_MIN;
 
-/// One open-addressed table per (From, X). Entries are immutable once published and never removed,
-/// so a reader needs no lock; when the table is three-quarters full new classes are cast every time.
+/// One cache per (From, X): an open-addressed table of every class converted so far, whose first
+/// probe a read checks inline. Entries are immutable once published and never freed, so readers
+/// need no lock; once the table is three-quarters full, new classes are cast every time.
 template <class From, class X>
 struct CastCache {
     static constexpr std::size_t kSlots = 32;
@@ -30,52 +33,68 @@ struct CastCache {
     inline static std::atomic<std::size_t> used{0};
 };
 
-inline std::size_t CastSlot(const std::type_info* type, std::ptrdiff_t fromOffset) {
-    const auto bits =
-        reinterpret_cast<std::uintptr_t>(type) ^ static_cast<std::uintptr_t>(fromOffset) * 0x9E37u;
-    return static_cast<std::size_t>(bits >> 4);
+/// The vtable pointer at the start of a polymorphic subobject, read as bytes.
+inline const void* VtableOf(const void* subobject) {
+    const void* vtable;
+    std::memcpy(&vtable, subobject, sizeof vtable);
+    return vtable;
+}
+
+/// The first slot of a class; vtables are at least 16 bytes apart.
+inline std::size_t CastSlot(const void* vtable, std::size_t slots) {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vtable) >> 4) % slots;
 }
 
 template <class X, class From>
-[[gnu::noinline]] X* CastAndRemember(From* from, const std::type_info* type, std::ptrdiff_t fromOffset) {
-    X* to = dynamic_cast<X*>(from);
+X* Apply(From* from, const CastEntry& entry) {
+    if (entry.delta == kNotConvertible) return nullptr;
+    return reinterpret_cast<X*>(reinterpret_cast<char*>(const_cast<std::remove_cv_t<From>*>(from)) +
+                                entry.delta);
+}
+
+/// The probes after the first and, for a class seen for the first time, the dynamic_cast and its
+/// record.
+template <class X, class From>
+[[gnu::noinline]] X* CastThroughTable(From* from, const void* vtable) {
     using Cache = CastCache<From, X>;
-    if (Cache::used.load(std::memory_order_relaxed) < Cache::kSlots * 3 / 4) {
-        const std::ptrdiff_t delta =
-            to == nullptr ? kNotConvertible
-                          : reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
-        auto* entry = new CastEntry{type, fromOffset, delta};
-        for (std::size_t i = CastSlot(type, fromOffset), n = 0; n < Cache::kSlots; ++i, ++n) {
-            const CastEntry* expected = nullptr;
-            auto& slot = Cache::slots[i % Cache::kSlots];
-            if (slot.compare_exchange_strong(expected, entry, std::memory_order_release)) {
-                Cache::used.fetch_add(1, std::memory_order_relaxed);
-                return to;
-            }
-            if (expected->type == type && expected->fromOffset == fromOffset) break;  // another thread won
-        }
-        delete entry;
+    const std::size_t first = CastSlot(vtable, Cache::kSlots);
+    for (std::size_t n = 0; n < Cache::kSlots; ++n) {
+        const CastEntry* entry = Cache::slots[(first + n) % Cache::kSlots].load(std::memory_order_acquire);
+        if (entry == nullptr) break;
+        if (entry->vtable == vtable) return Apply<X>(from, *entry);
     }
+    X* to = dynamic_cast<X*>(from);
+    if (Cache::used.load(std::memory_order_relaxed) >= Cache::kSlots * 3 / 4) return to;
+    const std::ptrdiff_t delta =
+        to == nullptr ? kNotConvertible
+                      : reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+    auto* entry = new CastEntry{vtable, delta};
+    for (std::size_t n = 0; n < Cache::kSlots; ++n) {
+        const CastEntry* expected = nullptr;
+        auto& slot = Cache::slots[(first + n) % Cache::kSlots];
+        if (slot.compare_exchange_strong(expected, entry, std::memory_order_acq_rel)) {
+            Cache::used.fetch_add(1, std::memory_order_relaxed);
+            return to;
+        }
+        if (expected->vtable == vtable) break;  // another thread recorded this class first
+    }
+    delete entry;
     return to;
 }
 
-/// dynamic_cast<X*>(from) for a non-null polymorphic from, remembered per dynamic class.
+/// dynamic_cast<X*>(from) for a non-null polymorphic from, remembered per class.
 template <class X, class From>
 [[gnu::always_inline]] inline X* CachedCast(From* from) {
-    const std::type_info* type = &typeid(*from);
-    const std::ptrdiff_t fromOffset =
-        reinterpret_cast<const char*>(from) - static_cast<const char*>(dynamic_cast<const void*>(from));
+#if defined(__GXX_ABI_VERSION)
     using Cache = CastCache<From, X>;
-    for (std::size_t i = CastSlot(type, fromOffset), n = 0; n < Cache::kSlots; ++i, ++n) {
-        const CastEntry* entry = Cache::slots[i % Cache::kSlots].load(std::memory_order_acquire);
-        if (entry == nullptr) break;
-        if (entry->type == type && entry->fromOffset == fromOffset) [[likely]] {
-            if (entry->delta == kNotConvertible) return nullptr;
-            return reinterpret_cast<X*>(
-                const_cast<char*>(reinterpret_cast<const char*>(from) + entry->delta));
-        }
-    }
-    return CastAndRemember<X>(from, type, fromOffset);
+    const void* vtable = VtableOf(from);
+    const CastEntry* entry = Cache::slots[CastSlot(vtable, Cache::kSlots)].load(std::memory_order_acquire);
+    if (entry != nullptr && entry->vtable == vtable) [[likely]]
+        return Apply<X>(from, *entry);
+    return CastThroughTable<X>(from, vtable);
+#else
+    return dynamic_cast<X*>(from);
+#endif
 }
 
 }  // namespace variables::detail

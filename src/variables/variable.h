@@ -98,20 +98,21 @@ public:
 
 namespace variables {
 
+namespace detail {
+/// The failure of an access without a fitting table or instance, out of the read's way.
+[[noreturn, gnu::cold, gnu::noinline]] void ThrowNoTable();
+}  // namespace detail
+
 /// The table as the declaring type X, or a null-reference failure when it is absent or not an X.
-/// A table of exactly X is a pointer comparison; any other class is cast once and then found in
-/// the cast cache, which keeps a read within a small factor of a virtual call at any depth.
+/// The conversion is made once per table class and then found in the cast cache, which keeps a
+/// read within a small factor of a virtual call at any depth below X.
 template <class X>
 [[gnu::always_inline]] inline X* As(IVariableTable* table) {
-    if (table == nullptr) [[unlikely]]
-        throw engine::NullReferenceException();
-    if constexpr (std::is_base_of_v<IVariableTable, X>) {
-        if (&typeid(*table) == &typeid(X)) [[likely]]
-            return static_cast<X*>(table);
+    if (table != nullptr) [[likely]] {
+        if (X* x = detail::CachedCast<X>(table)) [[likely]]
+            return x;
     }
-    if (X* x = detail::CachedCast<X>(table)) [[likely]]
-        return x;
-    throw engine::NullReferenceException();
+    detail::ThrowNoTable();
 }
 
 /// A singleton's current instance as the declaring type X, or a null-reference failure.
@@ -121,10 +122,11 @@ template <class X, class Instance>
         if constexpr (std::is_base_of_v<X, Instance>) {
             return static_cast<X*>(instance);
         } else {
-            if (X* x = detail::CachedCast<X>(instance)) return x;
+            if (X* x = detail::CachedCast<X>(instance)) [[likely]]
+                return x;
         }
     }
-    throw engine::NullReferenceException();
+    detail::ThrowNoTable();
 }
 
 }  // namespace variables

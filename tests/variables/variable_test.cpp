@@ -97,6 +97,25 @@ TEST(Variable, InstanceAccessorNeedsATableOfItsType) {
     EXPECT_THROW(iv.SetValue(&other, 1), engine::NullReferenceException);
 }
 
+TEST(Variable, InstanceAccessorServesEveryDerivedTable) {
+    SampleTable base;
+    DerivedSample derived;
+    DeepSample deep;
+    OtherTable other;
+    SampleInt iv;
+    base.i = 1, derived.i = 2, deep.i = 3;
+    // Several passes: the first converts each table class, the later ones reuse that conversion.
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(iv.GetValue(&base), 1);
+        EXPECT_EQ(iv.GetValue(&derived), 2);
+        EXPECT_EQ(iv.GetValue(&deep), 3);
+        EXPECT_THROW(iv.GetValue(&other), engine::NullReferenceException);
+    }
+    iv.SetValue(&deep, 30);
+    EXPECT_EQ(deep.i, 30);
+    EXPECT_EQ(derived.i, 2);
+}
+
 TEST(Variable, SelfAccessorReturnsTheTableAndIgnoresWrites) {
     GetSelfScriptVariable self;
     SampleTable t;
