@@ -252,6 +252,20 @@ TEST(Comparisons, ObjectIdentity) {
     EXPECT_FALSE(eq(obj(&a), obj(&b)));
     EXPECT_TRUE(eq(obj(nullptr), obj(nullptr)));
     EXPECT_FALSE(eq(obj(&a), obj(nullptr)));
+    // The same list, array or text read twice is the same object.
+    const auto list = std::make_shared<std::vector<variables::object>>(1);
+    const auto texts = std::make_shared<std::vector<std::string>>(1, "a");
+    auto boxed = [](variables::object v) {
+        return std::make_shared<Class<variables::object>::Const>(std::move(v));
+    };
+    EXPECT_TRUE(eq(boxed(list), boxed(list)));
+    EXPECT_FALSE(eq(boxed(list), boxed(std::make_shared<std::vector<variables::object>>(1))));
+    EXPECT_TRUE(eq(boxed(texts), boxed(texts)));
+    EXPECT_TRUE(eq(boxed(std::string("Idle")), boxed(std::string("Idle"))));
+    EXPECT_FALSE(eq(boxed(std::string("Idle")), boxed(std::string("Move"))));
+    OperatorObjectNotEqual ne;
+    ne.oprandA = boxed(list), ne.oprandB = boxed(list);
+    EXPECT_FALSE(ne.GetValue(nullptr));
     OperatorObjectIsNull isNull;
     isNull.oprand = obj(nullptr);
     EXPECT_TRUE(isNull.GetValue(nullptr));

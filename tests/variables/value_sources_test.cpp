@@ -4,6 +4,7 @@
 
 #include "core/int_arith.h"
 #include "engine/node.h"
+#include "support/allocation_counter.h"
 #include "support/sample_table.h"
 #include "variables/builtin_variables.h"
 
@@ -46,6 +47,37 @@ TEST(ClassRef, KeepsAnyAccessorAndReadsNullForAnotherType) {
     EXPECT_EQ(asText.GetValue(&t), "");
     Class<IVariableTable*>::Ref unbound;
     EXPECT_THROW(unbound.GetValue(&t), engine::NullReferenceException);
+}
+
+TEST(ClassRef, ReadsThroughAnAccessorOfAnotherClassWithoutAllocating) {
+    DeepSample deep;
+    SampleTable plain;
+    Class<SampleTable*>::Ref down(std::make_shared<SampleSelfAsTable>());  // declared as a table
+    Class<IVariableTable*>::Ref up(std::make_shared<SampleSelf>());        // declared as SampleTable
+    Class<Marker*>::Ref across(std::make_shared<SampleSelf>());
+    Class<DeepSample*>::Ref self(std::make_shared<GetSelfScriptVariable>());  // declared as object
+    struct Case {
+        const char* what;
+        const void* got;
+        const void* want;
+    } cases[] = {
+        {"down", down.GetValue(&deep), static_cast<SampleTable*>(&deep)},
+        {"up", up.GetValue(&deep), static_cast<IVariableTable*>(&deep)},
+        {"across", across.GetValue(&deep), static_cast<Marker*>(&deep)},
+        {"across: none", across.GetValue(&plain), nullptr},
+        {"from object", self.GetValue(&deep), &deep},
+        {"from object: none", self.GetValue(&plain), nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) {
+        (void)down.GetValue(&deep);
+        (void)up.GetValue(&deep);
+        (void)across.GetValue(&deep);
+        (void)self.GetValue(&deep);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST(Const, TextForms) {
