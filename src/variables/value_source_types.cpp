@@ -13,11 +13,11 @@ struct Registrar {
 void RegisterVariableTypes() {
     static const bool done = [] {
         using namespace expressions::detail;
-        RegisterValueTypeKinds();
-        RegisterReferenceTypeKinds();
-        RegisterListKinds();
-        RegisterLogicOperators();
-        RegisterNumberOperators();
+        RegisterValueSourceKinds();
+        RegisterBoolOperators();
+        RegisterCompareOperators();
+        RegisterFloatOperators();
+        RegisterIntOperators();
         RegisterVectorOperators();
         RegisterGameStateOperators();
         RegisterValueAssets();

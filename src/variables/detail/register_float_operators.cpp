@@ -4,7 +4,7 @@
 
 namespace expressions::detail {
 
-void RegisterNumberOperators() {
+void RegisterFloatOperators() {
     FRAY_REGISTER_OPERATOR(OperatorFloatAdd);
     FRAY_REGISTER_OPERATOR(OperatorFloatSub);
     FRAY_REGISTER_OPERATOR(OperatorFloatMul);
@@ -25,21 +25,6 @@ void RegisterNumberOperators() {
     FRAY_REGISTER_OPERATOR(MathPowOperator);
     FRAY_REGISTER_OPERATOR(MathLerpOperator);
     FRAY_REGISTER_OPERATOR(MathInverseLerpOperator);
-
-    FRAY_REGISTER_OPERATOR(OperatorIntAdd);
-    FRAY_REGISTER_OPERATOR(OperatorIntSub);
-    FRAY_REGISTER_OPERATOR(OperatorIntMul);
-    FRAY_REGISTER_OPERATOR(OperatorIntDiv);
-    FRAY_REGISTER_OPERATOR(OperatorIntMod);
-    FRAY_REGISTER_OPERATOR(OperatorIntMin);
-    FRAY_REGISTER_OPERATOR(OperatorIntMax);
-    FRAY_REGISTER_OPERATOR(OperatorIntAbs);
-    FRAY_REGISTER_OPERATOR(OperatorIntMinus);
-    FRAY_REGISTER_OPERATOR(OperatorIntClamp);
-    FRAY_REGISTER_OPERATOR(OperatorIntAddList);
-    FRAY_REGISTER_OPERATOR(OperatorIntMulList);
-    FRAY_REGISTER_OPERATOR(OperatorIntMaxList);
-    FRAY_REGISTER_OPERATOR(OperatorIntMinList);
 }
 
 }  // namespace expressions::detail
