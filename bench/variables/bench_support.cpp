@@ -1,15 +1,11 @@
 #include "bench_support.h"
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "engine/log.h"
+#include "variables/support/allocation_counter.h"
 
 namespace {
-
-std::atomic<std::size_t> g_allocations{0};
 
 std::vector<benchsupport::Ratio>& Ratios() {
     static std::vector<benchsupport::Ratio> ratios;
@@ -18,31 +14,10 @@ std::vector<benchsupport::Ratio>& Ratios() {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace benchsupport {
 
 std::size_t Allocations() {
-    return g_allocations.load(std::memory_order_relaxed);
+    return testsupport::AllocationCounter::total();
 }
 
 void ReportAllocations(benchmark::State& state, std::size_t since) {

@@ -262,26 +262,24 @@ public:
 
 }  // namespace expressions
 
-/// Sources of value types (numbers, flags, vectors, colours, enumerations).
-template <class T>
-struct Struct {
+namespace expressions {
+/// The interface and the six kinds of one family of value sources.
+template <class T, class RefKind, bool kQuotedConst>
+struct SourceFamily {
     using IValue = ValueSource<T>;
-    using Ref = expressions::StructRef<T>;
-    using Const = expressions::ConstValue<T, false>;
-    using Extern = expressions::ExternValue<T>;
+    using Ref = RefKind;
+    using Const = ConstValue<T, kQuotedConst>;
+    using Extern = ExternValue<T>;
     using ArrayValue = expressions::ArrayValue<T>;
     using ListValue = expressions::ListValue<T>;
     using BranchOperator = expressions::BranchOperator<T>;
 };
+}  // namespace expressions
+
+/// Sources of value types (numbers, flags, vectors, colours, enumerations).
+template <class T>
+struct Struct : expressions::SourceFamily<T, expressions::StructRef<T>, false> {};
 
 /// Sources of reference types (objects, tables, strings, lists, arrays); all share one body.
 template <class T>
-struct Class {
-    using IValue = ValueSource<T>;
-    using Ref = expressions::ClassRef<T>;
-    using Const = expressions::ConstValue<T, true>;
-    using Extern = expressions::ExternValue<T>;
-    using ArrayValue = expressions::ArrayValue<T>;
-    using ListValue = expressions::ListValue<T>;
-    using BranchOperator = expressions::BranchOperator<T>;
-};
+struct Class : expressions::SourceFamily<T, expressions::ClassRef<T>, true> {};

@@ -33,6 +33,10 @@ namespace testsupport {
 
 AllocationCounter::AllocationCounter() : start_(g_allocations.load()) {}
 
+std::size_t AllocationCounter::total() {
+    return g_allocations.load();
+}
+
 std::size_t AllocationCounter::count() const {
     return g_allocations.load() - start_;
 }

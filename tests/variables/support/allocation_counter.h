@@ -1,5 +1,6 @@
-// Counts the heap allocations made through operator new while it is alive; the test program
-// replaces the global operator new for that.
+// Counts the heap allocations made through operator new while it is alive; allocation_counter.cpp
+// replaces the global operator new of the program it is linked into (the variable tests and
+// benchmarks).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,8 @@ public:
     AllocationCounter();
     /// Allocations since construction.
     std::size_t count() const;
+    /// Allocations since the program started.
+    static std::size_t total();
 
 private:
     std::size_t start_;
