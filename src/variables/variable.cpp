@@ -1,7 +1,7 @@
 #include "variables/variable.h"
 
 std::string Variable<void>::ToString() const {
-    return vartypes::FullName(variableTableType()) + "." + variableName();
+    return variables::FullName(variableTableType()) + "." + variableName();
 }
 
 std::string Variable<void>::variableName() const {
@@ -11,3 +11,11 @@ std::string Variable<void>::variableName() const {
 std::type_index Variable<void>::variableTableType() const {
     throw engine::NotImplementedException(className() + " Table Type Not Implemented");
 }
+
+namespace variables::detail {
+
+void ThrowNoTable() {
+    throw engine::NullReferenceException();
+}
+
+}  // namespace variables::detail

@@ -4,6 +4,7 @@
 
 #include "core/logic_time.h"
 #include "engine/node.h"
+#include "engine/player_loop.h"
 #include "engine/scene.h"
 #include "engine/serializer.h"
 #include "variables/value_source_types.h"
@@ -63,6 +64,19 @@ TEST_F(GameVTTest, ClearDiscardsTheValues) {
     Struct<LogicUnitTeam>::Ref team(Accessor("GameVT.controlTeam"));
     team.SetValue(nullptr, LogicUnitTeam::Team2);
     EXPECT_EQ(GameVT::instance()->controlTeam, LogicUnitTeam::Team2);
+}
+
+TEST_F(GameVTTest, DestroyingItsNodeDiscardsTheTable) {
+    GameVT* first = GameVT::instance();
+    first->team1Score = 4.0f;
+    engine::Object::Destroy(&first->node());
+    EXPECT_EQ(GameVT::instance(), first);  // still alive until the end of the frame
+    engine::PlayerLoop::RunFrame(0.0f);
+    GameVT* second = GameVT::instance();
+    EXPECT_EQ(second->team1Score, 0.0f);
+    EXPECT_EQ(engine::Node::FindInScenes("GameVT"), &second->node());
+    engine::Object::DestroyImmediate(&second->node());
+    EXPECT_NE(GameVT::instance(), nullptr);
 }
 
 TEST_F(GameVTTest, ClockVariablesAreStaticAndReadOnly) {

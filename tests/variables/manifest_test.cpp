@@ -1,6 +1,7 @@
 // The exported-variables manifest: ids, counts per table type, and the generator's refusal of bad ids.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -103,7 +106,7 @@ TEST(Manifest, CountsPerTableType) {
         {"TestGameEvent", 1},
     };
     std::map<std::string, int> kinds;
-    int total = 0, readOnly = 0, writeOnly = 0, statics = 0;
+    int total = 0, readOnly = 0, writeOnly = 0, statics = 0, properties = 0, readWriteProperties = 0;
     std::set<std::string> seen;
     const nlohmann::json manifest = Manifest();
     for (const auto& t : manifest["tables"]) {
@@ -118,6 +121,12 @@ TEST(Manifest, CountsPerTableType) {
             readOnly += m.value("access", "") == "read";
             writeOnly += m.value("access", "") == "write";
             statics += m.value("static", false) || t["kind"] == "static";
+            const bool property = m.value("member", "field") == "property";
+            properties += property;
+            readWriteProperties += property && !m.contains("access");
+            if (!property) {
+                EXPECT_FALSE(m.contains("access")) << type << "." << m["name"] << ": fields are read-write";
+            }
         }
     }
     EXPECT_EQ(seen.size(), expected.size());
@@ -128,6 +137,74 @@ TEST(Manifest, CountsPerTableType) {
     EXPECT_EQ(readOnly, 76);
     EXPECT_EQ(writeOnly, 1);
     EXPECT_EQ(statics, 16);
+    EXPECT_EQ(properties, 128);
+    EXPECT_EQ(readWriteProperties, 51);
+}
+
+const nlohmann::json* Member(const nlohmann::json& manifest, const std::string& type,
+                             const std::string& name) {
+    for (const auto& t : manifest["tables"]) {
+        if (t["type"] != type) continue;
+        for (const auto& m : t["members"])
+            if (m["name"] == name) return &m;
+    }
+    return nullptr;
+}
+
+TEST(Manifest, PropertiesWithEffectsAreProperties) {
+    // Setters that clamp, raise the filter update or run an operation must be called, not bypassed.
+    const std::pair<const char*, const char*> members[] = {
+        {"LogicUnit", "hp"},
+        {"LogicUnit", "maxHp"},
+        {"LogicUnit", "team"},
+        {"LogicUnit", "Physics_CollideWall"},
+        {"LogicUnit", "hpScale"},
+        {"LogicUnit", "Physics_LinearVelocity"},
+        {"Actor", "Friction"},
+        {"Actor", "Func_FreezeFrameBeHit"},
+        {"Actor", "PPBonusScale"},
+        {"Lilith_Actor", "Skill0_Const_Duration"},
+        {"Lilith_Actor", "State_Skill2_Ghost"},
+        {"Bullet", "Physics_IsSolidBullet"},
+        {"SimpleBullet", "penetrateThinWallCount"},
+        {"Building", "NavMeshObstacleEnable"},
+        {"ControlPoint", "active"},
+        {"DPControlPoint", "active"},
+    };
+    const nlohmann::json manifest = Manifest();
+    for (const auto& [type, name] : members) {
+        const nlohmann::json* m = Member(manifest, type, name);
+        ASSERT_NE(m, nullptr) << type << "." << name;
+        EXPECT_EQ(m->value("member", "field"), "property") << type << "." << name;
+        EXPECT_FALSE(m->contains("access")) << type << "." << name;
+    }
+    const nlohmann::json* field = Member(manifest, "LogicUnit", "receiveDamageScale");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value("member", "field"), "field");
+}
+
+TEST(Manifest, IdsGivenByTheOtherSubsystemsAreKept) {
+    const struct {
+        const char* type;
+        const char* name;
+        const char* id;
+    } given[] = {
+        {"HitTestAction", "hitResult", "p5ny0pBeXy9"},
+        {"HitTestAction", "hitTarget", "F7e9H4Zz7o0"},
+        {"ListenColliderAction", "currentTarget", "PUSiRLFoCDa"},
+        {"ColliderListener", "hitResult", "h8v7JFIInN0"},
+        {"AnimatorVariable", "MoveParamter", "xjRLt9l0ZTa"},
+        {"AnimatorVariable", "MoveTypeParamter", "jSAobtepK79"},
+        {"AnimatorVariable", "MoveXParamter", "PaWMkk3ZE47"},
+        {"AnimatorVariable", "MoveYParamter", "5P6uUKXg736"},
+        {"ActionPlayer.SetTableInstantTask", "parentTable", "1PEYeyUY4d6"},
+    };
+    const nlohmann::json manifest = Manifest();
+    for (const auto& g : given) {
+        const nlohmann::json* m = Member(manifest, g.type, g.name);
+        ASSERT_NE(m, nullptr) << g.type << "." << g.name;
+        EXPECT_EQ((*m)["id"], g.id) << g.type << "." << g.name;
+    }
 }
 
 int RunGenerator(const nlohmann::json& manifest, const std::string& name) {
@@ -140,6 +217,32 @@ int RunGenerator(const nlohmann::json& manifest, const std::string& name) {
     const int rc = std::system(cmd.c_str());
     std::filesystem::remove_all(dir);
     return rc;
+}
+
+// The generated accessors of one table type, as text.
+std::string GeneratedAccessors(const std::string& table) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("vargen_table_" + std::to_string(::getpid()) + ".cpp");
+    const std::string cmd = "python3 " + std::string(FRAY_SOURCE_DIR) + "/tools/vargen/vargen.py " +
+                            kManifest + " --accessors " + file.string() + " --table " + table;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return text;
+}
+
+TEST(Manifest, GeneratedAccessorsCallPropertiesAndWriteFields) {
+    const std::string units = GeneratedAccessors("LogicUnit");
+    for (const char* expected : {"variables::As<LogicUnit>(table)->set_hp(std::move(value))",
+                                 "variables::As<LogicUnit>(table)->hp()",
+                                 "variables::As<LogicUnit>(table)->set_team(std::move(value))",
+                                 "variables::As<LogicUnit>(table)->receiveDamageScale = std::move(value)"})
+        EXPECT_NE(units.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(units.find("->hp = "), std::string::npos);
+    const std::string game = GeneratedAccessors("GameVT");
+    EXPECT_NE(game.find("variables::AsInstance<GameVT>(GameVT::instance())->team1Score"), std::string::npos);
+    EXPECT_NE(game.find("namespace variables {"), std::string::npos);
 }
 
 TEST(Manifest, GeneratorRefusesDuplicateAndMalformedIds) {

@@ -240,8 +240,10 @@ TEST(Comparisons, ExactIEEEAndRanges) {
 
 TEST(Comparisons, ObjectIdentity) {
     SampleTable a, b;
-    auto obj = [](IVariableTable* t) { return std::make_shared<Class<object>::Const>(boxing::Box(t)); };
-    auto eq = [&](ValuePtr<object> x, ValuePtr<object> y) {
+    auto obj = [](IVariableTable* t) {
+        return std::make_shared<Class<variables::object>::Const>(variables::Box(t));
+    };
+    auto eq = [&](ValuePtr<variables::object> x, ValuePtr<variables::object> y) {
         OperatorObjectEqual op;
         op.oprandA = x, op.oprandB = y;
         return op.GetValue(nullptr);
@@ -250,6 +252,20 @@ TEST(Comparisons, ObjectIdentity) {
     EXPECT_FALSE(eq(obj(&a), obj(&b)));
     EXPECT_TRUE(eq(obj(nullptr), obj(nullptr)));
     EXPECT_FALSE(eq(obj(&a), obj(nullptr)));
+    // The same list, array or text read twice is the same object.
+    const auto list = std::make_shared<std::vector<variables::object>>(1);
+    const auto texts = std::make_shared<std::vector<std::string>>(1, "a");
+    auto boxed = [](variables::object v) {
+        return std::make_shared<Class<variables::object>::Const>(std::move(v));
+    };
+    EXPECT_TRUE(eq(boxed(list), boxed(list)));
+    EXPECT_FALSE(eq(boxed(list), boxed(std::make_shared<std::vector<variables::object>>(1))));
+    EXPECT_TRUE(eq(boxed(texts), boxed(texts)));
+    EXPECT_TRUE(eq(boxed(std::string("Idle")), boxed(std::string("Idle"))));
+    EXPECT_FALSE(eq(boxed(std::string("Idle")), boxed(std::string("Move"))));
+    OperatorObjectNotEqual ne;
+    ne.oprandA = boxed(list), ne.oprandB = boxed(list);
+    EXPECT_FALSE(ne.GetValue(nullptr));
     OperatorObjectIsNull isNull;
     isNull.oprand = obj(nullptr);
     EXPECT_TRUE(isNull.GetValue(nullptr));

@@ -4,6 +4,7 @@
 
 #include "core/int_arith.h"
 #include "engine/node.h"
+#include "support/allocation_counter.h"
 #include "support/sample_table.h"
 #include "variables/builtin_variables.h"
 
@@ -46,6 +47,37 @@ TEST(ClassRef, KeepsAnyAccessorAndReadsNullForAnotherType) {
     EXPECT_EQ(asText.GetValue(&t), "");
     Class<IVariableTable*>::Ref unbound;
     EXPECT_THROW(unbound.GetValue(&t), engine::NullReferenceException);
+}
+
+TEST(ClassRef, ReadsThroughAnAccessorOfAnotherClassWithoutAllocating) {
+    DeepSample deep;
+    SampleTable plain;
+    Class<SampleTable*>::Ref down(std::make_shared<SampleSelfAsTable>());  // declared as a table
+    Class<IVariableTable*>::Ref up(std::make_shared<SampleSelf>());        // declared as SampleTable
+    Class<Marker*>::Ref across(std::make_shared<SampleSelf>());
+    Class<DeepSample*>::Ref self(std::make_shared<GetSelfScriptVariable>());  // declared as object
+    struct Case {
+        const char* what;
+        const void* got;
+        const void* want;
+    } cases[] = {
+        {"down", down.GetValue(&deep), static_cast<SampleTable*>(&deep)},
+        {"up", up.GetValue(&deep), static_cast<IVariableTable*>(&deep)},
+        {"across", across.GetValue(&deep), static_cast<Marker*>(&deep)},
+        {"across: none", across.GetValue(&plain), nullptr},
+        {"from object", self.GetValue(&deep), &deep},
+        {"from object: none", self.GetValue(&plain), nullptr},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+    testsupport::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) {
+        (void)down.GetValue(&deep);
+        (void)up.GetValue(&deep);
+        (void)across.GetValue(&deep);
+        (void)self.GetValue(&deep);
+    }
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST(Const, TextForms) {
@@ -101,7 +133,7 @@ TEST(ArrayValue, ReadsInRangeElementsAndDefaultsOtherwise) {
     } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 0}, {-1, 0}, {intarith::kMin, 0}};
     for (const auto& c : cases) {
         Struct<std::int32_t>::ListValue list;
-        list.array = std::make_shared<Class<List<std::int32_t>>::Const>(data);
+        list.array = std::make_shared<Class<variables::List<std::int32_t>>::Const>(data);
         list.index = C<std::int32_t>(c.index);
         EXPECT_EQ(list.GetValue(nullptr), c.want) << c.index;
     }
@@ -113,7 +145,7 @@ TEST(ArrayValue, EvaluatesTheCollectionThenTheIndex) {
     std::string trace;
     auto data = std::make_shared<std::vector<float>>(std::vector<float>{1.0f});
     Struct<float>::ArrayValue element;
-    element.array = std::make_shared<CountingSource<Array<float>>>(data, nullptr, &trace, "a");
+    element.array = std::make_shared<CountingSource<variables::Array<float>>>(data, nullptr, &trace, "a");
     element.index = std::make_shared<CountingSource<std::int32_t>>(5, nullptr, &trace, "i");
     EXPECT_EQ(element.GetValue(nullptr), 0.0f);
     EXPECT_EQ(trace, "ai");

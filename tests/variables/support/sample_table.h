@@ -20,10 +20,22 @@ public:
     std::int32_t i = 0;
     bool b = false;
     engine::Exception* unrelated = nullptr;
+    SampleTable* self = this;
+    IVariableTable* selfAsTable = this;
 
 private:
     std::unique_ptr<NumericModTable> mods_;
 };
+
+/// A table class two levels below SampleTable, behind another base, so that its SampleTable part
+/// does not start at the object's address.
+class Marker {
+public:
+    virtual ~Marker() = default;
+    int mark = 0;
+};
+class DerivedSample : public Marker, public SampleTable {};
+class DeepSample : public DerivedSample {};
 
 class OtherTable : public IVariableTable {
 public:
@@ -34,8 +46,8 @@ public:
 #define FRAY_SAMPLE_VAR(Class, Type, Member)                                                              \
     class Class final : public Variable<Type> {                                                           \
     public:                                                                                               \
-        Type GetValue(IVariableTable* t) const override { return varaccess::As<SampleTable>(t)->Member; } \
-        void SetValue(IVariableTable* t, Type v) override { varaccess::As<SampleTable>(t)->Member = v; }  \
+        Type GetValue(IVariableTable* t) const override { return variables::As<SampleTable>(t)->Member; } \
+        void SetValue(IVariableTable* t, Type v) override { variables::As<SampleTable>(t)->Member = v; }  \
         std::string variableName() const override { return #Member; }                                     \
         std::type_index variableTableType() const override { return typeid(SampleTable); }                \
     };
@@ -43,6 +55,8 @@ public:
 FRAY_SAMPLE_VAR(SampleFloat, float, f)
 FRAY_SAMPLE_VAR(SampleInt, std::int32_t, i)
 FRAY_SAMPLE_VAR(SampleBool, bool, b)
+FRAY_SAMPLE_VAR(SampleSelf, SampleTable*, self)
+FRAY_SAMPLE_VAR(SampleSelfAsTable, IVariableTable*, selfAsTable)
 
 #undef FRAY_SAMPLE_VAR
 

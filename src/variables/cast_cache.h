@@ -1,0 +1,100 @@
+// A down- or cross-cast resolved once per class: accessors convert the table they are handed to the
+// member's declaring type on every read, and a dynamic_cast through a deep unit hierarchy costs many
+// times the read itself. The first cast from a subobject of a given class records where the target
+// lies relative to it; later reads of that class find the record and add an offset.
+//
+// The key is the subobject's vtable pointer: under the Itanium C++ ABI (GCC and Clang on every
+// platform this builds for) it identifies both the object's class and which of its From subobjects
+// this is, and a vtable is never reused for another class. Other ABIs fall back to dynamic_cast.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace variables::detail {
+
+struct CastEntry {
+    const void* vtable;
+    std::ptrdiff_t delta;  // X* minus From*, or kNotConvertible
+};
+
+inline constexpr std::ptrdiff_t kNotConvertible = PTRDIFF_MIN;
+
+/// One cache per (From, X): an open-addressed table of every class converted so far, whose first
+/// probe a read checks inline. Entries are immutable once published and never freed, so readers
+/// need no lock; once the table is three-quarters full, new classes are cast every time.
+template <class From, class X>
+struct CastCache {
+    static constexpr std::size_t kSlots = 32;
+    inline static std::atomic<const CastEntry*> slots[kSlots] = {};
+    inline static std::atomic<std::size_t> used{0};
+};
+
+/// The vtable pointer at the start of a polymorphic subobject, read as bytes.
+inline const void* VtableOf(const void* subobject) {
+    const void* vtable;
+    std::memcpy(&vtable, subobject, sizeof vtable);
+    return vtable;
+}
+
+/// The first slot of a class; vtables are at least 16 bytes apart.
+inline std::size_t CastSlot(const void* vtable, std::size_t slots) {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vtable) >> 4) % slots;
+}
+
+template <class X, class From>
+X* Apply(From* from, const CastEntry& entry) {
+    if (entry.delta == kNotConvertible) return nullptr;
+    return reinterpret_cast<X*>(reinterpret_cast<char*>(const_cast<std::remove_cv_t<From>*>(from)) +
+                                entry.delta);
+}
+
+/// The probes after the first and, for a class seen for the first time, the dynamic_cast and its
+/// record.
+template <class X, class From>
+[[gnu::noinline]] X* CastThroughTable(From* from, const void* vtable) {
+    using Cache = CastCache<From, X>;
+    const std::size_t first = CastSlot(vtable, Cache::kSlots);
+    for (std::size_t n = 0; n < Cache::kSlots; ++n) {
+        const CastEntry* entry = Cache::slots[(first + n) % Cache::kSlots].load(std::memory_order_acquire);
+        if (entry == nullptr) break;
+        if (entry->vtable == vtable) return Apply<X>(from, *entry);
+    }
+    X* to = dynamic_cast<X*>(from);
+    if (Cache::used.load(std::memory_order_relaxed) >= Cache::kSlots * 3 / 4) return to;
+    const std::ptrdiff_t delta =
+        to == nullptr ? kNotConvertible
+                      : reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+    auto* entry = new CastEntry{vtable, delta};
+    for (std::size_t n = 0; n < Cache::kSlots; ++n) {
+        const CastEntry* expected = nullptr;
+        auto& slot = Cache::slots[(first + n) % Cache::kSlots];
+        if (slot.compare_exchange_strong(expected, entry, std::memory_order_acq_rel)) {
+            Cache::used.fetch_add(1, std::memory_order_relaxed);
+            return to;
+        }
+        if (expected->vtable == vtable) break;  // another thread recorded this class first
+    }
+    delete entry;
+    return to;
+}
+
+/// dynamic_cast<X*>(from) for a non-null polymorphic from, remembered per class.
+template <class X, class From>
+[[gnu::always_inline]] inline X* CachedCast(From* from) {
+#if defined(__GXX_ABI_VERSION)
+    using Cache = CastCache<From, X>;
+    const void* vtable = VtableOf(from);
+    const CastEntry* entry = Cache::slots[CastSlot(vtable, Cache::kSlots)].load(std::memory_order_acquire);
+    if (entry != nullptr && entry->vtable == vtable) [[likely]]
+        return Apply<X>(from, *entry);
+    return CastThroughTable<X>(from, vtable);
+#else
+    return dynamic_cast<X*>(from);
+#endif
+}
+
+}  // namespace variables::detail
