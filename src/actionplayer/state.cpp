@@ -1,6 +1,7 @@
 #include "actionplayer/state.h"
 
 #include <cmath>
+#include <limits>
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/state_machine.h"
@@ -12,6 +13,8 @@
 namespace ActionPlayer {
 
 namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 struct StateContext {
     explicit StateContext(State* state) { State::context = state; }
@@ -82,15 +85,20 @@ float State::EvaluateSpeed(const FloatSourcePtr& source) const {
             engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + engine::ExceptionText(e));
         });
     if (!evaluated) return 1.0f;
-    // A speed that is not a finite number would poison every later time; it stands still instead.
+    // An infinite speed plays its segment in no time (a range tweaked to a duration of 0). Any
+    // other speed that is not a finite number would poison every later time: it stands still.
+    if (speed == kInfinity) return speed;
     return std::isfinite(speed) ? speed : 0.0f;
 }
 
 void State::BuildSpeedCurve() {
     const auto& tweaks = data->speedTweaks;
+    m_instantTail = false;
+    m_instantFrom = 0.0f;
     if (tweaks.size() <= 1) {
         m_hasCurve = false;
-        m_constSpeed = tweaks.empty() ? 1.0f : EvaluateSpeed(tweaks.front().playSpeedScale);
+        m_constSpeed = tweaks.empty() ? 1.0f : TailSpeed(EvaluateSpeed(tweaks.front().playSpeedScale));
+        m_instantTail = m_constSpeed == kInfinity;
         return;
     }
     m_hasCurve = true;
@@ -104,18 +112,33 @@ void State::BuildSpeedCurve() {
         const float length = interval * static_cast<float>(tweaks[i].startFrame - previousFrame);
         machineTime += length / previousSpeed;
         stateTime += length;
-        const float speed = EvaluateSpeed(tweaks[i].playSpeedScale);
+        float speed = EvaluateSpeed(tweaks[i].playSpeedScale);
+        if (i + 1 == tweaks.size()) speed = TailSpeed(speed);
         m_speedCurve[i] = {machineTime, stateTime, speed};
         previousFrame = tweaks[i].startFrame;
         previousSpeed = speed;
     }
+    const SpeedKeyFrame& last = m_speedCurve.back();
+    m_instantTail = last.speed == kInfinity;
+    m_instantFrom = last.rawTime;
+}
+
+float State::TailSpeed(float speed) const {
+    // The last segment of an endless state has no end to reach: at infinite speed it stands still.
+    return speed == kInfinity && endless() ? 0.0f : speed;
 }
 
 float State::MapTime(float u) const {
-    if (!m_hasCurve) return m_constSpeed * u;
+    if (!m_hasCurve) {
+        if (m_instantTail) return kInfinity;
+        return m_constSpeed * u;
+    }
     std::size_t k = 0;
     for (std::size_t i = 1; i < m_speedCurve.size() && m_speedCurve[i].rawTime <= u; ++i) k = i;
     const SpeedKeyFrame& key = m_speedCurve[k];
+    // A segment of infinite speed passes in no machine time: the key after it starts at the same
+    // machine time and is the one found, except for the last segment, whose end is the state's.
+    if (key.speed == kInfinity) return u >= key.rawTime ? kInfinity : key.time;
     const float t = key.time + (u - key.rawTime) * key.speed;
     // Past a segment of speed 0 the next key lies at infinite machine time and is never reached.
     return std::isfinite(t) ? t : key.time;
@@ -126,7 +149,8 @@ float State::SpeedScale() const {
     if (tweaks.empty()) return 1.0f;
     std::size_t k = 0;
     for (std::size_t i = 1; i < tweaks.size() && tweaks[i].startFrame <= m_stateFrame; ++i) k = i;
-    return EvaluateSpeed(tweaks[k].playSpeedScale);
+    const float speed = EvaluateSpeed(tweaks[k].playSpeedScale);
+    return k + 1 == tweaks.size() ? TailSpeed(speed) : speed;
 }
 
 float State::GetStatePlaySpeed() const {
@@ -177,15 +201,20 @@ float State::Update() {
     float stateTime;
     if (ended) {
         targetFrame = m_runtimeFrameCount;
-        // Speed 0 (or a negative one) leaves nothing over; the pass loop then stops here.
-        if (speed > 0.0f) {
+        if (t == kInfinity) {
+            // The rest of the state took no time: everything since its last segment began is over.
+            leftover = m_stateUnscaledTime - m_instantFrom;
+            if (!std::isfinite(leftover) || leftover < 0.0f) leftover = 0.0f;
+        } else if (speed > 0.0f) {
+            // Speed 0 (or a negative one) leaves nothing over; the pass loop then stops here.
             leftover = (t - m_runtimeStateDuration) / speed;
             if (!std::isfinite(leftover) || leftover < 0.0f) leftover = 0.0f;
         }
         stateTime = m_runtimeStateDuration;
     } else {
-        targetFrame = intarith::FloatToInt(t / data->frameInterval());
-        stateTime = t;
+        // Only an authoring preview, where states never end by time, reaches an infinite time.
+        stateTime = std::isfinite(t) ? t : m_runtimeStateDuration;
+        targetFrame = intarith::FloatToInt(stateTime / data->frameInterval());
     }
     const bool paused = stateMachine && stateMachine->paused();
     if (!onPlaySpeedChange.empty()) {

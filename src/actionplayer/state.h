@@ -108,6 +108,7 @@ public:
 private:
     void BuildSpeedCurve();
     float EvaluateSpeed(const FloatSourcePtr& source) const;
+    float TailSpeed(float speed) const;
     float SpeedScale() const;
     void WalkFrames(int targetFrame, float finalTime);
     void WalkCollection(const std::vector<std::vector<ActionKeyframe>>& collection,
@@ -127,6 +128,10 @@ private:
     bool m_hasCurve = false;
     float m_constSpeed = 1;
     bool m_lasePauseState = false;
+    // Machine time since entry at which a segment of infinite speed begins that reaches to the
+    // end of the state: from then on the whole rest of the state has passed.
+    float m_instantFrom = 0;
+    bool m_instantTail = false;
 };
 
 }  // namespace ActionPlayer
