@@ -35,10 +35,18 @@ void Guarded(BaseAction* action, Call call) {
 }  // namespace
 
 State::ActionTagEnumerator::ActionTagEnumerator(State* s, std::string tag)
-    : state(s), actionTag(std::move(tag)) {}
+    : state(s), actionTag(std::move(tag)) {
+    if (s) m_alive = s->aliveToken();
+}
 
 bool State::ActionTagEnumerator::MoveNext() {
     using Node = StateMachineData::ActionIndex;
+    // An Init run by an earlier step may have reloaded or torn down the machine.
+    if (!state || m_alive.expired() || state->Halted()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     const Node* node = static_cast<const Node*>(m_node);
     if (!m_begun) {
         m_begun = true;
@@ -50,6 +58,11 @@ bool State::ActionTagEnumerator::MoveNext() {
     while (node && node->stateIndex() != state->index()) node = node->next.get();
     m_node = node;
     m_current = node ? state->GetActionInternal(node->actionIndex()) : nullptr;
+    if (m_alive.expired() || state->Halted()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     return node != nullptr;
 }
 
@@ -74,6 +87,10 @@ float State::stateNormalizedTime() const {
 
 bool State::interrupted() const {
     return stateMachine && (!stateMachine->play || stateMachine->nextState);
+}
+
+bool State::Halted() const {
+    return stateMachine && stateMachine->tornDown();
 }
 
 float State::EvaluateSpeed(const FloatSourcePtr& source) const {
@@ -184,7 +201,11 @@ void State::Enter(float startTime) {
     m_iterator = 0;
     m_stateFrame = -1;
     m_stateDeltaTime = startTime;
-    for (int index : data->stateEnterExitInformList) StateEnterAction(GetActionInternal(index));
+    const auto& informed = data->stateEnterExitInformList;
+    for (std::size_t i = 0; i < informed.size(); ++i) {
+        StateEnterAction(GetActionInternal(informed[i]));
+        if (Halted()) return;
+    }
     WalkFrames(intarith::FloatToInt(startTime / interval), startTime);
 }
 
@@ -230,11 +251,13 @@ float State::Update() {
             [&](const std::exception& e) {
                 engine::Debug::LogError(engine::ExceptionText(e) + " - " + fullPathName());
             });
+        if (Halted()) return 0.0f;
     }
     m_lasePauseState = paused;
     m_statePlaySpeed = speed;
     m_stateDeltaTime = stateTime - m_stateTime;
     WalkFrames(targetFrame, stateTime);
+    if (Halted()) return 0.0f;
     if (ended) ApplyNextStateRule();
     return leftover;
 }
@@ -245,6 +268,7 @@ void State::WalkFrames(int n, float s) {
         m_stateFrame = k;
         m_stateTime = static_cast<float>(k) * interval;
         WalkCollection(data->keyframeCollection, data->keyframeCollectionIndex, k);
+        if (Halted()) return;
     }
     m_stateFrame = n;
     m_stateTime = s;
@@ -260,13 +284,20 @@ void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& colle
     const int k = frame < 0 ? 0 : (frame > last ? last : frame);
     const int slot = index[static_cast<std::size_t>(k)];
     if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
-    for (const ActionKeyframe& keyframe : collection[static_cast<std::size_t>(slot)]) RunKeyframe(keyframe);
+    const auto& keyframes = collection[static_cast<std::size_t>(slot)];
+    for (std::size_t i = 0; i < keyframes.size(); ++i) {
+        RunKeyframe(keyframes[i]);
+        if (Halted()) return;
+    }
 }
 
 void State::RunKeyframe(const ActionKeyframe& keyframe) {
-    BaseAction* action = GetActionInternal(keyframe.index);
+    // Copied: a hook may free the data that holds the keyframe (it then halts the walk).
+    const int index = keyframe.index;
+    const ActionKeyframeType type = keyframe.type;
+    BaseAction* action = GetActionInternal(index);
     if (!action || !action->enabled()) return;
-    switch (keyframe.type) {
+    switch (type) {
         case ActionKeyframeType::Instant:
         case ActionKeyframeType::Enter:
             if (action->validateEnterConditions() && !action->running) {
@@ -277,7 +308,8 @@ void State::RunKeyframe(const ActionKeyframe& keyframe) {
         case ActionKeyframeType::Update:
             if (action->running && action->validateUpdateConditions() && action->iteration != m_iterator) {
                 UpdateAction(action);
-                action->iteration = m_iterator;
+                // Unless the hook released it (its state exited meanwhile).
+                if (actions[static_cast<std::size_t>(index)].get() == action) action->iteration = m_iterator;
             }
             break;
         case ActionKeyframeType::Exit:
@@ -290,6 +322,16 @@ void State::RunKeyframe(const ActionKeyframe& keyframe) {
 }
 
 State* State::GetNextState() const {
+    if (m_nextResolved) return m_resolvedNext;
+    return LookUpNextState();
+}
+
+void State::ResolveNextState() {
+    m_resolvedNext = LookUpNextState();
+    m_nextResolved = stateMachine != nullptr;
+}
+
+State* State::LookUpNextState() const {
     if (!stateMachine) return nullptr;
     switch (data->nextType) {
         case NextType::LoopForever:
@@ -323,7 +365,12 @@ void State::ApplyNextStateRule() {
 void State::Exit() {
     StateContext scope(this);
     WalkCollection(data->exitCollection, data->exitCollectionIndex, m_stateFrame);
-    for (int index : data->stateEnterExitInformList) StateExitAction(GetActionInternal(index));
+    if (Halted()) return;
+    const auto& informed = data->stateEnterExitInformList;
+    for (std::size_t i = 0; i < informed.size(); ++i) {
+        StateExitAction(GetActionInternal(informed[i]));
+        if (Halted()) return;
+    }
     for (auto& slot : actions) {
         if (!slot) continue;
         if (slot->keepInstance) {
@@ -360,16 +407,27 @@ void State::GetActions(std::string_view actionTag, std::vector<BaseAction*>& res
 BaseAction* State::GetActionInternal(int index) {
     if (index < 0 || index >= static_cast<int>(actions.size())) return nullptr;
     auto& slot = actions[static_cast<std::size_t>(index)];
-    if (!slot) {
-        BaseActionData* actionData = data->GetActionData(index);
-        if (!actionData) return nullptr;
-        slot = actionData->CreateInstance();
-        if (!slot) return nullptr;
-        slot->state = this;
-        slot->set_enabled(actionData->actionEnabled());
+    if (slot) return slot.get();
+    BaseActionData* actionData = data->GetActionData(index);
+    if (!actionData) return nullptr;
+    slot = actionData->CreateInstance();
+    if (!slot) return nullptr;
+    slot->state = this;
+    slot->set_enabled(actionData->actionEnabled());
+    if (!stateMachine) {
         InitAction(slot.get());
+        return slot.get();
     }
-    return slot.get();
+    // Init is a hook: a reload or a teardown it asks for waits until this returns, and then frees
+    // this state.
+    const std::weak_ptr<const void> alive = m_alive;
+    BaseAction* created = nullptr;
+    {
+        StateMachine::CallScope scope(*stateMachine);
+        InitAction(slot.get());
+        if (!Halted()) created = actions[static_cast<std::size_t>(index)].get();
+    }
+    return alive.expired() ? nullptr : created;
 }
 
 void State::InitAction(BaseAction* action) {
