@@ -397,7 +397,9 @@ TEST(StateFaults, DegenerateSpeedsStillLetTimePass) {
         ASSERT_NE(run.machine.currentState, nullptr);
         EXPECT_EQ(run.state().stateName(), c.wantState);
         EXPECT_NEAR(run.state().stateUnscaledTime(), c.wantUnscaled, 1e-5f);
-        if (!std::isnan(c.wantStateTime)) EXPECT_FLOAT_EQ(run.state().stateTime(), c.wantStateTime);
+        if (!std::isnan(c.wantStateTime)) {
+            EXPECT_FLOAT_EQ(run.state().stateTime(), c.wantStateTime);
+        }
         EXPECT_TRUE(std::isfinite(run.state().stateTime()));
         if (std::string(c.wantState) == "B") {
             EXPECT_EQ(Trace(), (std::vector<std::string>{"Init frame15", "Enter frame15"}));
