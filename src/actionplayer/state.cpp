@@ -89,10 +89,6 @@ bool State::interrupted() const {
     return stateMachine && (!stateMachine->play || stateMachine->nextState);
 }
 
-bool State::Halted() const {
-    return stateMachine && stateMachine->tornDown();
-}
-
 float State::EvaluateSpeed(const FloatSourcePtr& source) const {
     if (!source) return 1.0f;
     float speed = 1.0f;
@@ -167,7 +163,7 @@ float State::SpeedScale() const {
     std::size_t k = 0;
     for (std::size_t i = 1; i < tweaks.size() && tweaks[i].startFrame <= m_stateFrame; ++i) k = i;
     const float speed = EvaluateSpeed(tweaks[k].playSpeedScale);
-    return k + 1 == tweaks.size() ? TailSpeed(speed) : speed;
+    return speed == kInfinity && k + 1 == tweaks.size() ? TailSpeed(speed) : speed;
 }
 
 float State::GetStatePlaySpeed() const {
@@ -285,8 +281,9 @@ void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& colle
     const int slot = index[static_cast<std::size_t>(k)];
     if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
     const auto& keyframes = collection[static_cast<std::size_t>(slot)];
-    for (std::size_t i = 0; i < keyframes.size(); ++i) {
-        RunKeyframe(keyframes[i]);
+    // A halted walk reads no further keyframe: the data holding them may be gone.
+    for (const ActionKeyframe *k = keyframes.data(), *end = k + keyframes.size(); k != end; ++k) {
+        RunKeyframe(*k);
         if (Halted()) return;
     }
 }
@@ -406,8 +403,13 @@ void State::GetActions(std::string_view actionTag, std::vector<BaseAction*>& res
 
 BaseAction* State::GetActionInternal(int index) {
     if (index < 0 || index >= static_cast<int>(actions.size())) return nullptr;
+    BaseAction* action = actions[static_cast<std::size_t>(index)].get();
+    return action ? action : CreateAction(index);
+}
+
+// Kept out of line: the lookup above is on every keyframe, the creation rarely.
+[[gnu::noinline]] BaseAction* State::CreateAction(int index) {
     auto& slot = actions[static_cast<std::size_t>(index)];
-    if (slot) return slot.get();
     BaseActionData* actionData = data->GetActionData(index);
     if (!actionData) return nullptr;
     slot = actionData->CreateInstance();

@@ -74,6 +74,8 @@ public:
     void ResolveNextState();
     /// Expires when the state is freed (for enumerators kept across calls).
     std::weak_ptr<const void> aliveToken() const { return m_alive; }
+    /// Called by a machine being torn down: the state runs no further hooks.
+    void Halt() { m_halted = true; }
 
     // Guarded hook calls: an exception is logged as "Error On Action {0}\n{1}" and swallowed.
     static void InitAction(BaseAction* action);
@@ -113,8 +115,10 @@ public:
 
 private:
     State* LookUpNextState() const;
+    /// Fills an empty slot: a pooled instance, then its Init.
+    BaseAction* CreateAction(int index);
     /// The machine's owner is gone: the walk stops at once (its data may be gone with it).
-    bool Halted() const;
+    bool Halted() const { return m_halted; }
     void BuildSpeedCurve();
     float EvaluateSpeed(const FloatSourcePtr& source) const;
     float TailSpeed(float speed) const;
@@ -137,6 +141,7 @@ private:
     bool m_hasCurve = false;
     float m_constSpeed = 1;
     bool m_lasePauseState = false;
+    bool m_halted = false;
     // Machine time since entry at which a segment of infinite speed begins that reaches to the
     // end of the state: from then on the whole rest of the state has passed.
     float m_instantFrom = 0;

@@ -139,6 +139,9 @@ void StateMachine::Dispose(std::unique_ptr<StateMachine> machine, bool clear) {
         CallScope scope(m);
         if (clear) m.ClearState();
         m.m_tornDown = true;
+        for (auto& state : m.states) {
+            if (state) state->Halt();
+        }
         m.m_reloadPending = false;
         m.player = nullptr;
         if (m.m_callDepth > 1) {

@@ -167,23 +167,24 @@ private:
     void DeadLoop();
     void RequestTransit(State* target);
 
+    // Read on every pass: kept together.
     float m_deltaTime = 0;
     bool m_initialized = false;
     bool m_started = false;
     bool m_paused = false;
+    bool m_tornDown = false;
     float m_stateMachineTime = 0;
+    int m_callDepth = 0;
+    bool m_deferred = false;  // a reload or a teardown waits for the outermost call
+
+    bool m_reloadPending = false;
+    bool m_loading = false;
+    StateMachineData* m_reloadData = nullptr;
+    StateMachineData* m_loadingData = nullptr;
+    std::unique_ptr<StateMachine> m_self;  // a torn-down machine waiting for its running call
     std::unique_ptr<std::vector<IPlayerComponent*>> m_playerComponents;
     std::mutex m_componentsLock;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
-
-    int m_callDepth = 0;
-    bool m_deferred = false;  // a reload or a teardown waits for the outermost call
-    bool m_reloadPending = false;
-    StateMachineData* m_reloadData = nullptr;
-    bool m_loading = false;
-    StateMachineData* m_loadingData = nullptr;
-    bool m_tornDown = false;
-    std::unique_ptr<StateMachine> m_self;  // a torn-down machine waiting for its running call
 };
 
 }  // namespace ActionPlayer
