@@ -178,8 +178,11 @@ void BaseAction::CallDrawGizmosRunning() {
 
 void BaseAction::Push(std::unique_ptr<BaseAction> action) {
     if (!action) return;
-    const BaseAction& instance = *action;
-    RecyclePoolBase* pool = RecyclePoolBase::Find(std::type_index(typeid(instance)));
+    RecyclePoolBase* pool = action->m_home;
+    if (!pool) {
+        const BaseAction& instance = *action;
+        pool = RecyclePoolBase::Find(std::type_index(typeid(instance)));
+    }
     if (pool) pool->Push(std::move(action));
 }
 

@@ -91,6 +91,12 @@ public:
     }
     /// Back to the pool of the action's exact class; dropped when that class has no pool.
     static void Push(std::unique_ptr<BaseAction> action);
+
+private:
+    friend class RecyclePoolBase;
+    // The pool of the instance's class, set when it leaves that pool: releasing it needs no
+    // lookup by class. None for an instance made outside the pools.
+    RecyclePoolBase* m_home = nullptr;
 };
 
 /// An action whose userData must be a T (none otherwise).

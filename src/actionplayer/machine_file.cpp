@@ -7,6 +7,7 @@
 
 #include "actionplayer/action_folder.h"
 #include "actionplayer/base_action_data.h"
+#include "actionplayer/detail/located_json.h"
 #include "actionplayer/keyframe_tables.h"
 #include "actionplayer/registration.h"
 #include "actionplayer/state_data.h"
@@ -52,6 +53,45 @@ std::string NodeName(const json& node) {
     if (node.is_object() && node.contains("name") && node["name"].is_string())
         return node["name"].get<std::string>();
     return {};
+}
+
+// An object id or a reference target: an integer that a signed 64-bit number holds.
+bool ReadObjectId(const json& value, long long& id) {
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    } else if (!value.is_number_integer()) {
+        return false;
+    }
+    id = value.get<long long>();
+    return true;
+}
+
+bool IsReference(const json& value) {
+    return value.is_object() && value.contains("$ref");
+}
+
+// The library's text without its "[json.exception.kind.N] " prefix.
+std::string JsonLibraryText(const std::exception& e) {
+    std::string text = e.what();
+    if (text.rfind("[json.exception.", 0) == 0) {
+        const auto end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    return text;
+}
+
+std::string PointerKey(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') {
+            out += "~0";
+        } else if (c == '/') {
+            out += "~1";
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 bool IsActionKind(const std::string& type) {
@@ -158,14 +198,16 @@ private:
         engine::ReadOptions options;
         options.warnings = &unknown;
         options.resolveRef = [this](const json& ref, std::string& error) -> engine::Object* {
-            if (ref.is_object() && ref.contains("$ref") && ref["$ref"].is_number_integer()) {
-                const long long id = ref["$ref"].get<long long>();
+            long long id = 0;
+            if (IsReference(ref) && ReadObjectId(ref["$ref"], id)) {
                 auto it = m_ids.find(id);
                 if (it != m_ids.end()) return it->second;
                 error = "reference " + std::to_string(id) + " names nothing in this machine";
                 return nullptr;
             }
-            error = "expected a reference {\"$ref\": id}";
+            error = IsReference(ref) && ref["$ref"].is_number()
+                        ? "reference " + ref["$ref"].dump() + " is not an id (an integer of 64 bits)"
+                        : "expected a reference {\"$ref\": id}";
             return nullptr;
         };
         for (const PendingFields& p : m_pending) {
@@ -183,6 +225,9 @@ private:
                     engine::ReadFields(*p.target, one, "", p.path, options);
                 } catch (const engine::DataError& e) {
                     Error(e.path() == "/" ? p.path : e.path(), e.message());
+                } catch (const std::exception& e) {
+                    // Whatever else a reader throws for this value is still this value's fault.
+                    Error(p.path + "/" + PointerKey(key), "cannot read this value: " + JsonLibraryText(e));
                 }
             }
         }
@@ -325,12 +370,11 @@ private:
 
     void RegisterId(const json& component, const std::string& path, engine::Object* object) {
         if (!component.is_object() || !component.contains("id")) return;
-        const json& id = component["id"];
-        if (!id.is_number_integer()) {
-            Error(path + "/id", "expected an integer id");
+        long long value = 0;
+        if (!ReadObjectId(component["id"], value)) {
+            Error(path + "/id", "expected an integer id of 64 bits, got " + component["id"].dump());
             return;
         }
-        const long long value = id.get<long long>();
         if (m_ids.contains(value)) {
             Error(path + "/id", "id " + std::to_string(value) + " is used twice in this file");
             return;
@@ -353,12 +397,13 @@ private:
                 ordered.push_back(nullptr);
                 continue;
             }
-            if (!entry.is_object() || !entry.contains("$ref") || !entry["$ref"].is_number_integer()) {
+            long long id = 0;
+            if (!IsReference(entry) || !ReadObjectId(entry["$ref"], id)) {
                 Error(entryPath, "expected a reference {\"$ref\": id} or null");
                 ordered.push_back(nullptr);
                 continue;
             }
-            auto it = m_ids.find(entry["$ref"].get<long long>());
+            auto it = m_ids.find(id);
             auto* target = it == m_ids.end() ? nullptr : dynamic_cast<StateData*>(it->second);
             auto owned = std::find(found.begin(), found.end(), target);
             if (!target || owned == found.end()) {
@@ -514,18 +559,21 @@ std::string MachineFile::Report(std::string_view fileName) const {
 
 MachineFile ReadMachineData(const nlohmann::json& document) {
     MachineFile out;
-    Reader(out).Document(document);
+    try {
+        Reader(out).Document(document);
+    } catch (const std::exception& e) {
+        // Every value is checked before use; this is the last line, not the way faults go.
+        out.faults.push_back({Severity::Error, "", "cannot read the file: " + JsonLibraryText(e)});
+    }
     return out;
 }
 
 MachineFile ValidateMachineText(std::string_view text) {
     json document;
-    try {
-        document = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    detail::JsonFailure failure;
+    if (!detail::ParseLocatedJson(text, document, failure)) {
         MachineFile out;
-        out.faults.push_back(
-            {Severity::Error, "", "not valid JSON at byte " + std::to_string(e.byte) + ": " + e.what()});
+        out.faults.push_back({Severity::Error, failure.path, failure.message});
         return out;
     }
     return ReadMachineData(document);

@@ -60,14 +60,17 @@ void Player::LogicUpdate() {
 }
 
 // The machine's data may already be gone here (it sits on nodes destroyed with this one): the
-// machine is left alone and freed with its instances.
-Player::~Player() = default;
+// machine is left alone and freed with its instances, once no call of it is running.
+Player::~Player() {
+    StateMachine::Dispose(std::move(m_stateMachine), false);
+}
 
 void Player::OnDestroy() {
     // Everything below is still alive during the destroy hooks: leave the running state so its
-    // actions go back to their pools, then drop the machine before its data goes.
-    if (m_stateMachine) m_stateMachine->ClearState();
-    m_stateMachine.reset();
+    // actions go back to their pools, then drop the machine before its data goes. When the
+    // destruction comes from one of the machine's own hooks, the machine is freed once that
+    // call of it returns.
+    StateMachine::Dispose(std::move(m_stateMachine));
 }
 
 void Player::Assemble() {
@@ -77,33 +80,42 @@ void Player::Assemble() {
         return;
     }
     if (!m_stateMachine) m_stateMachine = std::make_unique<StateMachine>(this);
-    m_stateMachine->data = source;
-    m_stateMachine->LoadData();
+    // Inside one of the machine's own calls the reload (and the change of data) waits for it.
+    m_stateMachine->LoadData(source);
 }
 
+// Each step below may run hooks that destroy this player: `self` tells, and the machine's own
+// call scope keeps it alive until the step returns.
 void Player::StartMachine() {
-    if (!enterState.empty() && m_stateMachine->GetState(enterState)) {
-        m_stateMachine->Transit(enterState);
+    StateMachine& machine = *m_stateMachine;
+    if (!enterState.empty() && machine.GetState(enterState)) {
+        machine.Transit(enterState);
     } else {
-        m_stateMachine->Start();
+        machine.Start();
     }
 }
 
 void Player::CheckAndStart() {
+    const engine::Ref<Player> self(this);
     if (!m_stateMachine) {
         Assemble();
-        if (!m_stateMachine) return;
-        m_stateMachine->Init();
-    } else if (!m_stateMachine->initialized()) {
-        m_stateMachine->Init();
+        if (!self || !m_stateMachine) return;
     }
+    StateMachine& machine = *m_stateMachine;
+    StateMachine::CallScope scope(machine);
+    if (!machine.initialized()) machine.Init();
+    if (!self || machine.tornDown()) return;
     StartMachine();
 }
 
 void Player::ResetPlayer() {
+    const engine::Ref<Player> self(this);
     if (!m_stateMachine) Assemble();
-    if (!m_stateMachine) return;
-    m_stateMachine->Init();
+    if (!self || !m_stateMachine) return;
+    StateMachine& machine = *m_stateMachine;
+    StateMachine::CallScope scope(machine);
+    machine.Init();
+    if (!self || machine.tornDown()) return;
     StartMachine();
 }
 
@@ -125,10 +137,16 @@ void Player::OnLogicStart() {
 
 void Player::Drive(PlayMode mode, float delta) {
     if (!runnable() || updateMode != mode || !play) return;
+    const engine::Ref<Player> self(this);
     if (!m_stateMachine) Assemble();
-    if (!m_stateMachine) return;
-    if (!m_stateMachine->started()) CheckAndStart();
-    m_stateMachine->Update(delta);
+    if (!self || !m_stateMachine) return;
+    StateMachine& machine = *m_stateMachine;
+    StateMachine::CallScope scope(machine);
+    if (!machine.started()) {
+        CheckAndStart();
+        if (!self || machine.tornDown()) return;
+    }
+    machine.Update(delta);
 }
 
 void Player::OnUpdate(float frameDelta, float unscaledDelta) {

@@ -4,15 +4,19 @@
 
 namespace ActionPlayer {
 
-std::map<std::type_index, std::unique_ptr<RecyclePoolBase>>& RecyclePoolBase::pools() {
-    static std::map<std::type_index, std::unique_ptr<RecyclePoolBase>> registry;
+std::map<std::type_index, RecyclePoolBase*>& RecyclePoolBase::pools() {
+    static std::map<std::type_index, RecyclePoolBase*> registry;
     return registry;
 }
 
 RecyclePoolBase* RecyclePoolBase::Find(std::type_index type) {
     auto& registry = pools();
     auto it = registry.find(type);
-    return it == registry.end() ? nullptr : it->second.get();
+    return it == registry.end() ? nullptr : it->second;
+}
+
+void RecyclePoolBase::SetHome(BaseAction& action, RecyclePoolBase* pool) {
+    action.m_home = pool;
 }
 
 }  // namespace ActionPlayer

@@ -1,6 +1,7 @@
 #include "actionplayer/state.h"
 
 #include <cmath>
+#include <limits>
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/state_machine.h"
@@ -12,6 +13,8 @@
 namespace ActionPlayer {
 
 namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 struct StateContext {
     explicit StateContext(State* state) { State::context = state; }
@@ -32,10 +35,18 @@ void Guarded(BaseAction* action, Call call) {
 }  // namespace
 
 State::ActionTagEnumerator::ActionTagEnumerator(State* s, std::string tag)
-    : state(s), actionTag(std::move(tag)) {}
+    : state(s), actionTag(std::move(tag)) {
+    if (s) m_alive = s->aliveToken();
+}
 
 bool State::ActionTagEnumerator::MoveNext() {
     using Node = StateMachineData::ActionIndex;
+    // An Init run by an earlier step may have reloaded or torn down the machine.
+    if (!state || m_alive.expired() || state->Halted()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     const Node* node = static_cast<const Node*>(m_node);
     if (!m_begun) {
         m_begun = true;
@@ -47,6 +58,11 @@ bool State::ActionTagEnumerator::MoveNext() {
     while (node && node->stateIndex() != state->index()) node = node->next.get();
     m_node = node;
     m_current = node ? state->GetActionInternal(node->actionIndex()) : nullptr;
+    if (m_alive.expired() || state->Halted()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     return node != nullptr;
 }
 
@@ -82,15 +98,20 @@ float State::EvaluateSpeed(const FloatSourcePtr& source) const {
             engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + engine::ExceptionText(e));
         });
     if (!evaluated) return 1.0f;
-    // A speed that is not a finite number would poison every later time; it stands still instead.
+    // An infinite speed plays its segment in no time (a range tweaked to a duration of 0). Any
+    // other speed that is not a finite number would poison every later time: it stands still.
+    if (speed == kInfinity) return speed;
     return std::isfinite(speed) ? speed : 0.0f;
 }
 
 void State::BuildSpeedCurve() {
     const auto& tweaks = data->speedTweaks;
+    m_instantTail = false;
+    m_instantFrom = 0.0f;
     if (tweaks.size() <= 1) {
         m_hasCurve = false;
-        m_constSpeed = tweaks.empty() ? 1.0f : EvaluateSpeed(tweaks.front().playSpeedScale);
+        m_constSpeed = tweaks.empty() ? 1.0f : TailSpeed(EvaluateSpeed(tweaks.front().playSpeedScale));
+        m_instantTail = m_constSpeed == kInfinity;
         return;
     }
     m_hasCurve = true;
@@ -104,18 +125,33 @@ void State::BuildSpeedCurve() {
         const float length = interval * static_cast<float>(tweaks[i].startFrame - previousFrame);
         machineTime += length / previousSpeed;
         stateTime += length;
-        const float speed = EvaluateSpeed(tweaks[i].playSpeedScale);
+        float speed = EvaluateSpeed(tweaks[i].playSpeedScale);
+        if (i + 1 == tweaks.size()) speed = TailSpeed(speed);
         m_speedCurve[i] = {machineTime, stateTime, speed};
         previousFrame = tweaks[i].startFrame;
         previousSpeed = speed;
     }
+    const SpeedKeyFrame& last = m_speedCurve.back();
+    m_instantTail = last.speed == kInfinity;
+    m_instantFrom = last.rawTime;
+}
+
+float State::TailSpeed(float speed) const {
+    // The last segment of an endless state has no end to reach: at infinite speed it stands still.
+    return speed == kInfinity && endless() ? 0.0f : speed;
 }
 
 float State::MapTime(float u) const {
-    if (!m_hasCurve) return m_constSpeed * u;
+    if (!m_hasCurve) {
+        if (m_instantTail) return kInfinity;
+        return m_constSpeed * u;
+    }
     std::size_t k = 0;
     for (std::size_t i = 1; i < m_speedCurve.size() && m_speedCurve[i].rawTime <= u; ++i) k = i;
     const SpeedKeyFrame& key = m_speedCurve[k];
+    // A segment of infinite speed passes in no machine time: the key after it starts at the same
+    // machine time and is the one found, except for the last segment, whose end is the state's.
+    if (key.speed == kInfinity) return u >= key.rawTime ? kInfinity : key.time;
     const float t = key.time + (u - key.rawTime) * key.speed;
     // Past a segment of speed 0 the next key lies at infinite machine time and is never reached.
     return std::isfinite(t) ? t : key.time;
@@ -126,7 +162,8 @@ float State::SpeedScale() const {
     if (tweaks.empty()) return 1.0f;
     std::size_t k = 0;
     for (std::size_t i = 1; i < tweaks.size() && tweaks[i].startFrame <= m_stateFrame; ++i) k = i;
-    return EvaluateSpeed(tweaks[k].playSpeedScale);
+    const float speed = EvaluateSpeed(tweaks[k].playSpeedScale);
+    return speed == kInfinity && k + 1 == tweaks.size() ? TailSpeed(speed) : speed;
 }
 
 float State::GetStatePlaySpeed() const {
@@ -160,7 +197,11 @@ void State::Enter(float startTime) {
     m_iterator = 0;
     m_stateFrame = -1;
     m_stateDeltaTime = startTime;
-    for (int index : data->stateEnterExitInformList) StateEnterAction(GetActionInternal(index));
+    const auto& informed = data->stateEnterExitInformList;
+    for (std::size_t i = 0; i < informed.size(); ++i) {
+        StateEnterAction(GetActionInternal(informed[i]));
+        if (Halted()) return;
+    }
     WalkFrames(intarith::FloatToInt(startTime / interval), startTime);
 }
 
@@ -177,15 +218,20 @@ float State::Update() {
     float stateTime;
     if (ended) {
         targetFrame = m_runtimeFrameCount;
-        // Speed 0 (or a negative one) leaves nothing over; the pass loop then stops here.
-        if (speed > 0.0f) {
+        if (t == kInfinity) {
+            // The rest of the state took no time: everything since its last segment began is over.
+            leftover = m_stateUnscaledTime - m_instantFrom;
+            if (!std::isfinite(leftover) || leftover < 0.0f) leftover = 0.0f;
+        } else if (speed > 0.0f) {
+            // Speed 0 (or a negative one) leaves nothing over; the pass loop then stops here.
             leftover = (t - m_runtimeStateDuration) / speed;
             if (!std::isfinite(leftover) || leftover < 0.0f) leftover = 0.0f;
         }
         stateTime = m_runtimeStateDuration;
     } else {
-        targetFrame = intarith::FloatToInt(t / data->frameInterval());
-        stateTime = t;
+        // Only an authoring preview, where states never end by time, reaches an infinite time.
+        stateTime = std::isfinite(t) ? t : m_runtimeStateDuration;
+        targetFrame = intarith::FloatToInt(stateTime / data->frameInterval());
     }
     const bool paused = stateMachine && stateMachine->paused();
     if (!onPlaySpeedChange.empty()) {
@@ -201,11 +247,13 @@ float State::Update() {
             [&](const std::exception& e) {
                 engine::Debug::LogError(engine::ExceptionText(e) + " - " + fullPathName());
             });
+        if (Halted()) return 0.0f;
     }
     m_lasePauseState = paused;
     m_statePlaySpeed = speed;
     m_stateDeltaTime = stateTime - m_stateTime;
     WalkFrames(targetFrame, stateTime);
+    if (Halted()) return 0.0f;
     if (ended) ApplyNextStateRule();
     return leftover;
 }
@@ -216,6 +264,7 @@ void State::WalkFrames(int n, float s) {
         m_stateFrame = k;
         m_stateTime = static_cast<float>(k) * interval;
         WalkCollection(data->keyframeCollection, data->keyframeCollectionIndex, k);
+        if (Halted()) return;
     }
     m_stateFrame = n;
     m_stateTime = s;
@@ -231,13 +280,21 @@ void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& colle
     const int k = frame < 0 ? 0 : (frame > last ? last : frame);
     const int slot = index[static_cast<std::size_t>(k)];
     if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
-    for (const ActionKeyframe& keyframe : collection[static_cast<std::size_t>(slot)]) RunKeyframe(keyframe);
+    const auto& keyframes = collection[static_cast<std::size_t>(slot)];
+    // A halted walk reads no further keyframe: the data holding them may be gone.
+    for (const ActionKeyframe *k = keyframes.data(), *end = k + keyframes.size(); k != end; ++k) {
+        RunKeyframe(*k);
+        if (Halted()) return;
+    }
 }
 
 void State::RunKeyframe(const ActionKeyframe& keyframe) {
-    BaseAction* action = GetActionInternal(keyframe.index);
+    // Copied: a hook may free the data that holds the keyframe (it then halts the walk).
+    const int index = keyframe.index;
+    const ActionKeyframeType type = keyframe.type;
+    BaseAction* action = GetActionInternal(index);
     if (!action || !action->enabled()) return;
-    switch (keyframe.type) {
+    switch (type) {
         case ActionKeyframeType::Instant:
         case ActionKeyframeType::Enter:
             if (action->validateEnterConditions() && !action->running) {
@@ -248,7 +305,8 @@ void State::RunKeyframe(const ActionKeyframe& keyframe) {
         case ActionKeyframeType::Update:
             if (action->running && action->validateUpdateConditions() && action->iteration != m_iterator) {
                 UpdateAction(action);
-                action->iteration = m_iterator;
+                // Unless the hook released it (its state exited meanwhile).
+                if (actions[static_cast<std::size_t>(index)].get() == action) action->iteration = m_iterator;
             }
             break;
         case ActionKeyframeType::Exit:
@@ -261,6 +319,16 @@ void State::RunKeyframe(const ActionKeyframe& keyframe) {
 }
 
 State* State::GetNextState() const {
+    if (m_nextResolved) return m_resolvedNext;
+    return LookUpNextState();
+}
+
+void State::ResolveNextState() {
+    m_resolvedNext = LookUpNextState();
+    m_nextResolved = stateMachine != nullptr;
+}
+
+State* State::LookUpNextState() const {
     if (!stateMachine) return nullptr;
     switch (data->nextType) {
         case NextType::LoopForever:
@@ -294,7 +362,12 @@ void State::ApplyNextStateRule() {
 void State::Exit() {
     StateContext scope(this);
     WalkCollection(data->exitCollection, data->exitCollectionIndex, m_stateFrame);
-    for (int index : data->stateEnterExitInformList) StateExitAction(GetActionInternal(index));
+    if (Halted()) return;
+    const auto& informed = data->stateEnterExitInformList;
+    for (std::size_t i = 0; i < informed.size(); ++i) {
+        StateExitAction(GetActionInternal(informed[i]));
+        if (Halted()) return;
+    }
     for (auto& slot : actions) {
         if (!slot) continue;
         if (slot->keepInstance) {
@@ -330,17 +403,33 @@ void State::GetActions(std::string_view actionTag, std::vector<BaseAction*>& res
 
 BaseAction* State::GetActionInternal(int index) {
     if (index < 0 || index >= static_cast<int>(actions.size())) return nullptr;
+    BaseAction* action = actions[static_cast<std::size_t>(index)].get();
+    return action ? action : CreateAction(index);
+}
+
+// Kept out of line: the lookup above is on every keyframe, the creation rarely.
+[[gnu::noinline]] BaseAction* State::CreateAction(int index) {
     auto& slot = actions[static_cast<std::size_t>(index)];
-    if (!slot) {
-        BaseActionData* actionData = data->GetActionData(index);
-        if (!actionData) return nullptr;
-        slot = actionData->CreateInstance();
-        if (!slot) return nullptr;
-        slot->state = this;
-        slot->set_enabled(actionData->actionEnabled());
+    BaseActionData* actionData = data->GetActionData(index);
+    if (!actionData) return nullptr;
+    slot = actionData->CreateInstance();
+    if (!slot) return nullptr;
+    slot->state = this;
+    slot->set_enabled(actionData->actionEnabled());
+    if (!stateMachine) {
         InitAction(slot.get());
+        return slot.get();
     }
-    return slot.get();
+    // Init is a hook: a reload or a teardown it asks for waits until this returns, and then frees
+    // this state.
+    const std::weak_ptr<const void> alive = m_alive;
+    BaseAction* created = nullptr;
+    {
+        StateMachine::CallScope scope(*stateMachine);
+        InitAction(slot.get());
+        if (!Halted()) created = actions[static_cast<std::size_t>(index)].get();
+    }
+    return alive.expired() ? nullptr : created;
 }
 
 void State::InitAction(BaseAction* action) {

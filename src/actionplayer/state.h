@@ -40,6 +40,7 @@ public:
         const void* m_node = nullptr;
         bool m_begun = false;
         BaseAction* m_current = nullptr;
+        std::weak_ptr<const void> m_alive;
     };
 
     explicit State(StateData* data);
@@ -68,6 +69,13 @@ public:
     BaseAction* GetActionInternal(int index);
     float GetStatePlaySpeed() const;
     State* GetNextState() const;
+    /// Matches the next-state rule's names once (the machine does it when it loads): afterwards
+    /// GetNextState answers without looking anything up.
+    void ResolveNextState();
+    /// Expires when the state is freed (for enumerators kept across calls).
+    std::weak_ptr<const void> aliveToken() const { return m_alive; }
+    /// Called by a machine being torn down: the state runs no further hooks.
+    void Halt() { m_halted = true; }
 
     // Guarded hook calls: an exception is logged as "Error On Action {0}\n{1}" and swallowed.
     static void InitAction(BaseAction* action);
@@ -106,8 +114,14 @@ public:
     float MapTime(float unscaledTime) const;
 
 private:
+    State* LookUpNextState() const;
+    /// Fills an empty slot: a pooled instance, then its Init.
+    BaseAction* CreateAction(int index);
+    /// The machine's owner is gone: the walk stops at once (its data may be gone with it).
+    bool Halted() const { return m_halted; }
     void BuildSpeedCurve();
     float EvaluateSpeed(const FloatSourcePtr& source) const;
+    float TailSpeed(float speed) const;
     float SpeedScale() const;
     void WalkFrames(int targetFrame, float finalTime);
     void WalkCollection(const std::vector<std::vector<ActionKeyframe>>& collection,
@@ -127,6 +141,14 @@ private:
     bool m_hasCurve = false;
     float m_constSpeed = 1;
     bool m_lasePauseState = false;
+    bool m_halted = false;
+    // Machine time since entry at which a segment of infinite speed begins that reaches to the
+    // end of the state: from then on the whole rest of the state has passed.
+    float m_instantFrom = 0;
+    bool m_instantTail = false;
+    State* m_resolvedNext = nullptr;
+    bool m_nextResolved = false;
+    std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace ActionPlayer

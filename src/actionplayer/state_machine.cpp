@@ -12,9 +12,17 @@
 namespace ActionPlayer {
 
 StateMachine::ActionTagEnumerator::ActionTagEnumerator(StateMachine* machine, std::string tag)
-    : stateMachine(machine), actionTag(std::move(tag)) {}
+    : stateMachine(machine), actionTag(std::move(tag)) {
+    if (machine) m_alive = machine->aliveToken();
+}
 
 bool StateMachine::ActionTagEnumerator::MoveNext() {
+    // An Init run by an earlier step may have torn the machine down.
+    if (!stateMachine || m_alive.expired() || stateMachine->tornDown()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     if (!m_begun) {
         m_begun = true;
         m_node = stateMachine && stateMachine->data ? stateMachine->data->FindTag(actionTag) : nullptr;
@@ -23,6 +31,11 @@ bool StateMachine::ActionTagEnumerator::MoveNext() {
     }
     m_current =
         m_node ? stateMachine->GetActionInternal(m_node->stateIndex(), m_node->actionIndex()) : nullptr;
+    if (m_alive.expired() || stateMachine->tornDown()) {
+        m_node = nullptr;
+        m_current = nullptr;
+        return false;
+    }
     return m_node != nullptr;
 }
 
@@ -59,7 +72,42 @@ StateMachine* StateMachine::context() {
 }
 
 void StateMachine::LoadData() {
+    LoadData(data);
+}
+
+void StateMachine::LoadData(StateMachineData* source) {
+    // The states being built already come from this data: a reload asked for by their own hooks
+    // (the exit of the old state, a preload) is the one under way.
+    if (m_loading && source == m_loadingData) return;
+    if (m_tornDown) return;
+    if (inCall()) {
+        m_reloadPending = true;
+        m_reloadData = source;
+        m_deferred = true;
+        return;
+    }
+    LoadNow(source);
+}
+
+void StateMachine::LoadNow(StateMachineData* source) {
+    CallScope scope(*this);
+    const bool wasLoading = m_loading;
+    StateMachineData* const wasLoadingData = m_loadingData;
+    m_loading = true;
+    m_loadingData = source;
+    struct Restore {
+        StateMachine& m;
+        bool loading;
+        StateMachineData* data;
+        ~Restore() {
+            m.m_loading = loading;
+            m.m_loadingData = data;
+        }
+    } restore{*this, wasLoading, wasLoadingData};
+
     if (m_initialized) ClearState();
+    if (m_tornDown) return;
+    data = source;
     currentState = nullptr;
     nextState = nullptr;
     states.clear();
@@ -72,15 +120,62 @@ void StateMachine::LoadData() {
         states[i] = stateData->CreateInstance();
         states[i]->stateMachine = this;
         if (!editingTime) stateData->Preload(userData());
+        if (m_tornDown) return;
+    }
+    ResolveTransitTargets();
+}
+
+void StateMachine::ResolveTransitTargets() {
+    // Names are matched once per load: the end of a state then hands on a pointer.
+    for (auto& state : states) {
+        if (state) state->ResolveNextState();
+    }
+}
+
+void StateMachine::Dispose(std::unique_ptr<StateMachine> machine, bool clear) {
+    if (!machine || machine->m_tornDown) return;
+    StateMachine& m = *machine;
+    {
+        CallScope scope(m);
+        if (clear) m.ClearState();
+        m.m_tornDown = true;
+        for (auto& state : m.states) {
+            if (state) state->Halt();
+        }
+        m.m_reloadPending = false;
+        m.player = nullptr;
+        if (m.m_callDepth > 1) {
+            m.m_self = std::move(machine);
+            m.m_deferred = true;
+        }
+    }
+    // `machine`, when still held here, frees it now: no call of it is running.
+}
+
+void StateMachine::RunDeferred() {
+    for (;;) {
+        m_deferred = false;
+        if (m_self) {
+            std::unique_ptr<StateMachine> self = std::move(m_self);
+            return;  // frees this machine; nothing of it is touched after
+        }
+        if (!m_reloadPending || m_tornDown) return;
+        m_reloadPending = false;
+        // A further reload or a teardown asked for during this one comes round the loop.
+        ++m_callDepth;
+        LoadNow(m_reloadData);
+        --m_callDepth;
     }
 }
 
 void StateMachine::Init() {
+    CallScope scope(*this);
     if (m_initialized) ClearState();
     m_initialized = true;
 }
 
 void StateMachine::Start() {
+    CallScope scope(*this);
     if (!m_initialized) {
         engine::Debug::LogError("State Machine Not Intialized");
         return;
@@ -90,6 +185,7 @@ void StateMachine::Start() {
 }
 
 void StateMachine::ClearState() {
+    CallScope scope(*this);
     if (debugInfo()) engine::Debug::Log(name() + ": Clear State");
     nextState = nullptr;
     if (currentState) currentState->Exit();
@@ -109,13 +205,16 @@ void StateMachine::ClearState() {
 
 void StateMachine::UnloadData() {
     if (editingTime || !data) return;
+    CallScope scope(*this);
     // The machine is no variable table: the actions are handed none.
     for (auto& stateData : data->stateDatas) {
+        if (m_tornDown) return;
         if (stateData) stateData->Unload(nullptr);
     }
 }
 
 void StateMachine::Update(float delta) {
+    CallScope scope(*this);
     StateMachineProfile::Begin("StateMachine.UpdateFrame");
     UpdateFrame(delta);
     StateMachineProfile::End();
@@ -124,16 +223,18 @@ void StateMachine::Update(float delta) {
 
 void StateMachine::UpdateFrame(float delta) {
     const bool paused = m_paused;
+    if (m_tornDown) return;
     if (!currentState) {
         if (!nextState) return;
         currentState = nextState;
         if (!m_started) {
             m_started = play = true;
             onStateMachineStart.Raise(currentState);
+            if (m_tornDown) return;
         }
         nextState = nullptr;
         if (currentState) currentState->Enter(0);
-        if (!currentState) return;
+        if (!currentState || m_tornDown) return;
     }
     m_deltaTime = (paused ? 0.0f : delta) * playSpeed;
     // Time never runs on an undefined step: it would poison every later state time.
@@ -141,6 +242,8 @@ void StateMachine::UpdateFrame(float delta) {
     int counter = 0;
     for (;;) {
         const float leftover = currentState->Update();
+        // A torn-down machine is freed when this call returns: nothing more runs on it.
+        if (m_tornDown) return;
         if (counter >= ITERATOR_MAX_COUNT) {
             DeadLoop();
             return;
@@ -152,7 +255,9 @@ void StateMachine::UpdateFrame(float delta) {
                 return;
             }
             if (nextState) onTransit.Raise(currentState, nextState);
+            if (m_tornDown) return;
             if (currentState) currentState->Exit();
+            if (m_tornDown) return;
             if (!nextState) {
                 currentState = nullptr;
                 StopWith(nullptr, counter);
@@ -163,6 +268,7 @@ void StateMachine::UpdateFrame(float delta) {
             } else if (!onStateComplete.empty()) {
                 State* last = currentState;
                 onStateComplete.Raise(last, nextState);
+                if (m_tornDown) return;
                 onStateComplete.Clear();
                 currentState = nextState;
                 nextState = nullptr;
@@ -180,7 +286,9 @@ void StateMachine::UpdateFrame(float delta) {
             }
             ++counter;
             currentState->Enter(0);
+            if (m_tornDown) return;
         }
+        if (m_tornDown) return;
         if (leftover == 0.0f || !currentState) return;
         m_deltaTime = leftover;
     }
@@ -211,8 +319,9 @@ bool StateMachine::Transit(State* next) {
 }
 
 bool StateMachine::Transit(std::string_view stateName) {
+    CallScope scope(*this);
     if (stateName == STOP_STATE) Stop();
-    if (stateName.empty() || !data) return false;
+    if (stateName.empty() || !data || m_tornDown) return false;
     auto it = data->stateNameIndex.find(stateName);
     if (it == data->stateNameIndex.end()) return false;
     State* target = GetState(it->second);
@@ -222,8 +331,10 @@ bool StateMachine::Transit(std::string_view stateName) {
 }
 
 void StateMachine::ForceTransit(std::string_view stateName, float startTime) {
+    CallScope scope(*this);
     const bool stop = stateName == STOP_STATE;
     if (stop) Stop();
+    if (m_tornDown) return;
     State* target = nullptr;
     if (!stateName.empty() && data) {
         auto it = data->stateNameIndex.find(stateName);
@@ -241,38 +352,48 @@ void StateMachine::ForceTransit(State* next, float startTime) {
         engine::Debug::LogError("Force Transit to None State - " + name());
         return;
     }
+    CallScope scope(*this);
+    if (m_tornDown) return;
     nextState = next;
     if (!onTransit.empty()) onTransit.Raise(currentState, next);
+    if (m_tornDown) return;
     if (nextState && nextState != currentState) {
         if (!onStateComplete.empty()) onStateComplete.Raise(currentState, nextState);
+        if (m_tornDown) return;
         onStateComplete.Clear();
     }
     if (currentState) currentState->Exit();
+    if (m_tornDown) return;
     currentState = next;
     if (!m_started) {
         m_started = play = true;
         onStateMachineStart.Raise(next);
+        if (m_tornDown) return;
     }
     nextState = nullptr;
     if (currentState) currentState->Enter(std::isfinite(startTime) ? startTime : 0.0f);
 }
 
 void StateMachine::Stop() {
+    CallScope scope(*this);
     play = false;
     SendOnStateComplete(currentState, nullptr);
 }
 
 void StateMachine::Pause() {
+    CallScope scope(*this);
     m_paused = true;
     onPause.Raise(true);
 }
 
 void StateMachine::Resume() {
+    CallScope scope(*this);
     m_paused = false;
     onPause.Raise(false);
 }
 
 void StateMachine::SendOnStateComplete(State* last, State* next) {
+    CallScope scope(*this);
     onStateComplete.Raise(last, next);
     onStateComplete.Clear();
 }
@@ -294,6 +415,7 @@ State* StateMachine::GetDefaultState() const {
 }
 
 BaseAction* StateMachine::GetActionInternal(int stateIndex, int actionIndex) {
+    // The state holds a call scope while a new instance runs its Init.
     State* state = GetState(stateIndex);
     return state ? state->GetActionInternal(actionIndex) : nullptr;
 }
@@ -310,8 +432,10 @@ std::vector<BaseAction*> StateMachine::GetActions(std::string_view actionTag) {
 }
 
 void StateMachine::GetActions(std::string_view actionTag, std::vector<BaseAction*>& result) {
+    CallScope scope(*this);
     for (const auto* node = data ? data->FindTag(actionTag) : nullptr; node; node = node->next.get()) {
         result.push_back(GetActionInternal(node->stateIndex(), node->actionIndex()));
+        if (m_tornDown) return;
     }
 }
 
@@ -335,7 +459,9 @@ BaseAction* StateMachine::GetAction(const BaseActionData* actionData) {
 
 void StateMachine::RegisterComponent(IPlayerComponent* component) {
     if (!component || component->added()) return;
+    CallScope scope(*this);
     component->Init(player);
+    if (m_tornDown) return;
     std::lock_guard<std::mutex> lock(m_componentsLock);
     if (!m_playerComponents) m_playerComponents = std::make_unique<std::vector<IPlayerComponent*>>();
     m_playerComponents->push_back(component);

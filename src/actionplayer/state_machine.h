@@ -39,6 +39,23 @@ public:
         const StateMachineData::ActionIndex* m_node = nullptr;
         bool m_begun = false;
         BaseAction* m_current = nullptr;
+        std::weak_ptr<const void> m_alive;
+    };
+
+    /// Held by every call of the machine that may run hooks or handlers. A reload or a teardown
+    /// asked for while one is held waits until the outermost returns, so no state, action or
+    /// machine is freed under a caller that is still walking it.
+    class CallScope {
+    public:
+        explicit CallScope(StateMachine& machine) : m_machine(machine) { ++machine.m_callDepth; }
+        ~CallScope() {
+            if (--m_machine.m_callDepth == 0 && m_machine.m_deferred) m_machine.RunDeferred();
+        }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        StateMachine& m_machine;
     };
 
     static constexpr int ITERATOR_MAX_COUNT = 1000;
@@ -70,7 +87,11 @@ public:
     CallbackList<engine::Vector3, engine::Vector3> onMove;
     CallbackList<> onMovementReset;
 
+    /// Builds the states from `data`. Inside a call of this machine (from an action or a handler)
+    /// the reload waits until that call returns.
     void LoadData();
+    /// `data` = source, then LoadData; inside a call of this machine both wait until it returns.
+    void LoadData(StateMachineData* source);
     void Init();
     void Start();
     void ClearState();
@@ -127,17 +148,40 @@ public:
     /// Expires when the machine is destroyed (for relays that outlive it).
     std::weak_ptr<const void> aliveToken() const { return m_alive; }
 
+    /// A call of this machine is running (an update, a transit, a load, ...).
+    bool inCall() const { return m_callDepth > 0; }
+    /// The owner is gone: the running call runs no further hooks and the machine is freed when it
+    /// returns.
+    bool tornDown() const { return m_tornDown; }
+    /// Hands over the machine of an owner that is being destroyed: with `clear`, the running state
+    /// exits now (while the data is alive); the machine is freed at once, or when the call of it
+    /// that is running returns.
+    static void Dispose(std::unique_ptr<StateMachine> machine, bool clear = true);
+
 private:
+    void LoadNow(StateMachineData* source);
+    void ResolveTransitTargets();
+    void RunDeferred();
     void UpdateFrame(float delta);
     void StopWith(State* state, int& counter);
     void DeadLoop();
     void RequestTransit(State* target);
 
+    // Read on every pass: kept together.
     float m_deltaTime = 0;
     bool m_initialized = false;
     bool m_started = false;
     bool m_paused = false;
+    bool m_tornDown = false;
     float m_stateMachineTime = 0;
+    int m_callDepth = 0;
+    bool m_deferred = false;  // a reload or a teardown waits for the outermost call
+
+    bool m_reloadPending = false;
+    bool m_loading = false;
+    StateMachineData* m_reloadData = nullptr;
+    StateMachineData* m_loadingData = nullptr;
+    std::unique_ptr<StateMachine> m_self;  // a torn-down machine waiting for its running call
     std::unique_ptr<std::vector<IPlayerComponent*>> m_playerComponents;
     std::mutex m_componentsLock;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);

@@ -151,6 +151,12 @@ TEST(RecyclePools, LastPushedFirstPoppedAndUnregisteredDropped) {
     EXPECT_EQ(BaseAction::Pop<TraceAction>().get(), pa);
     EXPECT_NE(RecyclePoolBase::Find(typeid(TraceAction)), nullptr);
 
+    // An instance made outside the pools goes to its class's pool all the same.
+    auto outside = std::make_unique<TraceAction>();
+    TraceAction* po = outside.get();
+    BaseAction::Push(std::move(outside));
+    EXPECT_EQ(BaseAction::Pop<TraceAction>().get(), po);
+
     // A class never popped has no pool: its instance is simply destroyed.
     BaseAction::Push(std::make_unique<Unpooled>());
     EXPECT_EQ(RecyclePoolBase::Find(typeid(Unpooled)), nullptr);

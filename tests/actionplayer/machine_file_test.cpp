@@ -195,6 +195,84 @@ TEST(MachineFile, UnparsableAndMissingFiles) {
     EXPECT_EQ(log.errors.size(), 1u);
 }
 
+// Numbers no field can hold, and text that is no document at all: each is one located error,
+// never an exception out of the checker.
+struct HostileCase {
+    const char* label;
+    std::string text;
+    std::vector<std::string> report;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// A one-state machine whose state component carries `stateFields`.
+std::string OneState(const std::string& stateFields, const std::string& machineFields = "\"id\": 1") {
+    return R"({"format": 1, "nodes": [{"name": "SM", "components": [{"$type": "ActionPlayer.StateMachineData", )" +
+           machineFields +
+           R"(}], "children": [{"name": "A", "components": [{"$type": "ActionPlayer.StateData", )" +
+           stateFields + "}]}]}]}";
+}
+
+const std::string kState = "f:/nodes/0/children/0/components/0";
+
+std::string Repeat(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+class HostileNumbers : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileNumbers, AreLocatedErrors) {
+    const HostileCase& c = GetParam();
+    MachineFile result;
+    EXPECT_NO_THROW(result = ValidateMachineText(c.text));
+    std::vector<std::string> lines;
+    std::istringstream report(result.Report("f"));
+    for (std::string line; std::getline(report, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.report);
+    EXPECT_FALSE(result.ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileNumbers,
+    testing::Values(
+        HostileCase{"overflowing_integer_field",
+                    OneState(R"("id": 2, "frameCount": 1e999)"),
+                    {kState + "/frameCount: error: number 1e999 is out of range"}},
+        HostileCase{"overflowing_number_in_a_list",
+                    OneState(R"("id": 2, "keyframeCollectionIndex": [0, -1e999])"),
+                    {kState + "/keyframeCollectionIndex/1: error: number -1e999 is out of range"}},
+        HostileCase{"overflowing_float_source",
+                    OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 2e308})"),
+                    {kState + "/overrideDuration/value: error: number 2e308 is out of range"}},
+        HostileCase{
+            "integer_beyond_the_field",
+            OneState(R"("id": 2, "frameCount": 4294967296, "frameRate": 1e10)"),
+            {kState + "/frameCount: error: integer 4294967296 out of range [-2147483648, 2147483647]",
+             kState + "/frameRate: error: integer 10000000000 out of range [-2147483648, 2147483647]"}},
+        HostileCase{"float_beyond_single_precision",
+                    OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 1e39})"),
+                    {kState + "/overrideDuration/value: error: number 1e+39 is out of the float range"}},
+        HostileCase{
+            "ids_beyond_64_bits",
+            OneState(R"("id": 18446744073709551615)",
+                     R"("id": 1, "defaulState": {"$ref": 18446744073709551615})"),
+            {kState + "/id: error: expected an integer id of 64 bits, got 18446744073709551615",
+             "f:/nodes/0/components/0/defaulState: error: reference 18446744073709551615 is not an id (an "
+             "integer of 64 bits)"}},
+        HostileCase{"nesting_too_deep",
+                    std::string(300, '[') + std::string(300, ']'),
+                    {"f:" + Repeat("/0", 256) + ": error: values nested deeper than 256 levels"}},
+        HostileCase{
+            "syntax_error_names_its_place",
+            R"({"nodes": [{"name": "SM", "components": [}]})",
+            {"f:/nodes/0/components/0: error: not valid JSON at byte 42: parse error at line 1, column 42: "
+             "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(MachineFile, LoadFromDiskGivesTheFirstMachine) {
     const std::string path = testing::TempDir() + "ap_machine-" + std::to_string(::getpid()) + ".prefab.json";
     {

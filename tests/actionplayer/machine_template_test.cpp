@@ -91,4 +91,27 @@ TEST_F(MachineTemplate, ClonedUnitRunsItsOwnMachine) {
     engine::Object::DestroyImmediate(unit);
 }
 
+// The unit destroyed from one of its own actions: its machine's data goes with it, so nothing of
+// the walk may read the data after that hook.
+TEST_F(MachineTemplate, UnitDestroyedByItsOwnActionTakesItsDataAlong) {
+    engine::Node* walker = engine::Resources::Load<engine::Node>("Units/Walker");
+    ASSERT_NE(walker, nullptr);
+    engine::Node* unit = engine::Object::Instantiate(*walker);
+    auto* player = unit->GetComponent<Player>();
+    ASSERT_NE(player, nullptr);
+    auto* step = unit->Find("Walker_SM")->Find("Walk")->Find("step")->GetComponent<TraceActionData>();
+    ASSERT_NE(step, nullptr);
+    const engine::Ref<engine::Node> alive(unit);
+    std::vector<std::string> stops;
+    step->onHook = [&](const std::string& hook, TraceAction&) {
+        if (hook == "Exit") engine::Object::DestroyImmediate(unit);
+    };
+    player->OnUpdate(0, 0);
+    player->stateMachine()->onStateMachineStop.Add([&](State*) { stops.push_back("stop"); });
+    player->OnUpdate(1.0f / 32, 1.0f / 32);  // frame 1 exits "step", which destroys the unit
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init step", "Enter step", "Exit step"}));
+    EXPECT_TRUE(stops.empty());  // the torn-down machine raised nothing more
+}
+
 }  // namespace

@@ -253,3 +253,113 @@ TEST(PlayerOnNodes, RegisteredWithItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroying the player, or switching its node off and on, from inside its machine's own update.
+// The data lives apart from the player's node, as a loaded template's does.
+struct HookedMachine {
+    HookedMachine() {
+        MachineBuilder b;
+        StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+        b.AddState({"B", 32, 32, NextType::LoopForever});
+        b.Durational(a, "held", 0, 32);
+        b.Instant(a, "trigger", 1).onHook = [this](const std::string& hook, TraceAction& action) {
+            if (hook == "Enter" && onTrigger) onTrigger(action);
+        };
+        b.Instant(a, "after", 1);
+        data = b.Build();
+        node = engine::Node::Create("Unit");
+        player = node->AddComponent<Player>();
+        player->data = data.get();
+        player->OnEnable();
+    }
+    ~HookedMachine() {
+        if (node) engine::Object::DestroyImmediate(node);
+        Trace().clear();
+    }
+    std::unique_ptr<StateMachineData> data;
+    engine::Node* node = nullptr;
+    Player* player = nullptr;
+    std::function<void(TraceAction&)> onTrigger;
+};
+
+TEST(PlayerReentry, DestroyedFromAnActionStopsTheWalkAndFreesTheMachineAfterwards) {
+    struct Case {
+        const char* label;
+        bool wholeNode;
+    };
+    const Case cases[] = {{"player component", false}, {"player node", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        HookedMachine m;
+        m.player->OnUpdate(0, 0);  // starts in A on frame 0
+        std::weak_ptr<const void> machineAlive = m.player->stateMachine()->aliveToken();
+        bool machineInCall = false;
+        m.onTrigger = [&](TraceAction& action) {
+            StateMachine* machine = action.stateMachine();
+            engine::Object::DestroyImmediate(c.wholeNode ? static_cast<engine::Object*>(m.node)
+                                                         : static_cast<engine::Object*>(m.player));
+            if (c.wholeNode) m.node = nullptr;
+            machineInCall = !machineAlive.expired() && machine->tornDown();
+        };
+        Trace().clear();
+        m.player->OnUpdate(kStep, kStep);
+        // The destroy hook left the state (its actions exited); the rest of the frame did not run.
+        EXPECT_EQ(Trace(),
+                  (std::vector<std::string>{"Update held", "Init trigger", "Enter trigger", "Exit held"}));
+        EXPECT_TRUE(machineInCall);
+        EXPECT_TRUE(machineAlive.expired());
+        EXPECT_TRUE(log.errors.empty());
+        m.player = nullptr;
+    }
+}
+
+TEST(PlayerReentry, SwitchedOffAndOnFromAHookReloadsOnceTheUpdateReturns) {
+    struct Case {
+        const char* label;
+        bool fromHandler;  // a machine callback instead of an action hook
+    };
+    const Case cases[] = {{"action hook", false}, {"transit handler", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        HookedMachine m;
+        m.player->OnUpdate(0, 0);
+        StateMachine* machine = m.player->stateMachine();
+        const std::weak_ptr<const void> oldA = machine->states[0]->aliveToken();
+        int toggles = 0;
+        auto toggle = [&m, &toggles] {
+            if (toggles++ > 0) return;
+            m.node->SetActive(false);
+            m.node->SetActive(true);
+        };
+        if (c.fromHandler) {
+            machine->onTransit.Add([&](State*, State*) { toggle(); });
+            machine->Transit("B");
+        } else {
+            m.onTrigger = [&](TraceAction&) { toggle(); };
+        }
+        Trace().clear();
+        m.player->OnUpdate(kStep, kStep);
+        // The frame (and the transit) completed on the old states; the reload then cleared them:
+        // "held" exits once, by the transit or by the reload.
+        EXPECT_EQ(Trace(), (std::vector<std::string>{"Update held", "Init trigger", "Enter trigger",
+                                                     "Init after", "Enter after", "Exit held"}));
+        EXPECT_EQ(toggles, 1);
+        EXPECT_EQ(m.player->stateMachine(), machine);
+        EXPECT_EQ(machine->currentState, nullptr);
+        EXPECT_TRUE(oldA.expired());
+
+        Trace().clear();
+        m.player->OnUpdate(0, 0);  // the next driven frame starts the fresh states
+        ASSERT_NE(machine->currentState, nullptr);
+        EXPECT_EQ(machine->currentState->stateName(), "A");
+        EXPECT_EQ(Trace(),
+                  (std::vector<std::string>{"Init held", "Enter held", "Update held", "Update held"}));
+        EXPECT_TRUE(log.errors.empty());
+    }
+}
+
+}  // namespace

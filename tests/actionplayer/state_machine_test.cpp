@@ -379,3 +379,159 @@ TEST(StateMachineLookups, OutOfRangeAndForeignData) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace aptest;
+
+// A reload asked for from inside the machine's own walk: state A runs "held" on every frame,
+// "trigger" reloads the machine from one of its hooks and "after" stands on the trigger's frame
+// behind it. The reload waits until the call that walked the hook returns: the rest of that
+// frame still runs on the old states, then the old state exits and fresh states are built.
+struct ReloadCase {
+    const char* label;
+    const char* hook;  // the trigger's hook that reloads
+    int triggerEnd;    // trigger occupies [1, triggerEnd)
+    bool triggerUpdates;
+    int afterFrame;
+    int updates;  // frames stepped after the start
+    std::vector<std::string> trace;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ReloadFromAction : public testing::TestWithParam<ReloadCase> {};
+
+TEST_P(ReloadFromAction, WaitsForTheWalkAndThenRebuilds) {
+    const ReloadCase& c = GetParam();
+    LogCapture log;
+    Trace().clear();
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+    b.Durational(a, "held", 0, 32);
+    StateMachine* machine = nullptr;
+    int reloads = 0;
+    auto& trigger = b.Durational(a, "trigger", 1, c.triggerEnd, c.triggerUpdates);
+    trigger.onHook = [&](const std::string& hook, TraceAction&) {
+        if (hook == c.hook && reloads++ == 0) machine->LoadData();
+    };
+    b.Instant(a, "after", c.afterFrame);
+    Running run(b.Build());
+    machine = &run.machine;
+    const std::weak_ptr<const void> oldA = run.machine.states[0]->aliveToken();
+    Trace().clear();
+    for (int i = 0; i < c.updates; ++i) run.machine.Update(kFrame);
+
+    EXPECT_EQ(Trace(), c.trace);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(run.machine.currentState, nullptr);
+    EXPECT_FALSE(run.machine.initialized());
+    ASSERT_EQ(run.machine.states.size(), 1u);
+    EXPECT_TRUE(oldA.expired());
+
+    // The rebuilt machine starts like a freshly loaded one.
+    Trace().clear();
+    run.machine.Init();
+    run.machine.Start();
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init held", "Enter held", "Update held"}));
+    EXPECT_TRUE(log.errors.empty());
+    Trace().clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, ReloadFromAction,
+    testing::Values(ReloadCase{"enter",
+                               "Enter",
+                               3,
+                               false,
+                               1,
+                               1,
+                               {"Update held", "Init trigger", "Enter trigger", "Init after", "Enter after",
+                                "Exit held", "Exit trigger"}},
+                    ReloadCase{"update",
+                               "Update",
+                               3,
+                               true,
+                               1,
+                               1,
+                               {"Update held", "Init trigger", "Enter trigger", "Update trigger",
+                                "Init after", "Enter after", "Exit held", "Exit trigger"}},
+                    ReloadCase{"exit",
+                               "Exit",
+                               2,
+                               false,
+                               2,
+                               2,
+                               {"Update held", "Init trigger", "Enter trigger", "Update held", "Exit trigger",
+                                "Init after", "Enter after", "Exit held"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(StateMachineReentry, ReloadFromAHandlerWaitsForTheTransit) {
+    LogCapture log;
+    Running run(ThreeStates());
+    std::vector<std::string> seen;
+    run.machine.onTransit.Add([&](State* from, State* to) {
+        seen.push_back(Callbacks::Name(from) + ">" + Callbacks::Name(to));
+        if (seen.size() == 1) run.machine.LoadData();
+    });
+    std::vector<std::string> entered;
+    run.machine.onStateMachineStop.Add([&](State* s) { entered.push_back("stop " + Callbacks::Name(s)); });
+    run.machine.Transit("B");
+    run.machine.Update(kFrame);
+    // The transit completed on the old states (B was current when the update returned); the
+    // reload then cleared them.
+    EXPECT_EQ(seen, (std::vector<std::string>{"A>B"}));
+    EXPECT_EQ(run.machine.currentState, nullptr);
+    EXPECT_TRUE(entered.empty());
+    run.machine.Init();
+    run.machine.Start();
+    EXPECT_EQ(run.machine.currentState->stateName(), "A");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A>B", "none>A"}));
+    EXPECT_TRUE(log.errors.empty());
+}
+
+TEST(StateMachineReentry, ReloadAskedForAgainByItsOwnHooksRunsOnce) {
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+    StateMachine* machine = nullptr;
+    int exits = 0;
+    b.Durational(a, "held", 0, 32).onHook = [&](const std::string& hook, TraceAction&) {
+        if (hook == "Exit") {
+            ++exits;
+            machine->LoadData();  // the exit of the reload's own clear
+        }
+        if (hook == "Update" && machine) machine->LoadData();
+    };
+    Running run(b.Build());
+    machine = &run.machine;
+    run.machine.Update(kFrame);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(run.machine.currentState, nullptr);
+    Trace().clear();
+}
+
+// Tag lookups create instances, so they run Init: one that reloads ends the enumeration instead
+// of leaving it on freed states.
+TEST(StateMachineReentry, TagEnumerationStopsWhenAnInitReloads) {
+    MachineBuilder b;
+    StateData& a = b.AddState({"A", 32, 32, NextType::LoopForever});
+    StateMachine* machine = nullptr;
+    auto& first = b.Instant(a, "first", 20);
+    first.actionData.actionTag = "t";
+    first.onHook = [&](const std::string& hook, TraceAction&) {
+        if (hook == "Init") machine->LoadData();
+    };
+    b.Instant(a, "second", 20).actionData.actionTag = "t";
+    Running run(b.Build());
+    machine = &run.machine;
+    auto inState = run.machine.currentState->EnumActions("t");
+    int steps = 0;
+    while (inState.MoveNext()) ++steps;
+    EXPECT_EQ(steps, 1);  // "second" (registered last) came first; "first" then reloaded
+    EXPECT_EQ(run.machine.currentState, nullptr);
+    Trace().clear();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/support/machine_fixture.h"
@@ -312,6 +313,96 @@ TEST(StateFaults, DegenerateTimesStayFinite) {
             EXPECT_TRUE(std::isfinite(run.state().stateTime()));
             EXPECT_TRUE(std::isfinite(run.state().stateUnscaledTime()));
             EXPECT_TRUE(std::isfinite(run.machine.deltaTime()));
+        }
+        EXPECT_TRUE(log.errors.empty());
+        Trace().clear();
+    }
+}
+
+// Degenerate speeds must still let time pass: an infinite speed (a range tweaked to last 0 s)
+// plays its segment in no machine time, so the state ends and the next one runs on the leftover;
+// a speed that is not a number, or minus infinity, stands still.
+struct SpeedCase {
+    const char* label;
+    NextType next;
+    std::function<void(StateData&)> addActions;  // before validation
+    std::function<void(StateData&)> setTweaks;   // after validation
+    float delta;
+    int steps;
+    const char* wantState;
+    float wantUnscaled;   // of the state current at the end
+    float wantStateTime;  // NaN: not checked
+};
+
+std::unique_ptr<TweakDurationActionData> TweakDuration(int start, int end, float seconds) {
+    auto tweak = std::make_unique<TweakDurationActionData>();
+    tweak->actionData.start = start;
+    tweak->actionData.end = end;
+    tweak->tweakDuration = MakeFloatConst(seconds);
+    return tweak;
+}
+
+std::unique_ptr<TweakSpeedActionData> OpenTweakSpeed(int start, float speed) {
+    auto tweak = std::make_unique<TweakSpeedActionData>();
+    tweak->actionData.start = start;
+    tweak->endless = true;
+    tweak->speed = MakeFloatConst(speed);
+    return tweak;
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(StateFaults, DegenerateSpeedsStillLetTimePass) {
+    const SpeedCase cases[] = {
+        // Frames 10..19 take no time: 20 of the 30 frames are played, in 2/3 s.
+        {"range tweaked to 0 s", NextType::ToState,
+         [](StateData& s) { s.AddAction(TweakDuration(10, 20, 0.0f)); }, nullptr, 1.0f / 30, 25, "B",
+         25.0f / 30 - 20.0f / 30, NAN},
+        // Everything from frame 5 on takes no time: A is over once frame 5 is reached.
+        {"open tweak of infinite speed", NextType::ToState,
+         [](StateData& s) { s.AddAction(OpenTweakSpeed(5, kInf)); }, nullptr, 0.25f, 1, "B",
+         0.25f - 5.0f / 30, NAN},
+        {"constant infinite speed", NextType::ToState, nullptr,
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(kInf)}};
+         },
+         0.1f, 1, "B", 0.1f, NAN},
+        {"speed NaN stands still", NextType::ToState, nullptr,
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(NAN)}};
+         },
+         0.5f, 3, "A", 1.5f, 0.0f},
+        {"minus infinity stands still", NextType::ToState, nullptr,
+         [](StateData& s) {
+             s.speedTweaks = {{0, MakeFloatConst(-kInf)}};
+         },
+         0.5f, 3, "A", 1.5f, 0.0f},
+        // An endless state has no end to skip to: its open infinite segment stands still.
+        {"endless state, open infinite tail", NextType::Endless,
+         [](StateData& s) { s.AddAction(OpenTweakSpeed(5, kInf)); }, nullptr, 0.25f, 4, "A", 1.0f, 5.0f / 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        MachineBuilder b;
+        StateData& a = b.AddState({"A", 30, 30, c.next, "B"});
+        b.AddState({"B", 30, 30, NextType::LoopForever});
+        b.Instant(a, "frame15", 15);  // walked even when its frame is jumped over
+        if (c.addActions) c.addActions(a);
+        auto data = b.Build();
+        if (c.setTweaks) c.setTweaks(*data->stateDatas[0]);
+        Running run(std::move(data));
+        Trace().clear();
+        for (int i = 0; i < c.steps; ++i) run.machine.Update(c.delta);
+        ASSERT_NE(run.machine.currentState, nullptr);
+        EXPECT_EQ(run.state().stateName(), c.wantState);
+        EXPECT_NEAR(run.state().stateUnscaledTime(), c.wantUnscaled, 1e-5f);
+        if (!std::isnan(c.wantStateTime)) {
+            EXPECT_FLOAT_EQ(run.state().stateTime(), c.wantStateTime);
+        }
+        EXPECT_TRUE(std::isfinite(run.state().stateTime()));
+        if (std::string(c.wantState) == "B") {
+            EXPECT_EQ(Trace(), (std::vector<std::string>{"Init frame15", "Enter frame15"}));
         }
         EXPECT_TRUE(log.errors.empty());
         Trace().clear();

@@ -2,6 +2,7 @@
 // with its JSON path; exits 1 when a file has errors, 2 on bad usage.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "actionplayer/machine_file.h"
@@ -15,7 +16,15 @@ int main(int argc, char** argv) {
     engine::Debug::SetStderrSink(false);
     int status = 0;
     for (int i = 1; i < argc; ++i) {
-        const ActionPlayer::MachineFile file = ActionPlayer::ValidateMachineFile(argv[i]);
+        ActionPlayer::MachineFile file;
+        try {
+            file = ActionPlayer::ValidateMachineFile(argv[i]);
+        } catch (const std::exception& e) {
+            // The checker locates every fault itself; this only keeps one file from ending the run.
+            file = {};
+            file.faults.push_back(
+                {ActionPlayer::Fault::Severity::Error, "", std::string("cannot check: ") + e.what()});
+        }
         std::fputs(file.Report(argv[i]).c_str(), stdout);
         std::size_t states = 0;
         for (const auto& machine : file.machines) states += machine->stateDatas.size();
