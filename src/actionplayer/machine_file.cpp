@@ -7,12 +7,12 @@
 
 #include "actionplayer/action_folder.h"
 #include "actionplayer/base_action_data.h"
-#include "actionplayer/detail/located_json.h"
 #include "actionplayer/keyframe_tables.h"
 #include "actionplayer/registration.h"
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/tweak_actions.h"
+#include "engine/json_parse.h"
 #include "engine/log.h"
 #include "engine/serializer.h"
 #include "engine/type_registry.h"
@@ -570,10 +570,11 @@ MachineFile ReadMachineData(const nlohmann::json& document) {
 
 MachineFile ValidateMachineText(std::string_view text) {
     json document;
-    detail::JsonFailure failure;
-    if (!detail::ParseLocatedJson(text, document, failure)) {
+    try {
+        document = engine::ParseJson(text, "");
+    } catch (const engine::DataError& e) {
         MachineFile out;
-        out.faults.push_back({Severity::Error, failure.path, failure.message});
+        out.faults.push_back({Severity::Error, e.path(), e.message()});
         return out;
     }
     return ReadMachineData(document);

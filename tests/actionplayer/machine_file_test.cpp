@@ -241,21 +241,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HostileCase{"overflowing_integer_field",
                     OneState(R"("id": 2, "frameCount": 1e999)"),
-                    {kState + "/frameCount: error: number 1e999 is out of range"}},
+                    {kState + "/frameCount: error: number 1e999 is out of range (a number is at most about 1.8e308)"}},
         HostileCase{"overflowing_number_in_a_list",
                     OneState(R"("id": 2, "keyframeCollectionIndex": [0, -1e999])"),
-                    {kState + "/keyframeCollectionIndex/1: error: number -1e999 is out of range"}},
+                    {kState + "/keyframeCollectionIndex/1: error: number -1e999 is out of range (a number is at most about 1.8e308)"}},
         HostileCase{"overflowing_float_source",
                     OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 2e308})"),
-                    {kState + "/overrideDuration/value: error: number 2e308 is out of range"}},
+                    {kState + "/overrideDuration/value: error: number 2e308 is out of range (a number is at most about 1.8e308)"}},
         HostileCase{
             "integer_beyond_the_field",
             OneState(R"("id": 2, "frameCount": 4294967296, "frameRate": 1e10)"),
-            {kState + "/frameCount: error: integer 4294967296 out of range [-2147483648, 2147483647]",
-             kState + "/frameRate: error: integer 10000000000 out of range [-2147483648, 2147483647]"}},
+            {kState + "/frameCount: error: integer 4294967296 is out of range (expected -2147483648..2147483647)",
+             kState + "/frameRate: error: integer 10000000000.0 is out of range (expected -2147483648..2147483647)"}},
         HostileCase{"float_beyond_single_precision",
                     OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 1e39})"),
-                    {kState + "/overrideDuration/value: error: number 1e+39 is out of the float range"}},
+                    {kState + "/overrideDuration/value: error: number 1e+39 is out of the float range (expected at most about 3.4e38)"}},
         HostileCase{
             "ids_beyond_64_bits",
             OneState(R"("id": 18446744073709551615)",
@@ -265,12 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
              "integer of 64 bits)"}},
         HostileCase{"nesting_too_deep",
                     std::string(300, '[') + std::string(300, ']'),
-                    {"f:" + Repeat("/0", 256) + ": error: values nested deeper than 256 levels"}},
+                    {"f:" + Repeat("/0", 256) + ": error: lists and objects nest deeper than 256 levels"}},
         HostileCase{
             "syntax_error_names_its_place",
             R"({"nodes": [{"name": "SM", "components": [}]})",
-            {"f:/nodes/0/components/0: error: not valid JSON at byte 42: parse error at line 1, column 42: "
-             "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"}}),
+            {"f:/nodes/0/components/0: error: not valid JSON at byte 42 (parse error at line 1, column 42: "
+             "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MachineFile, LoadFromDiskGivesTheFirstMachine) {
