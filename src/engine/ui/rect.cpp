@@ -138,6 +138,9 @@ Vector2 Rect::AnchorReference() const {
 }
 
 void Rect::Sync() const {
+    // Ancestors first, so that the transforms above are current for anyone who reads or writes
+    // world poses through them.
+    if (const Rect* parent = parentRect()) parent->Sync();
     engine::Transform& t = node().transform();
     if (const Canvas* canvas = drivingCanvas()) {
         const float s = canvas->scaleFactor();
