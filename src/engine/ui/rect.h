@@ -79,6 +79,8 @@ public:
     static void CheckAuthored(engine::Vector2 anchorMin, engine::Vector2 anchorMax, engine::Vector2 pivot,
                               engine::Vector2 pos, engine::Vector2 size);
 
+    /// Takes its pose into the transform, so that later direct writes are taken over.
+    void Awake() override { Sync(); }
     void VisitFields(engine::FieldVisitor& v) override;
     void OnValidate() override;
 
