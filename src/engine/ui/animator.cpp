@@ -11,16 +11,19 @@
 
 namespace ui {
 
-void ClipPlayback::Start(const AnimationClip* clip, engine::Node& node, float time) {
+void ClipPlayback::Start(const AnimationClip* clip, engine::Component& owner, float time) {
     clip_ = const_cast<AnimationClip*>(clip);
     time_ = time;
     playing_ = clip != nullptr;
-    if (playing_) Advance(node, 0.0f);
+    if (playing_) Advance(owner, 0.0f);
 }
 
-bool ClipPlayback::Advance(engine::Node& node, float delta) {
+void ClipPlayback::Advance(engine::Component& owner, float delta) {
     const AnimationClip* clip = clip_.get();
-    if (!playing_ || clip == nullptr) return playing_ = false;
+    if (!playing_ || clip == nullptr) {
+        playing_ = false;
+        return;
+    }
     time_ += std::isfinite(delta) ? delta : 0.0f;
     if (clip->loop) {
         time_ = std::fmod(time_, clip->length);
@@ -32,13 +35,12 @@ bool ClipPlayback::Advance(engine::Node& node, float delta) {
         time_ = 0.0f;
         playing_ = false;
     }
-    const engine::Ref<engine::Node> guard(&node);
-    clip->Sample(node, time_);
-    return playing_ && guard;
+    // The last statement: sampling may deactivate or destroy the owner, and this with it.
+    clip->Sample(owner.node(), time_);
 }
 
 void ClipPlayer::Play() {
-    playback_.Start(clip.get(), node(),
+    playback_.Start(clip.get(), *this,
                     playback_.clip() == clip.get() && playback_.playing() ? playback_.time() : 0.0f);
 }
 
@@ -48,11 +50,11 @@ void ClipPlayer::Stop() {
 
 void ClipPlayer::Rewind() {
     playback_.set_time(0.0f);
-    if (playback_.playing()) playback_.Start(clip.get(), node(), 0.0f);
+    if (playback_.playing()) playback_.Start(clip.get(), *this, 0.0f);
 }
 
 void ClipPlayer::OnEnable() {
-    if (playAutomatically) playback_.Start(clip.get(), node());
+    if (playAutomatically) playback_.Start(clip.get(), *this);
 }
 
 void ClipPlayer::OnDisable() {
@@ -60,7 +62,7 @@ void ClipPlayer::OnDisable() {
 }
 
 void ClipPlayer::Update() {
-    playback_.Advance(node(), engine::Time::deltaTime() * speed);
+    playback_.Advance(*this, engine::Time::deltaTime() * speed);
 }
 
 void ClipPlayer::VisitFields(engine::FieldVisitor& v) {
@@ -98,7 +100,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     const float start = clip != nullptr && std::isfinite(normalizedTime)
                             ? engine::Mathf::Clamp01(normalizedTime) * clip->length
                             : 0.0f;
-    playback_.Start(clip, node(), start);
+    playback_.Start(clip, *this, start);
 }
 
 void Animator::OnEnable() {
@@ -111,7 +113,7 @@ void Animator::OnDisable() {
 
 void Animator::Update() {
     const AnimatorState* s = Find(current_);
-    playback_.Advance(node(), engine::Time::deltaTime() * speed * (s != nullptr ? s->speed : 1.0f));
+    playback_.Advance(*this, engine::Time::deltaTime() * speed * (s != nullptr ? s->speed : 1.0f));
 }
 
 void Animator::VisitFields(engine::FieldVisitor& v) {

@@ -17,10 +17,12 @@ namespace ui {
 /// Playback of one clip at a time, shared by both players.
 class ClipPlayback {
 public:
-    void Start(const AnimationClip* clip, engine::Node& node, float time = 0.0f);
+    /// `owner` is the player component this playback belongs to: a clip may disable or destroy it
+    /// while it samples, and nothing of the playback is touched after that.
+    void Start(const AnimationClip* clip, engine::Component& owner, float time = 0.0f);
     void Stop() { playing_ = false; }
-    /// Advances by `delta` seconds and samples; false once it has stopped.
-    bool Advance(engine::Node& node, float delta);
+    /// Advances by `delta` seconds and samples.
+    void Advance(engine::Component& owner, float delta);
     bool playing() const { return playing_ && clip_; }
     float time() const { return time_; }
     void set_time(float time) { time_ = time; }

@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect.h"
 #include "engine/ui/rect_clip.h"
@@ -21,21 +22,50 @@ engine::Rect Intersect(const engine::Rect& a, const engine::Rect& b) {
     return engine::Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
-void Walk(const engine::Node& node, const Canvas& owner, bool clipped, engine::Rect clip,
-          std::vector<CanvasGraphic>& out) {
+struct WalkState {
+    bool placed = false;  // the parent node has a rectangle
+    Rect::Placement placement;
+    float pixelsPerUnit = 1.0f;
+    float alpha = 1.0f;
+    bool blocksHits = true;
+    bool clipped = false;
+    engine::Rect clip;
+};
+
+void Walk(const engine::Node& node, const Canvas& owner, WalkState state, std::vector<CanvasGraphic>& out) {
     if (!node.activeSelf() || node.destroyRequested()) return;
-    if (const Canvas* nested = node.GetComponent<Canvas>(); nested != nullptr && nested != &owner)
+    const bool root = &node == &owner.node();
+    if (const Canvas* nested = node.GetComponent<Canvas>(); nested != nullptr && !root)
         if (!nested->enabled() || nested->overrideSorting) return;
-    for (const RectClip* c : node.GetComponents<RectClip>()) {
-        const Rect* r = node.GetComponent<Rect>();
-        if (!c->enabled() || r == nullptr) continue;
-        clip = clipped ? Intersect(clip, WorldBounds(*r)) : WorldBounds(*r);
-        clipped = true;
+    const Rect* rect = node.GetComponent<Rect>();
+    if (rect != nullptr) {
+        state.placement = root ? rect->Place() : rect->PlaceUnder(state.placed ? &state.placement : nullptr);
+        state.placed = true;
+    } else {
+        state.placed = false;
     }
-    for (Graphic* g : node.GetComponents<Graphic>())
-        if (g->isActiveAndEnabled() && !g->destroyRequested() && g->rect() != nullptr)
-            out.push_back({g, clipped, clip});
-    for (const auto& child : node.children()) Walk(*child, owner, clipped, clip, out);
+    for (const CanvasGroup* g : node.GetComponents<CanvasGroup>()) {
+        if (!g->enabled()) continue;
+        state.alpha = g->ignoreParentGroups ? g->alpha() : state.alpha * g->alpha();
+        state.blocksHits = g->ignoreParentGroups ? g->blocksRaycasts : state.blocksHits && g->blocksRaycasts;
+    }
+    if (rect != nullptr)
+        for (const RectClip* c : node.GetComponents<RectClip>()) {
+            if (!c->enabled()) continue;
+            const engine::Rect bounds = WorldBounds(state.placement.area, state.placement.world);
+            state.clip = state.clipped ? Intersect(state.clip, bounds) : bounds;
+            state.clipped = true;
+        }
+    if (rect != nullptr)
+        for (Graphic* g : node.GetComponents<Graphic>())
+            if (g->isActiveAndEnabled() && !g->destroyRequested())
+                out.push_back({g,
+                               {state.placement.area, state.placement.world, state.pixelsPerUnit},
+                               state.alpha,
+                               state.blocksHits,
+                               state.clipped,
+                               state.clip});
+    for (const auto& child : node.children()) Walk(*child, owner, state, out);
 }
 
 }  // namespace
@@ -55,12 +85,22 @@ std::vector<Canvas*> CanvasesInDrawOrder() {
 
 std::vector<CanvasGraphic> GraphicsInDrawOrder(Canvas& canvas) {
     std::vector<CanvasGraphic> out;
-    Walk(canvas.node(), canvas, false, {}, out);
+    WalkState state;
+    state.pixelsPerUnit = canvas.scaleFactor();
+    // Groups above the canvas count too.
+    if (const engine::Node* parent = canvas.node().parent()) {
+        state.alpha = GroupAlpha(*parent);
+        state.blocksHits = GroupsBlockHits(*parent);
+    }
+    Walk(canvas.node(), canvas, state, out);
     return out;
 }
 
-engine::Rect WorldBounds(const Rect& rect) {
-    const auto corners = rect.GetWorldCorners();
+engine::Rect WorldBounds(const engine::Rect& area, const engine::Matrix4x4& world) {
+    const engine::Vector3 corners[4] = {world.MultiplyPoint3x4({area.xMin(), area.yMin(), 0.0f}),
+                                        world.MultiplyPoint3x4({area.xMin(), area.yMax(), 0.0f}),
+                                        world.MultiplyPoint3x4({area.xMax(), area.yMax(), 0.0f}),
+                                        world.MultiplyPoint3x4({area.xMax(), area.yMin(), 0.0f})};
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const auto& c : corners) {
         x0 = std::min(x0, c.x);
@@ -71,8 +111,8 @@ engine::Rect WorldBounds(const Rect& rect) {
     return engine::Rect::MinMaxRect(x0, y0, x1, y1);
 }
 
-bool ScreenToLocal(const Rect& rect, engine::Vector2 screen, engine::Vector2& local) {
-    const engine::Matrix4x4 toLocal = rect.worldToLocalMatrix();
+bool ScreenToLocal(const engine::Matrix4x4& world, engine::Vector2 screen, engine::Vector2& local) {
+    const engine::Matrix4x4 toLocal = world.inverse();
     const engine::Vector3 origin = toLocal.MultiplyPoint3x4({screen.x, screen.y, 0.0f});
     const engine::Vector3 along = toLocal.MultiplyVector({0.0f, 0.0f, 1.0f});
     if (std::fabs(along.z) < 1e-6f) return false;

@@ -21,19 +21,32 @@ Canvas* Graphic::canvas() const {
     return Canvas::NearestAbove(node());
 }
 
+MeshContext Graphic::CurrentContext() const {
+    MeshContext context;
+    if (const Rect* r = rect()) {
+        const Rect::Placement p = r->Place();
+        context.area = p.area;
+        context.world = p.world;
+    }
+    if (const Canvas* c = canvas()) context.pixelsPerUnit = c->scaleFactor();
+    return context;
+}
+
 std::vector<MeshPart> Graphic::BuildMesh() const {
+    if (rect() == nullptr) return {};
+    return BuildMesh(CurrentContext());
+}
+
+std::vector<MeshPart> Graphic::BuildMesh(const MeshContext& context) const {
     std::vector<MeshPart> parts;
-    Populate(parts);
+    Populate(context, parts);
     for (MeshModifier* modifier : GetComponents<MeshModifier>())
         if (modifier->enabled())
             for (MeshPart& part : parts) modifier->ModifyMesh(part.vertices);
     return parts;
 }
 
-bool Graphic::HitsLocalPoint(engine::Vector2 local) const {
-    const Rect* r = rect();
-    if (r == nullptr) return false;
-    const engine::Rect area = r->rect();
+bool Graphic::HitsLocalPoint(engine::Vector2 local, const engine::Rect& area) const {
     return local.x >= area.xMin() && local.x <= area.xMax() && local.y >= area.yMin() &&
            local.y <= area.yMax();
 }

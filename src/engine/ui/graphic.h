@@ -9,6 +9,8 @@
 #include "engine/color.h"
 #include "engine/component.h"
 #include "engine/field_visitor.h"
+#include "engine/matrix4x4.h"
+#include "engine/rect.h"
 #include "engine/ui/draw_list.h"
 #include "engine/vector2.h"
 
@@ -19,6 +21,14 @@ class Canvas;
 
 FRAY_ENUM(MaterialKind, {MaterialKind::Default, "Default"}, {MaterialKind::Text, "Text"},
           {MaterialKind::Custom, "Custom"});
+
+/// What a graphic builds its mesh in: its rectangle's local area and world matrix, and the screen
+/// pixels per canvas unit of its canvas.
+struct MeshContext {
+    engine::Rect area;
+    engine::Matrix4x4 world = engine::Matrix4x4::identity();
+    float pixelsPerUnit = 1.0f;
+};
 
 /// One part of a graphic's mesh: quads of one texture, in local space.
 struct MeshPart {
@@ -40,16 +50,19 @@ public:
     /// The nearest canvas above.
     Canvas* canvas() const;
 
-    /// The mesh in local space, modifiers applied.
+    /// The mesh in local space, modifiers applied (empty without a rectangle).
     std::vector<MeshPart> BuildMesh() const;
-    /// Whether a point in local space hits the graphic; by default anywhere in its rectangle.
-    virtual bool HitsLocalPoint(engine::Vector2 local) const;
+    std::vector<MeshPart> BuildMesh(const MeshContext& context) const;
+    /// The context of its rectangle and canvas now.
+    MeshContext CurrentContext() const;
+    /// Whether a point of the local `area` hits the graphic; by default anywhere in it, edges included.
+    virtual bool HitsLocalPoint(engine::Vector2 local, const engine::Rect& area) const;
 
     void OnEnable() override;
     void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
-    virtual void Populate(std::vector<MeshPart>& out) const = 0;
+    virtual void Populate(const MeshContext& context, std::vector<MeshPart>& out) const = 0;
 
 private:
     engine::Color color_ = engine::Color::white();

@@ -157,9 +157,7 @@ void Image::SetNativeSize() {
     if (sprite_ && r != nullptr) r->set_sizeDelta(sprite_->size());
 }
 
-void Image::Populate(std::vector<MeshPart>& out) const {
-    const Rect* r = rect();
-    if (r == nullptr) return;
+void Image::Populate(const MeshContext& context, std::vector<MeshPart>& out) const {
     MeshPart part;
     const Sprite* sprite = sprite_.get();
     engine::Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
@@ -167,7 +165,7 @@ void Image::Populate(std::vector<MeshPart>& out) const {
         part.texture = {TextureKind::Texture, engine::Ref<Texture>(sprite->texture())};
         uv = sprite->uv();
     }
-    const QuadWriter writer{r->rect(), uv, color(), part.vertices};
+    const QuadWriter writer{context.area, uv, color(), part.vertices};
     const int origin = std::clamp(fillOrigin_, 0, FillOriginCount(fillMethod) - 1);
     const engine::Vector4 border = sprite != nullptr ? sprite->border() : engine::Vector4{};
     const bool hasBorder = border.x > 0.0f || border.y > 0.0f || border.z > 0.0f || border.w > 0.0f;

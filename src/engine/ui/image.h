@@ -43,7 +43,7 @@ public:
     void OnValidate() override;
 
 protected:
-    void Populate(std::vector<MeshPart>& out) const override;
+    void Populate(const MeshContext& context, std::vector<MeshPart>& out) const override;
 
 private:
     engine::Ref<Sprite> sprite_;

@@ -162,9 +162,11 @@ Graphic* InputRouter::HitTest(engine::Vector2 position) const {
             if (g->clipped && !(position.x >= g->clip.xMin() && position.x <= g->clip.xMax() &&
                                 position.y >= g->clip.yMin() && position.y <= g->clip.yMax()))
                 continue;
+            if (!g->blocksHits) continue;
             engine::Vector2 local;
-            if (!ScreenToLocal(*graphic.rect(), position, local) || !graphic.HitsLocalPoint(local)) continue;
-            if (!GroupsBlockHits(graphic.node())) continue;
+            if (!ScreenToLocal(g->context.world, position, local) ||
+                !graphic.HitsLocalPoint(local, g->context.area))
+                continue;
             return &graphic;
         }
     }

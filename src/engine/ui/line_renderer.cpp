@@ -26,12 +26,11 @@ void LineRenderer::SetPosition(int index, engine::Vector3 position) {
     positions_[static_cast<std::size_t>(index)] = position;
 }
 
-void LineRenderer::Populate(std::vector<MeshPart>& out) const {
-    const Rect* r = rect();
-    if (r == nullptr || positions_.size() < 2) return;
+void LineRenderer::Populate(const MeshContext& context, std::vector<MeshPart>& out) const {
+    if (positions_.size() < 2) return;
     std::vector<Vector3> local = positions_;
     if (useWorldSpace) {
-        const engine::Matrix4x4 toLocal = r->worldToLocalMatrix();
+        const engine::Matrix4x4 toLocal = context.world.inverse();
         for (Vector3& p : local) p = toLocal.MultiplyPoint3x4(p);
     }
     float total = 0.0f;

@@ -32,7 +32,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
-    void Populate(std::vector<MeshPart>& out) const override;
+    void Populate(const MeshContext& context, std::vector<MeshPart>& out) const override;
 
 private:
     std::vector<engine::Vector3> positions_;

@@ -11,14 +11,12 @@ void RawImage::SetNativeSize() {
         r->set_sizeDelta({static_cast<float>(texture_->width()), static_cast<float>(texture_->height())});
 }
 
-void RawImage::Populate(std::vector<MeshPart>& out) const {
-    const Rect* r = rect();
-    if (r == nullptr) return;
+void RawImage::Populate(const MeshContext& context, std::vector<MeshPart>& out) const {
     MeshPart part;
     if (Texture* t = texture_.get())
         part.texture = {t->isRenderTexture ? TextureKind::RenderTexture : TextureKind::Texture,
                         engine::Ref<Texture>(t)};
-    const engine::Rect a = r->rect();
+    const engine::Rect a = context.area;
     const engine::Vector3 corners[4] = {{a.x, a.y, 0.0f},
                                         {a.x, a.y + a.height, 0.0f},
                                         {a.x + a.width, a.y + a.height, 0.0f},

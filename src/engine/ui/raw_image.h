@@ -17,7 +17,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
-    void Populate(std::vector<MeshPart>& out) const override;
+    void Populate(const MeshContext& context, std::vector<MeshPart>& out) const override;
 
 private:
     engine::Ref<Texture> texture_;

@@ -118,30 +118,19 @@ Canvas* Rect::drivingCanvas() const {
     return canvas;
 }
 
-engine::Rect Rect::rect() const {
-    if (const Canvas* canvas = drivingCanvas()) {
-        const Vector2 size = canvas->size();
-        return {-0.5f * size.x, -0.5f * size.y, size.x, size.y};
-    }
+Rect::Placement Rect::Place() const {
+    // Ancestors first (one pass down the chain), so that the transforms above are current for
+    // anyone who reads or writes world poses through them.
     const Rect* parent = parentRect();
-    const Vector2 parentSize = parent != nullptr ? parent->rect().size() : Vector2::zero();
-    const Vector2 size = Vector2::Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    if (parent == nullptr) return PlaceUnder(nullptr);
+    const Placement above = parent->Place();
+    return PlaceUnder(&above);
 }
 
-Vector2 Rect::AnchorReference() const {
-    const Rect* parent = parentRect();
-    if (parent == nullptr) return Vector2::zero();
-    const engine::Rect area = parent->rect();
-    const Vector2 at = anchorMin_ + Vector2::Scale(anchorMax_ - anchorMin_, pivot_);
-    return area.position() + Vector2::Scale(area.size(), at);
-}
-
-void Rect::Sync() const {
-    // Ancestors first, so that the transforms above are current for anyone who reads or writes
-    // world poses through them.
-    if (const Rect* parent = parentRect()) parent->Sync();
+Rect::Placement Rect::PlaceUnder(const Placement* above) const {
+    const bool parent = above != nullptr;
     engine::Transform& t = node().transform();
+    Placement out;
     if (const Canvas* canvas = drivingCanvas()) {
         const float s = canvas->scaleFactor();
         const Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0.0f};
@@ -154,15 +143,40 @@ void Rect::Sync() const {
         t.set_localScale({s, s, s});
         written_ = t.localPosition();
         synced_ = true;
-        return;
+        const Vector2 size = canvas->size();
+        out.area = {-0.5f * size.x, -0.5f * size.y, size.x, size.y};
+        out.world = Matrix4x4::TRS(centre, Quaternion::identity(), {s, s, s});
+        return out;
     }
+    const engine::Rect parentArea = parent ? above->area : engine::Rect();
+    const Vector2 size = Vector2::Scale(parentArea.size(), anchorMax_ - anchorMin_) + sizeDelta_;
+    const Vector2 reference = ReferenceIn(parentArea);
     const Vector3 local = t.localPosition();
-    const Vector2 reference = AnchorReference();
     if (synced_ && !SameBits(local, written_)) anchored_ = Vector2(local.x, local.y) - reference;
     const Vector3 wanted{reference.x + anchored_.x, reference.y + anchored_.y, local.z};
     if (!SameBits(wanted, local)) t.set_localPosition(wanted);
     written_ = wanted;
     synced_ = true;
+    out.area = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    const engine::Node* parentNode = node().parent();
+    const Matrix4x4 parentWorld = parent                  ? above->world
+                                  : parentNode != nullptr ? parentNode->transform().localToWorldMatrix()
+                                                          : Matrix4x4::identity();
+    out.world = parentWorld * Matrix4x4::TRS(wanted, t.localRotation(), t.localScale());
+    return out;
+}
+
+engine::Rect Rect::rect() const {
+    return Place().area;
+}
+
+Vector2 Rect::ReferenceIn(const engine::Rect& parentArea) const {
+    const Vector2 at = anchorMin_ + Vector2::Scale(anchorMax_ - anchorMin_, pivot_);
+    return parentArea.position() + Vector2::Scale(parentArea.size(), at);
+}
+
+void Rect::Sync() const {
+    Place();
 }
 
 Matrix4x4 Rect::ParentMatrix() const {
@@ -172,14 +186,7 @@ Matrix4x4 Rect::ParentMatrix() const {
 }
 
 Matrix4x4 Rect::localToWorldMatrix() const {
-    Sync();
-    const engine::Transform& t = node().transform();
-    if (drivingCanvas() != nullptr) {
-        const float s = t.localScale().x;
-        const Vector3 centre{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0.0f};
-        return Matrix4x4::TRS(centre, Quaternion::identity(), {s, s, s});
-    }
-    return ParentMatrix() * Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return Place().world;
 }
 
 Matrix4x4 Rect::worldToLocalMatrix() const {
@@ -226,8 +233,10 @@ void Rect::set_position(Vector3 world) {
         throw engine::ArgumentException("position must be finite");
     if (drivingCanvas() != nullptr) return;  // placed by its canvas
     Sync();
+    const Rect* parent = parentRect();
+    const Placement above = parent != nullptr ? parent->Place() : Placement{};
     const Vector3 local = ParentMatrix().inverse().MultiplyPoint3x4(world);
-    anchored_ = Vector2(local.x, local.y) - AnchorReference();
+    anchored_ = Vector2(local.x, local.y) - ReferenceIn(parent != nullptr ? above.area : engine::Rect());
     engine::Transform& t = node().transform();
     t.set_localPosition({t.localPosition().x, t.localPosition().y, local.z});
     written_ = t.localPosition();

@@ -74,6 +74,17 @@ public:
     /// The screen canvas that places this rectangle (its own root screen canvas), else nullptr.
     Canvas* drivingCanvas() const;
 
+    /// The local area and world matrix of a rectangle.
+    struct Placement {
+        engine::Rect area;
+        engine::Matrix4x4 world = engine::Matrix4x4::identity();
+    };
+    /// The placement given the parent rectangle's (nullptr when the parent has none), in one step:
+    /// the resolve pass walks a tree top-down with it.
+    Placement PlaceUnder(const Placement* parent) const;
+    /// The same, finding the parent's placement first (and bringing the chain in step).
+    Placement Place() const;
+
     /// Checks authored values: anchors inside 0..1 with min <= max, and every value finite and
     /// within +-1e6. Throws ArgumentException naming the field.
     static void CheckAuthored(engine::Vector2 anchorMin, engine::Vector2 anchorMax, engine::Vector2 pivot,
@@ -85,9 +96,10 @@ public:
     void OnValidate() override;
 
 private:
-    // Brings the transform in step with the anchored pose (taking over a direct write first).
+    // Brings the transforms of the chain in step with their anchored poses (taking over direct
+    // writes first) and returns this rectangle's area and world matrix.
     void Sync() const;
-    engine::Vector2 AnchorReference() const;
+    engine::Vector2 ReferenceIn(const engine::Rect& parentArea) const;
     engine::Matrix4x4 ParentMatrix() const;
 
     engine::Vector2 anchorMin_{0.5f, 0.5f};

@@ -52,9 +52,9 @@ const std::vector<DrawList>& Resolver::Resolve() {
         list.worldSpace = canvas->effectiveRenderMode() == RenderMode::WorldSpace;
         for (const CanvasGraphic& entry : GraphicsInDrawOrder(*canvas)) {
             Graphic& graphic = *entry.graphic;
-            const engine::Matrix4x4 toWorld = graphic.rect()->localToWorldMatrix();
-            const float alpha = GroupAlpha(graphic.node());
-            for (MeshPart& part : graphic.BuildMesh()) {
+            const engine::Matrix4x4& toWorld = entry.context.world;
+            const float alpha = entry.alpha;
+            for (MeshPart& part : graphic.BuildMesh(entry.context)) {
                 if (part.vertices.empty()) continue;
                 for (UiVertex& v : part.vertices) {
                     v.position = toWorld.MultiplyPoint3x4(v.position);

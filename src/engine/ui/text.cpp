@@ -14,24 +14,27 @@ void Text::set_fontSize(int size) {
 }
 
 TextLayout Text::Layout() const {
+    if (rect() == nullptr) return {};
+    return Layout(CurrentContext());
+}
+
+TextLayout Text::Layout(const MeshContext& context) const {
     Font* f = font_.get();
-    const Rect* r = rect();
-    if (f == nullptr || r == nullptr) return {};
+    if (f == nullptr) return {};
     TextSettings s;
     s.fontSize = fontSize_;
-    const Canvas* c = canvas();
-    s.pixelsPerUnit = c != nullptr ? c->scaleFactor() : 1.0f;
+    s.pixelsPerUnit = context.pixelsPerUnit;
     s.alignment = alignment;
     s.horizontalOverflow = horizontalOverflow;
     s.verticalOverflow = verticalOverflow;
     s.lineSpacing = lineSpacing;
     s.richText = supportRichText;
     s.color = color();
-    return LayOutText(text_, *f, s, r->rect());
+    return LayOutText(text_, *f, s, context.area);
 }
 
-void Text::Populate(std::vector<MeshPart>& out) const {
-    const TextLayout layout = Layout();
+void Text::Populate(const MeshContext& context, std::vector<MeshPart>& out) const {
+    const TextLayout layout = Layout(context);
     for (const LaidGlyph& g : layout.glyphs) {
         auto part = std::find_if(out.begin(), out.end(),
                                  [&](const MeshPart& p) { return p.texture.texture == g.page; });

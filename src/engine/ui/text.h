@@ -30,6 +30,7 @@ public:
 
     /// The layout in the current rectangle (empty without a font or a rectangle).
     TextLayout Layout() const;
+    TextLayout Layout(const MeshContext& context) const;
     float preferredWidth() const { return Layout().preferredWidth; }
     float preferredHeight() const { return Layout().preferredHeight; }
 
@@ -37,7 +38,7 @@ public:
     void OnValidate() override;
 
 protected:
-    void Populate(std::vector<MeshPart>& out) const override;
+    void Populate(const MeshContext& context, std::vector<MeshPart>& out) const override;
 
 private:
     std::string text_;

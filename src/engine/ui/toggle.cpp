@@ -15,6 +15,7 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 }
 
 void Toggle::Set(bool value, bool notify) {
+    const engine::Ref<Toggle> self(this);  // a handler of another toggle may destroy this one
     const bool before = isOn_;
     isOn_ = value;
     ToggleGroup* g = group_.get();
@@ -22,10 +23,10 @@ void Toggle::Set(bool value, bool notify) {
         if (isOn_ || (!g->AnyTogglesOn() && !g->allowSwitchOff)) {
             isOn_ = true;
             g->NotifyToggleOn(*this, notify);
+            if (!self) return;
         }
     }
     if (!notify || isOn_ == before) return;
-    const engine::Ref<Toggle> self(this);
     const bool now = isOn_;
     onValueChanged.Invoke(now);
     if (!self) return;

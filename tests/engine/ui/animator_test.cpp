@@ -46,7 +46,7 @@ TEST_F(AnimatorTest, PlaysAStateByNameFromItsStart) {
     EXPECT_NEAR(group->alpha(), 0.5f, 1e-4f);
     EXPECT_NEAR(glow->GetComponent<ui::Rect>()->anchoredPosition().x, 5.0f, 1e-3f);
     EXPECT_EQ(glow->GetComponent<ui::Image>()->color().g, 0.0f);  // stepped at 0.5
-    animator->Play("OnHit");  // again from the start
+    animator->Play("OnHit");                                      // again from the start
     EXPECT_FLOAT_EQ(group->alpha(), 0.0f);
     Frames(20, 0.1f);
     EXPECT_FALSE(animator->isPlaying());

@@ -75,19 +75,23 @@ TEST_F(AssetStoreTest, HostileSheetsAreLocatedErrors) {
          "/sprites/a/rect", "lies outside the 40 x 8 texture"},
         {"above the picture", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, -1, 4, 4]}}})",
          "/sprites/a/rect", "starts above"},
-        {"empty rect", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 0, 8]}}})", "/sprites/a/rect",
-         "lies outside"},
-        {"not a number", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, "NaN", 8]}}})", "/sprites/a/rect",
-         "must be finite"},
-        {"border too wide", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 4, 8], "border": [3, 0, 3, 0]}}})",
+        {"empty rect", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 0, 8]}}})",
+         "/sprites/a/rect", "lies outside"},
+        {"not a number", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, "NaN", 8]}}})",
+         "/sprites/a/rect", "must be finite"},
+        {"border too wide",
+         R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 4, 8], "border": [3, 0, 3, 0]}}})",
          "/sprites/a/border", "fit inside"},
-        {"no rect", R"({"texture": "UI/Digits", "sprites": {"a": {"pivot": [0, 0]}}})", "/sprites/a/rect", "needs a rect"},
+        {"no rect", R"({"texture": "UI/Digits", "sprites": {"a": {"pivot": [0, 0]}}})", "/sprites/a/rect",
+         "needs a rect"},
         {"wrong kind", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": "all"}}})", "/sprites/a/rect",
          "expected [x, y, width, height]"},
-        {"unknown field", R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 1, 1], "pivit": [0, 0]}}})",
+        {"unknown field",
+         R"({"texture": "UI/Digits", "sprites": {"a": {"rect": [0, 0, 1, 1], "pivit": [0, 0]}}})",
          "/sprites/a", "unknown field 'pivit'"},
         {"missing texture", R"({"texture": "UI/None", "sprites": {}})", "/texture", "no png file"},
-        {"unsafe texture", R"({"texture": "/etc/passwd", "sprites": {}})", "/texture", "the path is absolute"},
+        {"unsafe texture", R"({"texture": "/etc/passwd", "sprites": {}})", "/texture",
+         "the path is absolute"},
         {"corrupt texture", R"({"texture": "UI/Corrupt", "sprites": {}})", "", "corrupt PNG"},
         {"no sprites", R"({"texture": "UI/Digits"})", "/sprites", "expected an object of named sprites"},
         {"not json", R"({"texture": )", "", "not valid JSON"},
@@ -121,10 +125,12 @@ TEST_F(AssetStoreTest, LinksOutOfTheAssetsFolderAreRefused) {
 TEST_F(AssetStoreTest, FieldsReferToAssetsAndReportWhatTheyMiss) {
     engine::Node* node = MakeImage(MakeCanvas(), "Image", {}, {10, 10});
     ui::Image* image = node->GetComponent<ui::Image>();
-    engine::ReadFields(*image, nlohmann::json::parse(R"({"sprite": {"$asset": "UI/Test/Digits#7"}})"), "test.json", "");
+    engine::ReadFields(*image, nlohmann::json::parse(R"({"sprite": {"$asset": "UI/Test/Digits#7"}})"),
+                       "test.json", "");
     EXPECT_EQ(image->sprite(), AssetStore::LoadSprite("UI/Test/Digits#7"));
     // Written back as the same reference; a sprite made in code is written as a live reference.
-    EXPECT_EQ(engine::WriteFields(*image)["sprite"], nlohmann::json::parse(R"({"$asset": "UI/Test/Digits#7"})"));
+    EXPECT_EQ(engine::WriteFields(*image)["sprite"],
+              nlohmann::json::parse(R"({"$asset": "UI/Test/Digits#7"})"));
     ui::Texture texture(2, 2);
     ui::Sprite made(texture, {0, 0, 2, 2});
     image->set_sprite(&made);
@@ -148,7 +154,8 @@ TEST_F(AssetStoreTest, FieldsReferToAssetsAndReportWhatTheyMiss) {
     };
     for (const Case& c : cases) {
         try {
-            engine::ReadFields(*image, nlohmann::json::parse(c.json), "Prefabs/UI/Hud.prefab.json", "/nodes/0/components/1");
+            engine::ReadFields(*image, nlohmann::json::parse(c.json), "Prefabs/UI/Hud.prefab.json",
+                               "/nodes/0/components/1");
             ADD_FAILURE() << c.json << ": accepted";
         } catch (const engine::DataError& e) {
             EXPECT_EQ(e.path().rfind("/nodes/0/components/1/sprite", 0), 0u) << e.what();
@@ -157,7 +164,8 @@ TEST_F(AssetStoreTest, FieldsReferToAssetsAndReportWhatTheyMiss) {
     }
     // A text's font by reference.
     ui::Text* text = MakeRect(node, "Label", {0, 0}, {1, 1}, {}, {})->AddComponent<ui::Text>();
-    engine::ReadFields(*text, nlohmann::json::parse(R"({"font": {"$asset": "UI/Fonts/TestFixed"}, "text": "x"})"), "t", "");
+    engine::ReadFields(
+        *text, nlohmann::json::parse(R"({"font": {"$asset": "UI/Fonts/TestFixed"}, "text": "x"})"), "t", "");
     EXPECT_EQ(text->font(), AssetStore::LoadFont("UI/Fonts/TestFixed"));
 }
 

@@ -22,7 +22,9 @@ public:
     void Amount(float f) { calls.push_back(std::to_string(f)); }
     void Say(const std::string& s) { calls.push_back(s); }
     void Take(engine::Node* n) { calls.push_back(n != nullptr ? n->name() : "null"); }
-    void Drag(const ui::PointerEventData& d) { calls.push_back("drag " + std::to_string(static_cast<int>(d.position.x))); }
+    void Drag(const ui::PointerEventData& d) {
+        calls.push_back("drag " + std::to_string(static_cast<int>(d.position.x)));
+    }
     void Fail() { throw engine::InvalidOperationException("binding failed"); }
     void Vanish() { engine::Object::DestroyImmediate(&node()); }
 };
@@ -71,7 +73,8 @@ TEST_F(BindingsTest, MethodsReceiveTheirAuthoredArguments) {
         {"target": {"$ref": 1}, "method": "Take", "arg": {"$ref": 2}},
         {"target": {"$ref": 1}, "method": "Count"}])");
     ui::InvokeBindings(bindings);
-    EXPECT_EQ(target->calls, (std::vector<std::string>{"plain", "true", "-4", "0.500000", "hi", "Canvas", "0"}));
+    EXPECT_EQ(target->calls,
+              (std::vector<std::string>{"plain", "true", "-4", "0.500000", "hi", "Canvas", "0"}));
     // Written and read back the same.
     std::vector<ui::Binding> copy = bindings;
     nlohmann::json written;
@@ -85,7 +88,8 @@ TEST_F(BindingsTest, MethodsReceiveTheirAuthoredArguments) {
     written = engine::WriteFields(holder, w)["b"];
     target->calls.clear();
     ui::InvokeBindings(Read(written.dump()));
-    EXPECT_EQ(target->calls, (std::vector<std::string>{"plain", "true", "-4", "0.500000", "hi", "Canvas", "0"}));
+    EXPECT_EQ(target->calls,
+              (std::vector<std::string>{"plain", "true", "-4", "0.500000", "hi", "Canvas", "0"}));
 }
 
 TEST_F(BindingsTest, EventValuesReachBindingsWithoutAnArgument) {

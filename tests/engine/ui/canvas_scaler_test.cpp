@@ -33,7 +33,8 @@ TEST_P(CanvasScaling, ScalesTheCanvasAndKeepsAnchoredControlsInPlace) {
     const ui::Canvas* canvas = root->GetComponent<ui::Canvas>();
     EXPECT_NEAR(canvas->size().x, c.width / c.scale, 1e-2f);
     EXPECT_NEAR(canvas->size().y, c.height / c.scale, 1e-2f);
-    EXPECT_EQ(canvas->pixelRect(), engine::Rect(0, 0, static_cast<float>(c.width), static_cast<float>(c.height)));
+    EXPECT_EQ(canvas->pixelRect(),
+              engine::Rect(0, 0, static_cast<float>(c.width), static_cast<float>(c.height)));
 
     engine::Node* button = MakeRect(root, "Button", {1, 0}, {1, 0}, {-20, 20}, {100, 50}, {1, 0});
     const auto corners = button->GetComponent<ui::Rect>()->GetWorldCorners();

@@ -23,7 +23,8 @@ protected:
     }
     static std::vector<ui::UiVertex> Vertices(const Image& image) {
         std::vector<ui::UiVertex> all;
-        for (auto& part : image.BuildMesh()) all.insert(all.end(), part.vertices.begin(), part.vertices.end());
+        for (auto& part : image.BuildMesh())
+            all.insert(all.end(), part.vertices.begin(), part.vertices.end());
         return all;
     }
     // Area covered by the quads (each six vertices: two triangles 0 1 2 and 2 3 0).
@@ -43,9 +44,9 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    float area;           // of the 100 x 100 square
-    Vector2 covered;      // a point inside the fill
-    Vector2 uncovered;    // a point outside it
+    float area;         // of the 100 x 100 square
+    Vector2 covered;    // a point inside the fill
+    Vector2 uncovered;  // a point outside it
 };
 
 bool Covers(const std::vector<ui::UiVertex>& v, Vector2 p) {
@@ -54,7 +55,7 @@ bool Covers(const std::vector<ui::UiVertex>& v, Vector2 p) {
         const float d1 = (p.x - b.x) * (a.y - b.y) - (a.x - b.x) * (p.y - b.y);
         const float d2 = (p.x - c.x) * (b.y - c.y) - (b.x - c.x) * (p.y - c.y);
         const float d3 = (p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y);
-        const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
         if (!(neg && pos)) return true;
     }
     return false;
@@ -88,10 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"horizontal_from_left", FillMethod::Horizontal, 0, true, 0.3f, 3000, {10, 50}, {40, 50}},
         FillCase{"horizontal_from_right", FillMethod::Horizontal, 1, true, 0.3f, 3000, {90, 50}, {60, 50}},
         FillCase{"vertical_from_top", FillMethod::Vertical, 1, true, 0.25f, 2500, {50, 90}, {50, 60}},
-        FillCase{"radial360_bottom_clockwise_eighth", FillMethod::Radial360, 0, true, 0.125f, 1250, {30, 10}, {70, 10}},
-        FillCase{"radial360_bottom_counter_eighth", FillMethod::Radial360, 0, false, 0.125f, 1250, {70, 10}, {30, 10}},
+        FillCase{"radial360_bottom_clockwise_eighth",
+                 FillMethod::Radial360,
+                 0,
+                 true,
+                 0.125f,
+                 1250,
+                 {30, 10},
+                 {70, 10}},
+        FillCase{"radial360_bottom_counter_eighth",
+                 FillMethod::Radial360,
+                 0,
+                 false,
+                 0.125f,
+                 1250,
+                 {70, 10},
+                 {30, 10}},
         FillCase{"radial360_half_clockwise", FillMethod::Radial360, 0, true, 0.5f, 5000, {20, 50}, {80, 50}},
-        FillCase{"radial360_top_three_quarters", FillMethod::Radial360, 2, true, 0.75f, 7500, {80, 20}, {20, 80}},
+        FillCase{
+            "radial360_top_three_quarters", FillMethod::Radial360, 2, true, 0.75f, 7500, {80, 20}, {20, 80}},
         FillCase{"radial180_bottom_half", FillMethod::Radial180, 0, true, 0.5f, 5000, {20, 50}, {80, 50}},
         FillCase{"radial90_bottom_left_half", FillMethod::Radial90, 0, true, 0.5f, 5000, {10, 80}, {80, 10}},
         FillCase{"radial90_top_right_full", FillMethod::Radial90, 2, false, 1.0f, 10000, {5, 5}, {150, 50}}),
@@ -102,7 +118,8 @@ TEST_F(ImageTest, FillWritesClampAndReadBack) {
     struct Case {
         float written, read;
     };
-    for (Case c : {Case{0.4f, 0.4f}, Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 1.0f}}) {
+    for (Case c :
+         {Case{0.4f, 0.4f}, Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}, Case{NAN, 0.0f}, Case{INFINITY, 1.0f}}) {
         image->set_fillAmount(c.written);
         EXPECT_EQ(image->fillAmount(), c.read) << c.written;
     }
@@ -151,8 +168,8 @@ TEST_F(ImageTest, NativeSizeAndSpriteRectangle) {
     EXPECT_EQ(image->rect()->sizeDelta(), Vector2(4, 8));
     const auto v = Vertices(*image);
     ASSERT_EQ(v.size(), 6u);
-    EXPECT_NEAR(v[0].uv.x, 0.3f, 1e-6f);   // bottom-left of cell 3 of a 40-pixel strip
-    EXPECT_NEAR(v[2].uv.x, 0.4f, 1e-6f);   // top-right
+    EXPECT_NEAR(v[0].uv.x, 0.3f, 1e-6f);  // bottom-left of cell 3 of a 40-pixel strip
+    EXPECT_NEAR(v[2].uv.x, 0.4f, 1e-6f);  // top-right
     EXPECT_EQ(v[0].color, engine::Color::white());
 }
 

@@ -77,8 +77,7 @@ TEST_F(InputRouterTest, CandidatesMustBeLiveTargetsInsideTheirClipAndGroups) {
         {"not a hit target", [&] { image->raycastTarget = false; }, [&] { image->raycastTarget = true; }},
         {"disabled", [&] { image->set_enabled(false); }, [&] { image->set_enabled(true); }},
         {"inactive", [&] { over->SetActive(false); }, [&] { over->SetActive(true); }},
-        {"group lets hits pass",
-         [&] { over->AddComponent<ui::CanvasGroup>()->blocksRaycasts = false; },
+        {"group lets hits pass", [&] { over->AddComponent<ui::CanvasGroup>()->blocksRaycasts = false; },
          [&] { engine::Object::DestroyImmediate(over->GetComponent<ui::CanvasGroup>()); }},
         {"world canvas", [&] { canvas->GetComponent<ui::Canvas>()->renderMode = ui::RenderMode::WorldSpace; },
          [&] { canvas->GetComponent<ui::Canvas>()->renderMode = ui::RenderMode::ScreenSpace; }},
@@ -165,13 +164,15 @@ TEST_F(InputRouterTest, PointersAreIndependent) {
     TestPointer::step();
     TestPointer::release(1, centre + Vector2(200, 0));
     TestPointer::step();
-    EXPECT_EQ(Take(), (Strings{"Left:Down", "Right:Down", "Left:Up", "Left:Click", "Right:Up", "Right:Click"}));
+    EXPECT_EQ(Take(),
+              (Strings{"Left:Down", "Right:Down", "Left:Up", "Left:Click", "Right:Up", "Right:Click"}));
 }
 
 struct MidGesture {
     const char* name;
     PointerEventKind when;
-    int action;  // 0 disable the handler, 1 deactivate the node, 2 destroy the node now, 3 destroy at frame end
+    int action;  // 0 disable the handler, 1 deactivate the node, 2 destroy the node now, 3 destroy at frame
+                 // end
     std::vector<std::string> events;
 };
 
@@ -185,10 +186,18 @@ TEST_P(InputRouterMidGesture, ControlGetsNothingMore) {
     r->react = [&c](Recorder& self, PointerEventKind kind, const ui::PointerEventData&) {
         if (kind != c.when) return;
         switch (c.action) {
-            case 0: self.set_enabled(false); break;
-            case 1: self.node().SetActive(false); break;
-            case 2: engine::Object::DestroyImmediate(&self.node()); break;
-            default: engine::Object::Destroy(&self.node()); break;
+            case 0:
+                self.set_enabled(false);
+                break;
+            case 1:
+                self.node().SetActive(false);
+                break;
+            case 2:
+                engine::Object::DestroyImmediate(&self.node());
+                break;
+            default:
+                engine::Object::Destroy(&self.node());
+                break;
         }
     };
     TestPointer::press(0, centre);
@@ -203,13 +212,22 @@ TEST_P(InputRouterMidGesture, ControlGetsNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputRouterMidGesture,
-    ::testing::Values(
-        MidGesture{"disabled_on_down", PointerEventKind::Down, 0, {"Control:Down"}},
-        MidGesture{"deactivated_on_begin_drag", PointerEventKind::BeginDrag, 1, {"Control:Down", "Control:BeginDrag"}},
-        MidGesture{"destroyed_now_on_drag", PointerEventKind::Drag, 2, {"Control:Down", "Control:BeginDrag", "Control:Drag"}},
-        MidGesture{"destroyed_at_frame_end_on_down", PointerEventKind::Down, 3, {"Control:Down"}},
-        MidGesture{"deactivated_on_up", PointerEventKind::Up, 1,
-                   {"Control:Down", "Control:BeginDrag", "Control:Drag", "Control:Drag", "Control:Drag", "Control:Up"}}),
+    ::testing::Values(MidGesture{"disabled_on_down", PointerEventKind::Down, 0, {"Control:Down"}},
+                      MidGesture{"deactivated_on_begin_drag",
+                                 PointerEventKind::BeginDrag,
+                                 1,
+                                 {"Control:Down", "Control:BeginDrag"}},
+                      MidGesture{"destroyed_now_on_drag",
+                                 PointerEventKind::Drag,
+                                 2,
+                                 {"Control:Down", "Control:BeginDrag", "Control:Drag"}},
+                      MidGesture{
+                          "destroyed_at_frame_end_on_down", PointerEventKind::Down, 3, {"Control:Down"}},
+                      MidGesture{"deactivated_on_up",
+                                 PointerEventKind::Up,
+                                 1,
+                                 {"Control:Down", "Control:BeginDrag", "Control:Drag", "Control:Drag",
+                                  "Control:Drag", "Control:Up"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputRouterTest, ControlReenabledDuringTheGestureStaysOutOfIt) {
@@ -262,7 +280,8 @@ TEST_F(InputRouterTest, CancelEndsGesturesWithoutAClick) {
     TestPointer::step();
     ui::InputRouter::Instance().CancelAll();
     TestPointer::step();
-    EXPECT_EQ(Take(), (Strings{"Control:Down", "Control:BeginDrag", "Control:Drag", "Control:Up", "Control:EndDrag"}));
+    EXPECT_EQ(Take(), (Strings{"Control:Down", "Control:BeginDrag", "Control:Drag", "Control:Up",
+                               "Control:EndDrag"}));
 }
 
 TEST_F(InputRouterTest, ScreenPointIsTheRectangleCentre) {

@@ -22,12 +22,12 @@ TEST_F(LineRendererTest, OneQuadPerSegmentWithBlendedWidthAndColour) {
     const auto parts = line->BuildMesh();
     ASSERT_EQ(parts.size(), 1u);
     const auto& v = parts[0].vertices;
-    ASSERT_EQ(v.size(), 2u * 6u);  // the repeated last point adds nothing
-    EXPECT_EQ(v[0].position, engine::Vector3(0, -1, 0));     // start, half of 2 to each side
+    ASSERT_EQ(v.size(), 2u * 6u);                         // the repeated last point adds nothing
+    EXPECT_EQ(v[0].position, engine::Vector3(0, -1, 0));  // start, half of 2 to each side
     EXPECT_EQ(v[1].position, engine::Vector3(0, 1, 0));
     EXPECT_EQ(v[2].position, engine::Vector3(10, 1.5f, 0));  // midway: width 3
     EXPECT_EQ(v[0].color, engine::Color(1, 0, 0, 1));
-    EXPECT_EQ(v[8].color, engine::Color(0, 0, 1, 1));        // the end of the second segment
+    EXPECT_EQ(v[8].color, engine::Color(0, 0, 1, 1));  // the end of the second segment
     EXPECT_EQ(v[2].color, engine::Color(0.5f, 0, 0.5f, 1));
 }
 

@@ -52,11 +52,40 @@ TEST_P(RectAnchors, PlacesThePivotAndSizesTheRectangle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RectAnchors,
     ::testing::Values(
-        AnchorCase{"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -5}, {40, 20}, {-20, -10, 40, 20}, {650, 355, 0}},
-        AnchorCase{"bottom_left_corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {30, 10}, {0, 0, 30, 10}, {445, 265, 0}},
-        AnchorCase{"top_right_corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {-50, -50, 50, 50}, {830, 450, 0}},
-        AnchorCase{"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {-190, -80, 380, 160}, {640, 360, 0}},
-        AnchorCase{"stretched_width", {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {0, 0}, {0, 30}, {0, -15, 400, 30}, {440, 360, 0}}),
+        AnchorCase{"centre",
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {0.5f, 0.5f},
+                   {10, -5},
+                   {40, 20},
+                   {-20, -10, 40, 20},
+                   {650, 355, 0}},
+        AnchorCase{
+            "bottom_left_corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {30, 10}, {0, 0, 30, 10}, {445, 265, 0}},
+        AnchorCase{"top_right_corner",
+                   {1, 1},
+                   {1, 1},
+                   {1, 1},
+                   {-10, -10},
+                   {50, 50},
+                   {-50, -50, 50, 50},
+                   {830, 450, 0}},
+        AnchorCase{"stretched",
+                   {0, 0},
+                   {1, 1},
+                   {0.5f, 0.5f},
+                   {0, 0},
+                   {-20, -40},
+                   {-190, -80, 380, 160},
+                   {640, 360, 0}},
+        AnchorCase{"stretched_width",
+                   {0, 0.5f},
+                   {1, 0.5f},
+                   {0, 0.5f},
+                   {0, 0},
+                   {0, 30},
+                   {0, -15, 400, 30},
+                   {440, 360, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RectTest, OffsetsAndSizeKeepAnchors) {
@@ -161,12 +190,13 @@ TEST_P(RectAuthored, ChecksValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RectAuthored,
-    ::testing::Values(AuthoredCase{"valid", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 3}, {-20, 5}, ""},
-                      AuthoredCase{"anchor_above_one", {0, 0}, {1.5f, 1}, {0.5f, 0.5f}, {}, {}, "anchorMax.x is 1.5"},
-                      AuthoredCase{"anchor_below_zero", {0, -0.1f}, {1, 1}, {0.5f, 0.5f}, {}, {}, "anchorMin.y is -0.1"},
-                      AuthoredCase{"min_above_max", {0.8f, 0}, {0.2f, 1}, {0.5f, 0.5f}, {}, {}, "anchorMin.x (0.8)"},
-                      AuthoredCase{"huge_position", {0, 0}, {0, 0}, {0, 0}, {2e6f, 0}, {}, "pos.x is 2000000"},
-                      AuthoredCase{"nan_size", {0, 0}, {0, 0}, {0, 0}, {}, {0, NAN}, "size.y is NaN"}),
+    ::testing::Values(
+        AuthoredCase{"valid", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 3}, {-20, 5}, ""},
+        AuthoredCase{"anchor_above_one", {0, 0}, {1.5f, 1}, {0.5f, 0.5f}, {}, {}, "anchorMax.x is 1.5"},
+        AuthoredCase{"anchor_below_zero", {0, -0.1f}, {1, 1}, {0.5f, 0.5f}, {}, {}, "anchorMin.y is -0.1"},
+        AuthoredCase{"min_above_max", {0.8f, 0}, {0.2f, 1}, {0.5f, 0.5f}, {}, {}, "anchorMin.x (0.8)"},
+        AuthoredCase{"huge_position", {0, 0}, {0, 0}, {0, 0}, {2e6f, 0}, {}, "pos.x is 2000000"},
+        AuthoredCase{"nan_size", {0, 0}, {0, 0}, {0, 0}, {}, {0, NAN}, "size.y is NaN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

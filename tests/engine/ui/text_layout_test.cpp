@@ -97,7 +97,8 @@ TEST(TextLayout, WrapsAtSpacesAndBetweenChineseCharacters) {
     }
     TextSettings overflow = Settings();
     overflow.horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-    EXPECT_EQ(Lines(LayOutText("ab cd ef", font, overflow, {0, 0, 10, 100})), (std::vector<std::string>{"ab cd ef"}));
+    EXPECT_EQ(Lines(LayOutText("ab cd ef", font, overflow, {0, 0, 10, 100})),
+              (std::vector<std::string>{"ab cd ef"}));
 }
 
 TEST(TextLayout, PlacesGlyphsByAlignment) {
@@ -106,9 +107,9 @@ TEST(TextLayout, PlacesGlyphsByAlignment) {
         TextAnchor anchor;
         float x, top;  // left edge and top of the first glyph in the 100 x 50 area from (0, 0)
     };
-    const Case cases[] = {{TextAnchor::UpperLeft, 0, 50 - 8 + 7},        {TextAnchor::UpperCenter, 45, 49},
-                          {TextAnchor::UpperRight, 90, 49},              {TextAnchor::MiddleCenter, 45, 30 - 8 + 7},
-                          {TextAnchor::LowerLeft, 0, 10 - 8 + 7},        {TextAnchor::LowerRight, 90, 9}};
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 50 - 8 + 7}, {TextAnchor::UpperCenter, 45, 49},
+                          {TextAnchor::UpperRight, 90, 49},       {TextAnchor::MiddleCenter, 45, 30 - 8 + 7},
+                          {TextAnchor::LowerLeft, 0, 10 - 8 + 7}, {TextAnchor::LowerRight, 90, 9}};
     for (const Case& c : cases) {
         const TextLayout layout = LayOutText("ab", font, Settings(c.anchor), {0, 0, 100, 50});
         ASSERT_EQ(layout.glyphs.size(), 2u);

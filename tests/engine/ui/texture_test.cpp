@@ -28,7 +28,8 @@ std::string MakePng(int w, int h) {
     std::string bytes;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
         },
         &bytes, w, h, 4, rgba.data(), w * 4);
     return bytes;
@@ -38,7 +39,8 @@ std::string MakePng(int w, int h) {
 std::string HeaderOnly(std::uint32_t w, std::uint32_t h) {
     std::string png = MakePng(2, 2);
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) png[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            png[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
     };
     put(16, w);
     put(20, h);

@@ -37,7 +37,7 @@ TEST_F(ToggleTest, OneOnInAGroupAndChangesOnlyOnAChange) {
     b->set_isOn(true);
     EXPECT_EQ(changes, (std::vector<std::string>{"A-", "B+"}));
     changes.clear();
-    b->set_isOn(true);  // no change, no event
+    b->set_isOn(true);   // no change, no event
     b->set_isOn(false);  // the last one on stays on
     EXPECT_TRUE(b->isOn());
     EXPECT_TRUE(changes.empty());
@@ -65,7 +65,7 @@ TEST_F(ToggleTest, GroupSetAtRunTimeAndDisabledToggles) {
     b->set_group(second);
     b->set_isOn(true);
     EXPECT_TRUE(a->isOn());  // another group
-    b->set_group(group);  // joining while on turns the group's others off
+    b->set_group(group);     // joining while on turns the group's others off
     EXPECT_FALSE(a->isOn());
     EXPECT_EQ(changes.back(), "A-");
     // A disabled toggle leaves its group and is not turned off by it.

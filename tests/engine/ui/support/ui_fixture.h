@@ -46,9 +46,9 @@ std::vector<std::string>& Events();
 /// deactivate or disable in the middle of a gesture).
 class Recorder : public ui::PointerHandler {
 public:
-    std::vector<ui::PointerEventKind> kinds{ui::PointerEventKind::Down, ui::PointerEventKind::Up,
+    std::vector<ui::PointerEventKind> kinds{ui::PointerEventKind::Down,  ui::PointerEventKind::Up,
                                             ui::PointerEventKind::Click, ui::PointerEventKind::BeginDrag,
-                                            ui::PointerEventKind::Drag, ui::PointerEventKind::EndDrag};
+                                            ui::PointerEventKind::Drag,  ui::PointerEventKind::EndDrag};
     std::function<void(Recorder&, ui::PointerEventKind, const ui::PointerEventData&)> react;
     std::vector<ui::PointerEventData> received;
 
