@@ -27,6 +27,9 @@ PACKAGES=(
   "python3:code generators run by the build"
   "protobuf-compiler:battle result records"
   "libprotobuf-dev:battle result records"
+  "libstb-dev:decoding PNG textures of the UI (stb_image)"
+  "libfreetype-dev:rasterising the UI's text glyphs"
+  "fonts-wqy-microhei:the UI's font (Latin and Chinese)"
 )
 
 install_missing() {
