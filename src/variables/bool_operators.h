@@ -14,41 +14,28 @@ FRAY_BOOL_BINARY(OperatorBoolNEqual, "Bool/!=", "({0} != {1})", a != b)
 
 #undef FRAY_BOOL_BINARY
 
-class OperatorBoolNot : public TypedOperator<bool> {
-public:
-    static constexpr const char* kMenu = "Bool/!";
-    ValuePtr<bool> oprand;
-    bool GetValue(IVariableTable* vh) const override { return !operators::Need(oprand).GetValue(vh); }
-    std::string ToString() const override { return "!" + TextOf(oprand); }
-    void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }
-};
+FRAY_UNARY_OPERATOR(OperatorBoolNot, TypedOperator<bool>, bool, bool, "Bool/!", "!{0}", !v)
 
 /// True when every element is true; stops at the first false.
-class OperatorBoolAndList : public TypedOperator<bool> {
+class OperatorBoolAndList : public expressions::ListOperator<TypedOperator<bool>, bool> {
 public:
     static constexpr const char* kMenu = "Bool/&&...";
-    std::optional<std::vector<ValuePtr<bool>>> oprands;
     bool GetValue(IVariableTable* vh) const override {
-        if (!oprands) valuesources::ThrowNull();
-        for (const auto& o : *oprands)
-            if (!operators::Need(o).GetValue(vh)) return false;
+        for (const auto& o : Operands())
+            if (!expressions::Need(o).GetValue(vh)) return false;
         return true;
     }
-    std::string ToString() const override { return operators::ListText("(", " && ", oprands); }
-    void VisitFields(engine::FieldVisitor& v) override { valuefields::OptionalList(v, "oprands", oprands); }
+    std::string ToString() const override { return expressions::ListText("(", " && ", oprands); }
 };
 
 /// True when any element is true; stops at the first true.
-class OperatorBoolOrList : public TypedOperator<bool> {
+class OperatorBoolOrList : public expressions::ListOperator<TypedOperator<bool>, bool> {
 public:
     static constexpr const char* kMenu = "Bool/||...";
-    std::optional<std::vector<ValuePtr<bool>>> oprands;
     bool GetValue(IVariableTable* vh) const override {
-        if (!oprands) valuesources::ThrowNull();
-        for (const auto& o : *oprands)
-            if (operators::Need(o).GetValue(vh)) return true;
+        for (const auto& o : Operands())
+            if (expressions::Need(o).GetValue(vh)) return true;
         return false;
     }
-    std::string ToString() const override { return operators::ListText("(", " || ", oprands); }
-    void VisitFields(engine::FieldVisitor& v) override { valuefields::OptionalList(v, "oprands", oprands); }
+    std::string ToString() const override { return expressions::ListText("(", " || ", oprands); }
 };

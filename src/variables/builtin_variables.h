@@ -23,9 +23,13 @@ public:
 }  // namespace ActionPlayer
 
 /// "this": the table itself, unchanged; writes are ignored.
-class GetSelfScriptVariable : public Variable<object> {
+class GetSelfScriptVariable : public Variable<variables::object> {
 public:
-    object GetValue(IVariableTable* instance) const override { return boxing::Box(instance); }
+    variables::object GetValue(IVariableTable* instance) const override { return variables::Box(instance); }
+    bool ReadHandle(IVariableTable* instance, variables::ObjectHandle& out) const override {
+        out = variables::ObjectHandle::Of(instance);
+        return true;
+    }
     std::string variableName() const override { return "this"; }
     std::type_index variableTableType() const override { return typeid(IVariableTable); }
 };
@@ -40,9 +44,7 @@ template <class Runtime = AnimatorRuntime>
 class IAnimatorRuntimeScriptVariableT : public Variable<Runtime*> {
 public:
     Runtime* GetValue(IVariableTable* instance) const override {
-        auto* holder = dynamic_cast<IAnimatorRuntimeHolder*>(instance);
-        if (holder == nullptr) throw engine::NullReferenceException();
-        return holder->animatorRuntime();
+        return variables::As<IAnimatorRuntimeHolder>(instance)->animatorRuntime();
     }
     std::string variableName() const override { return "animatorRuntime"; }
     std::type_index variableTableType() const override { return typeid(IAnimatorRuntimeHolder); }
@@ -53,9 +55,7 @@ template <class Body = GPBody>
 class IGPBodyScriptVariableT : public Variable<Body*> {
 public:
     Body* GetValue(IVariableTable* instance) const override {
-        auto* holder = dynamic_cast<IGPBodyHolder*>(instance);
-        if (holder == nullptr) throw engine::NullReferenceException();
-        return holder->gpbody();
+        return variables::As<IGPBodyHolder>(instance)->gpbody();
     }
     std::string variableName() const override { return "gpbody"; }
     std::type_index variableTableType() const override { return typeid(IGPBodyHolder); }

@@ -5,7 +5,7 @@
 
 #include "engine/exception.h"
 
-namespace operators {
+namespace expressions {
 namespace {
 
 [[noreturn]] void Bad() {
@@ -46,18 +46,18 @@ std::string CustomNumber(double v, const std::string& pattern) {
     return (v < 0 && !zero ? "-" : "") + out;
 }
 
-std::string FormatNumber(const object& arg, const std::string& spec) {
+std::string FormatNumber(const variables::object& arg, const std::string& spec) {
     double v = 0;
     bool integral = false;
-    if (auto* i = std::any_cast<std::int32_t>(&arg))
+    if (auto* i = arg.get_if<std::int32_t>())
         v = *i, integral = true;
-    else if (auto* f = std::any_cast<float>(&arg))
+    else if (auto* f = arg.get_if<float>())
         v = *f;
-    else if (auto* d = std::any_cast<double>(&arg))
+    else if (auto* d = arg.get_if<double>())
         v = *d;
     else
-        return valuetext::OfObject(arg);
-    if (spec.empty()) return valuetext::OfObject(arg);
+        return variables::ObjectText(arg);
+    if (spec.empty()) return variables::ObjectText(arg);
     const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
     const bool standard = std::string("FNDEPX").find(kind) != std::string::npos &&
                           spec.find_first_not_of("0123456789", 1) == std::string::npos;
@@ -106,7 +106,7 @@ std::string FormatNumber(const object& arg, const std::string& spec) {
 
 }  // namespace
 
-std::string CompositeFormat(const std::string& format, const std::vector<object>& args) {
+std::string CompositeFormat(const std::string& format, const std::vector<variables::object>& args) {
     std::string out;
     const std::size_t n = format.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -172,13 +172,13 @@ std::string CompositeFormat(const std::string& format, const std::vector<object>
     return out;
 }
 
-}  // namespace operators
+}  // namespace expressions
 
 std::string StringFormatOperator::GetValue(IVariableTable* vh) const {
     if (!args || args->empty()) return format.value_or(std::string());
-    std::vector<object> values;
+    std::vector<variables::object> values;
     values.reserve(args->size());
-    for (const auto& a : *args) values.push_back(operators::Need(a).GetValue(vh));
+    for (const auto& a : *args) values.push_back(expressions::Need(a).GetValue(vh));
     if (!format) throw engine::FormatException();
-    return operators::CompositeFormat(*format, values);
+    return expressions::CompositeFormat(*format, values);
 }

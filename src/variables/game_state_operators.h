@@ -8,9 +8,9 @@ public:
     static constexpr const char* kMenu = "Convert/Int To Float";
     ValuePtr<std::int32_t> value;
     float GetValue(IVariableTable* vh) const override {
-        return static_cast<float>(operators::Need(value).GetValue(vh));
+        return static_cast<float>(expressions::Need(value).GetValue(vh));
     }
-    std::string ToString() const override { return "(float)" + TextOf(value); }
+    std::string ToString() const override { return "(float)" + expressions::TextOf(value); }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
@@ -19,9 +19,9 @@ public:
     static constexpr const char* kMenu = "Convert/Float To Int";
     ValuePtr<float> value;
     std::int32_t GetValue(IVariableTable* vh) const override {
-        return intarith::FloatToInt(operators::Need(value).GetValue(vh));
+        return intarith::FloatToInt(expressions::Need(value).GetValue(vh));
     }
-    std::string ToString() const override { return "(int)" + TextOf(value); }
+    std::string ToString() const override { return "(int)" + expressions::TextOf(value); }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("value", value); }
 };
 
@@ -33,11 +33,11 @@ public:
         std::make_shared<Class<engine::AnimationCurve>::Const>(engine::AnimationCurve::Linear(0, 0, 1, 1));
     ValuePtr<float> t = std::make_shared<Struct<float>::Const>(0.0f);
     float GetValue(IVariableTable* vh) const override {
-        const engine::AnimationCurve c = operators::Need(curve).GetValue(vh);
-        const float at = operators::Need(t).GetValue(vh);
+        const engine::AnimationCurve c = expressions::Need(curve).GetValue(vh);
+        const float at = expressions::Need(t).GetValue(vh);
         return c.Evaluate(at);
     }
-    std::string ToString() const override { return "Curve(" + TextOf(t) + ")"; }
+    std::string ToString() const override { return "Curve(" + expressions::TextOf(t) + ")"; }
     void VisitFields(engine::FieldVisitor& v) override {
         v.Field("curve", curve);
         v.Field("t", t);
@@ -48,9 +48,10 @@ public:
 class ListCount : public BaseIntOperator {
 public:
     static constexpr const char* kMenu = "Container/List/Count";
-    ValuePtr<List<object>> list = std::make_shared<Class<List<object>>::Const>();
+    ValuePtr<variables::List<variables::object>> list =
+        std::make_shared<Class<variables::List<variables::object>>::Const>();
     std::int32_t GetValue(IVariableTable* vh) const override {
-        auto l = operators::Need(list).GetValue(vh);
+        auto l = expressions::Need(list).GetValue(vh);
         return l ? static_cast<std::int32_t>(l->size()) : 0;
     }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("list", list); }
@@ -60,29 +61,30 @@ public:
 class ArrayCount : public BaseIntOperator {
 public:
     static constexpr const char* kMenu = "Container/Array/Count";
-    ValuePtr<Array<object>> array = std::make_shared<Class<Array<object>>::Const>();
+    ValuePtr<variables::Array<variables::object>> array =
+        std::make_shared<Class<variables::Array<variables::object>>::Const>();
     std::int32_t GetValue(IVariableTable* vh) const override {
-        auto a = operators::Need(array).GetValue(vh);
+        auto a = expressions::Need(array).GetValue(vh);
         return a ? static_cast<std::int32_t>(a->size()) : 0;
     }
     void VisitFields(engine::FieldVisitor& v) override { v.Field("array", array); }
 };
 
-namespace operators {
+namespace expressions {
 /// Composite formatting: {index[,alignment][:format]}, "{{" and "}}" for braces. Numbers take the
 /// standard formats F, N, D, E, P and X with a precision, and custom patterns of 0, # and ".".
 /// Throws engine::FormatException on a malformed format or an index beyond args.
-std::string CompositeFormat(const std::string& format, const std::vector<object>& args);
-}  // namespace operators
+std::string CompositeFormat(const std::string& format, const std::vector<variables::object>& args);
+}  // namespace expressions
 
 class StringFormatOperator : public TypedOperator<std::string> {
 public:
     static constexpr const char* kMenu = "String/Format";
     std::optional<std::string> format;
-    std::optional<std::vector<ValuePtr<object>>> args = std::vector<ValuePtr<object>>{};
+    std::optional<std::vector<ValuePtr<variables::object>>> args = std::vector<ValuePtr<variables::object>>{};
     std::string GetValue(IVariableTable* vh) const override;
     void VisitFields(engine::FieldVisitor& v) override {
-        valuefields::OptionalText(v, "format", format);
-        valuefields::OptionalList(v, "args", args);
+        expressions::OptionalField(v, "format", format);
+        expressions::OptionalField(v, "args", args);
     }
 };

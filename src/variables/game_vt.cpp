@@ -13,18 +13,21 @@ std::int32_t GameVT::Time_LogicFrame() {
     return LogicTime::logicFrame();
 }
 
-GameVT* GameVT::instance() {
-    if (GameVT* current = s_instance.get()) return current;
+GameVT::~GameVT() {
+    if (s_current == this) s_current = nullptr;
+}
+
+GameVT* GameVT::Create() {
     engine::Node* node = engine::Node::Create("GameVT");
     GameVT* table = node->AddComponent<GameVT>();
-    s_instance = table;
+    s_current = table;
     engine::Object::DontDestroyOnLoad(node);
     return table;
 }
 
 void GameVT::Clear() {
-    if (GameVT* current = s_instance.get()) {
+    if (GameVT* current = s_current) {
         engine::Object::DestroyImmediate(&current->node());
     }
-    s_instance.reset();
+    s_current = nullptr;
 }

@@ -40,14 +40,25 @@ public:
     static std::int32_t Time_LogicFrame();
 
     /// The current table; creates a "GameVT" node (kept across scene loads) when there is none or
-    /// the last one was destroyed. Never null.
-    static GameVT* instance();
+    /// the last one was destroyed. Never null. Every GameVT variable read comes through here, so the
+    /// common case is one test of a pointer that the table clears when it is destroyed.
+    static GameVT* instance() {
+        if (s_current != nullptr) [[likely]]
+            return s_current;
+        return Create();
+    }
     /// Destroys the current table's node at once; the next instance() read creates a fresh table.
     static void Clear();
 
     /// Counts one take-over; the global take-over event handler calls it.
     void OnControlPointTakeOver() { pointTakeOver = intarith::Add(pointTakeOver, 1); }
 
+    ~GameVT() override;
+
 private:
-    inline static engine::Ref<GameVT> s_instance;
+    static GameVT* Create();
+
+    // The current table, or null once it has been destroyed (its destructor clears it): the same
+    // moment a handle to it would read as none, without the handle's registry lookup.
+    inline static GameVT* s_current = nullptr;
 };

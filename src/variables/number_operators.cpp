@@ -1,6 +1,6 @@
 #include "variables/number_operators.h"
 
-namespace operators {
+namespace expressions {
 
 float Round(float v) {
     const double d = v;
@@ -13,4 +13,4 @@ float Round(float v) {
     return v >= 0.0f ? std::floor(v + 0.5f) : std::ceil(v - 0.5f);
 }
 
-}  // namespace operators
+}  // namespace expressions

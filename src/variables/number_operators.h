@@ -6,7 +6,7 @@
 #include "core/int_arith.h"
 #include "variables/operator_base.h"
 
-namespace operators {
+namespace expressions {
 
 /// Max/Min of two: a when strictly greater (less), else b; a NaN in a yields b.
 template <class T>
@@ -18,93 +18,61 @@ T Min2(T a, T b) {
     return a < b ? a : b;
 }
 
+/// Clamp with the lower bound tested first: crossed bounds give lo below it and hi otherwise.
+template <class T>
+T Clamp(T v, T lo, T hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+/// t limited to [0, 1]; NaN stays NaN.
+inline float Clamp01(float t) {
+    return t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+}
+
 /// Single-precision rounding with halves to the even neighbour, as the game rounds.
 float Round(float v);
 
-}  // namespace operators
+/// Every operand combined into start, in order.
+template <class T, class Combine>
+T Fold(const std::vector<ValuePtr<T>>& operands, IVariableTable* vh, T start, Combine combine) {
+    for (const auto& o : operands) start = combine(start, Need(o).GetValue(vh));
+    return start;
+}
+
+/// The operand that is better than every earlier one, starting from the type's far end; no
+/// operands (or no list) gives 0, and NaN is never better.
+template <class T, class Better>
+T Extreme(const std::optional<std::vector<ValuePtr<T>>>& operands, IVariableTable* vh, T start,
+          Better better) {
+    if (!operands || operands->empty()) return T{};
+    return Fold(*operands, vh, start, [&](T best, T x) { return better(x, best) ? x : best; });
+}
+
+}  // namespace expressions
 
 #define FRAY_NUMBER_BINARY(Name, Base, T, Menu, Text, Expr) \
     FRAY_BINARY_OPERATOR(Name, Base, T, T, T, Menu, Text, Expr)
 
-#define FRAY_NUMBER_UNARY(Name, Base, T, Menu, Text, Expr)                                           \
-    class Name : public Base {                                                                       \
-    public:                                                                                          \
-        static constexpr const char* kMenu = Menu;                                                   \
-        ValuePtr<T> oprand;                                                                          \
-        T GetValue(IVariableTable* vh) const override {                                              \
-            const T v = operators::Need(oprand).GetValue(vh);                                        \
-            return Expr;                                                                             \
-        }                                                                                            \
-        std::string ToString() const override { return operators::Pattern(Text, {TextOf(oprand)}); } \
-        void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); }            \
+/// A sum or product over every element, from Start; the list must be present.
+#define FRAY_NUMBER_FOLD(Name, Base, T, Menu, Sep, Start, Combine)                                       \
+    class Name : public expressions::ListOperator<Base, T> {                                             \
+    public:                                                                                              \
+        static constexpr const char* kMenu = Menu;                                                       \
+        T GetValue(IVariableTable* vh) const override {                                                  \
+            return expressions::Fold<T>(Operands(), vh, Start, [](T acc, T x) { return Combine; });      \
+        }                                                                                                \
+        std::string ToString() const override { return expressions::ListText("(", Sep, this->oprands); } \
     };
 
-/// Value, lower bound, upper bound, all evaluated; the lower bound is tested first.
-#define FRAY_NUMBER_CLAMP(Name, Base, T, Menu)                                                             \
-    class Name : public Base {                                                                             \
+/// The greatest or least element.
+#define FRAY_NUMBER_EXTREME(Name, Base, T, Menu, Open, Start, Better)                                      \
+    class Name : public expressions::ListOperator<Base, T> {                                               \
     public:                                                                                                \
         static constexpr const char* kMenu = Menu;                                                         \
-        ValuePtr<T> oprand;                                                                                \
-        ValuePtr<T> min;                                                                                   \
-        ValuePtr<T> max;                                                                                   \
         T GetValue(IVariableTable* vh) const override {                                                    \
-            const T v = operators::Need(oprand).GetValue(vh);                                              \
-            const T lo = operators::Need(min).GetValue(vh);                                                \
-            const T hi = operators::Need(max).GetValue(vh);                                                \
-            if (v < lo) return lo;                                                                         \
-            if (v > hi) return hi;                                                                         \
-            return v;                                                                                      \
+            return expressions::Extreme<T>(this->oprands, vh, Start, [](T x, T best) { return Better; });  \
         }                                                                                                  \
-        std::string ToString() const override {                                                            \
-            return operators::Pattern("Clamp({0}, {1}, {2})", {TextOf(oprand), TextOf(min), TextOf(max)}); \
-        }                                                                                                  \
-        void VisitFields(engine::FieldVisitor& v) override {                                               \
-            v.Field("oprand", oprand);                                                                     \
-            v.Field("min", min);                                                                           \
-            v.Field("max", max);                                                                           \
-        }                                                                                                  \
-    };
-
-/// Sum or product over every element, from start; the list must be present.
-#define FRAY_NUMBER_FOLD(Name, Base, T, Menu, Sep, Start, Combine)                               \
-    class Name : public Base {                                                                   \
-    public:                                                                                      \
-        static constexpr const char* kMenu = Menu;                                               \
-        std::optional<std::vector<ValuePtr<T>>> oprands;                                         \
-        T GetValue(IVariableTable* vh) const override {                                          \
-            if (!oprands) valuesources::ThrowNull();                                             \
-            T acc = Start;                                                                       \
-            for (const auto& o : *oprands) {                                                     \
-                const T x = operators::Need(o).GetValue(vh);                                     \
-                acc = Combine;                                                                   \
-            }                                                                                    \
-            return acc;                                                                          \
-        }                                                                                        \
-        std::string ToString() const override { return operators::ListText("(", Sep, oprands); } \
-        void VisitFields(engine::FieldVisitor& v) override {                                     \
-            valuefields::OptionalList(v, "oprands", oprands);                                    \
-        }                                                                                        \
-    };
-
-/// Max or min over every element from the type's extreme; missing or empty gives 0; NaN never taken.
-#define FRAY_NUMBER_EXTREME(Name, Base, T, Menu, Open, Start, Better)                              \
-    class Name : public Base {                                                                     \
-    public:                                                                                        \
-        static constexpr const char* kMenu = Menu;                                                 \
-        std::optional<std::vector<ValuePtr<T>>> oprands;                                           \
-        T GetValue(IVariableTable* vh) const override {                                            \
-            if (!oprands || oprands->empty()) return T{};                                          \
-            T best = Start;                                                                        \
-            for (const auto& o : *oprands) {                                                       \
-                const T x = operators::Need(o).GetValue(vh);                                       \
-                if (Better) best = x;                                                              \
-            }                                                                                      \
-            return best;                                                                           \
-        }                                                                                          \
-        std::string ToString() const override { return operators::ListText(Open, ", ", oprands); } \
-        void VisitFields(engine::FieldVisitor& v) override {                                       \
-            valuefields::OptionalList(v, "oprands", oprands);                                      \
-        }                                                                                          \
+        std::string ToString() const override { return expressions::ListText(Open, ", ", this->oprands); } \
     };
 
 FRAY_NUMBER_BINARY(OperatorFloatAdd, BaseFloatOperator, float, "Float/+", "({0} + {1})", a + b)
@@ -112,18 +80,27 @@ FRAY_NUMBER_BINARY(OperatorFloatSub, BaseFloatOperator, float, "Float/-", "({0} 
 FRAY_NUMBER_BINARY(OperatorFloatMul, BaseFloatOperator, float, "Float/*", "({0} * {1})", a* b)
 FRAY_NUMBER_BINARY(OperatorFloatDiv, BaseFloatOperator, float, "Float/\u2215", "({0} / {1})", a / b)
 FRAY_NUMBER_BINARY(OperatorFloatMin, BaseFloatOperator, float, "Float/Min", "Min({0}, {1})",
-                   operators::Min2(a, b))
+                   expressions::Min2(a, b))
 FRAY_NUMBER_BINARY(OperatorFloatMax, BaseFloatOperator, float, "Float/Max", "Max({0}, {1})",
-                   operators::Max2(a, b))
+                   expressions::Max2(a, b))
 FRAY_NUMBER_BINARY(MathPowOperator, BaseFloatOperator, float, "Math/Pow", "Pow({0}, {1})", std::pow(a, b))
-FRAY_NUMBER_UNARY(OperatorFloatAbs, BaseFloatOperator, float, "Float/Abs", "abs({0})", std::fabs(v))
-FRAY_NUMBER_UNARY(OperatorFloatMinus, BaseFloatOperator, float, "Float/-()", "-{0}", -v)
-FRAY_NUMBER_UNARY(MathCeilOperator, BaseFloatOperator, float, "Math/Ceil", "Ceil({0})", std::ceil(v))
-FRAY_NUMBER_UNARY(MathFloorOperator, BaseFloatOperator, float, "Math/Floor", "Floor({0})", std::floor(v))
-FRAY_NUMBER_UNARY(MathRoundOperator, BaseFloatOperator, float, "Math/Round", "Round({0})",
-                  operators::Round(v))
-FRAY_NUMBER_UNARY(MathSqrtOperator, BaseFloatOperator, float, "Math/Sqrt", "Sqrt({0})", std::sqrt(v))
-FRAY_NUMBER_CLAMP(OperatorFloatClamp, BaseFloatOperator, float, "Float/Clamp")
+FRAY_UNARY_OPERATOR(OperatorFloatAbs, BaseFloatOperator, float, float, "Float/Abs", "abs({0})", std::fabs(v))
+FRAY_UNARY_OPERATOR(OperatorFloatMinus, BaseFloatOperator, float, float, "Float/-()", "-{0}", -v)
+FRAY_UNARY_OPERATOR(MathCeilOperator, BaseFloatOperator, float, float, "Math/Ceil", "Ceil({0})", std::ceil(v))
+FRAY_UNARY_OPERATOR(MathFloorOperator, BaseFloatOperator, float, float, "Math/Floor", "Floor({0})",
+                    std::floor(v))
+FRAY_UNARY_OPERATOR(MathRoundOperator, BaseFloatOperator, float, float, "Math/Round", "Round({0})",
+                    expressions::Round(v))
+FRAY_UNARY_OPERATOR(MathSqrtOperator, BaseFloatOperator, float, float, "Math/Sqrt", "Sqrt({0})", std::sqrt(v))
+FRAY_TERNARY_OPERATOR(OperatorFloatClamp, BaseFloatOperator, float, float, "Float/Clamp",
+                      "Clamp({0}, {1}, {2})", oprand, min, max, expressions::Clamp(a, b, c))
+/// ((b - a) * t) + a with t limited to [0, 1].
+FRAY_TERNARY_OPERATOR(MathLerpOperator, BaseFloatOperator, float, float, "Math/Lerp", "Lerp({0}, {1}, {2})",
+                      oprandA, oprandB, oprandT, ((b - a) * expressions::Clamp01(c)) + a)
+/// Where oprandT lies between a and b, limited to [0, 1]; 0 when a equals b.
+FRAY_TERNARY_OPERATOR(MathInverseLerpOperator, BaseFloatOperator, float, float, "Math/Inverse Lerp",
+                      "InvLerp({0}, {1}, {2})", oprandA, oprandB, oprandT,
+                      a == b ? 0.0f : expressions::Clamp01((c - a) / (b - a)))
 FRAY_NUMBER_FOLD(OperatorFloatAddList, BaseFloatOperator, float, "Float/+...", " + ", 0.0f, acc + x)
 FRAY_NUMBER_FOLD(OperatorFloatMulList, BaseFloatOperator, float, "Float/*...", " * ", 1.0f, acc* x)
 FRAY_NUMBER_EXTREME(OperatorFloatMaxList, BaseFloatOperator, float, "Float/Max...", "Max(", -3.4028235e38f,
@@ -138,12 +115,15 @@ FRAY_NUMBER_BINARY(OperatorIntDiv, BaseIntOperator, std::int32_t, "Int/\u2215", 
                    intarith::Div(a, b))
 FRAY_NUMBER_BINARY(OperatorIntMod, BaseIntOperator, std::int32_t, "Int/%", "({0} % {1})", intarith::Mod(a, b))
 FRAY_NUMBER_BINARY(OperatorIntMin, BaseIntOperator, std::int32_t, "Int/Min", "Min({0}, {1})",
-                   operators::Min2(a, b))
+                   expressions::Min2(a, b))
 FRAY_NUMBER_BINARY(OperatorIntMax, BaseIntOperator, std::int32_t, "Int/Max", "Max({0}, {1})",
-                   operators::Max2(a, b))
-FRAY_NUMBER_UNARY(OperatorIntAbs, BaseIntOperator, std::int32_t, "Int/Abs", "abs({0})", intarith::Abs(v))
-FRAY_NUMBER_UNARY(OperatorIntMinus, BaseIntOperator, std::int32_t, "Int/-()", "-{0}", intarith::Neg(v))
-FRAY_NUMBER_CLAMP(OperatorIntClamp, BaseIntOperator, std::int32_t, "Int/Clamp")
+                   expressions::Max2(a, b))
+FRAY_UNARY_OPERATOR(OperatorIntAbs, BaseIntOperator, std::int32_t, std::int32_t, "Int/Abs", "abs({0})",
+                    intarith::Abs(v))
+FRAY_UNARY_OPERATOR(OperatorIntMinus, BaseIntOperator, std::int32_t, std::int32_t, "Int/-()", "-{0}",
+                    intarith::Neg(v))
+FRAY_TERNARY_OPERATOR(OperatorIntClamp, BaseIntOperator, std::int32_t, std::int32_t, "Int/Clamp",
+                      "Clamp({0}, {1}, {2})", oprand, min, max, expressions::Clamp(a, b, c))
 FRAY_NUMBER_FOLD(OperatorIntAddList, BaseIntOperator, std::int32_t, "Int/+...", " + ", 0,
                  intarith::Add(acc, x))
 FRAY_NUMBER_FOLD(OperatorIntMulList, BaseIntOperator, std::int32_t, "Int/*...", " * ", 1,
@@ -154,60 +134,5 @@ FRAY_NUMBER_EXTREME(OperatorIntMinList, BaseIntOperator, std::int32_t, "Int/Min.
                     x < best)
 
 #undef FRAY_NUMBER_BINARY
-#undef FRAY_NUMBER_UNARY
-#undef FRAY_NUMBER_CLAMP
 #undef FRAY_NUMBER_FOLD
 #undef FRAY_NUMBER_EXTREME
-
-namespace operators {
-/// t limited to [0, 1]; NaN stays NaN.
-inline float Clamp01(float t) {
-    return t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-}
-}  // namespace operators
-
-class MathLerpOperator : public BaseFloatOperator {
-public:
-    static constexpr const char* kMenu = "Math/Lerp";
-    ValuePtr<float> oprandA;
-    ValuePtr<float> oprandB;
-    ValuePtr<float> oprandT;
-    float GetValue(IVariableTable* vh) const override {
-        const float a = operators::Need(oprandA).GetValue(vh);
-        const float b = operators::Need(oprandB).GetValue(vh);
-        const float t = operators::Clamp01(operators::Need(oprandT).GetValue(vh));
-        return ((b - a) * t) + a;
-    }
-    std::string ToString() const override {
-        return operators::Pattern("Lerp({0}, {1}, {2})", {TextOf(oprandA), TextOf(oprandB), TextOf(oprandT)});
-    }
-    void VisitFields(engine::FieldVisitor& v) override {
-        v.Field("oprandA", oprandA);
-        v.Field("oprandB", oprandB);
-        v.Field("oprandT", oprandT);
-    }
-};
-
-class MathInverseLerpOperator : public BaseFloatOperator {
-public:
-    static constexpr const char* kMenu = "Math/Inverse Lerp";
-    ValuePtr<float> oprandA;
-    ValuePtr<float> oprandB;
-    ValuePtr<float> oprandT;
-    float GetValue(IVariableTable* vh) const override {
-        const float a = operators::Need(oprandA).GetValue(vh);
-        const float b = operators::Need(oprandB).GetValue(vh);
-        const float v = operators::Need(oprandT).GetValue(vh);
-        if (a == b) return 0.0f;
-        return operators::Clamp01((v - a) / (b - a));
-    }
-    std::string ToString() const override {
-        return operators::Pattern("InvLerp({0}, {1}, {2})",
-                                  {TextOf(oprandA), TextOf(oprandB), TextOf(oprandT)});
-    }
-    void VisitFields(engine::FieldVisitor& v) override {
-        v.Field("oprandA", oprandA);
-        v.Field("oprandB", oprandB);
-        v.Field("oprandT", oprandT);
-    }
-};

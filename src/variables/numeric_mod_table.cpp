@@ -19,107 +19,95 @@ void RemoveFirst(std::vector<float>& list, float value) {
     }
 }
 
-float Recompute(float org, const std::vector<float>& adds, const std::vector<float>& addScales,
-                const std::vector<float>& scales, float min, float max) {
-    float v = org;
-    for (float a : adds) v = v + a;
-    for (float s : addScales) v = v + s * org;
-    for (float m : scales) v = v * m;
-    if (v < min) {
-        v = min;
-    } else if (v > max) {
-        v = max;
-    }
-    return v;
-}
-
 template <class V>
-V* Typed(const std::shared_ptr<Variable<>>& sv) {
-    auto* typed = dynamic_cast<V*>(sv.get());
+Variable<V>* Typed(const std::shared_ptr<Variable<>>& sv) {
+    auto* typed = dynamic_cast<Variable<V>*>(sv.get());
     if (typed == nullptr) throw engine::InvalidCastException();
     return typed;
 }
 
 }  // namespace
 
-FloatModification::FloatModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv)
+template <ModifiableNumber V>
+NumericModification<V>::NumericModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv)
     : variableTable(varTable),
       accessor(std::move(sv)),
-      staticVariable(Typed<Variable<float>>(accessor)),
+      staticVariable(Typed<V>(accessor)),
       orgValue(staticVariable->GetValue(varTable)) {}
 
-void FloatModification::RegisterModAdd(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::RegisterModAdd(float value) {
     addValue.push_back(value), UpdateValue();
 }
-void FloatModification::UnregisterModAdd(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::UnregisterModAdd(float value) {
     RemoveFirst(addValue, value), UpdateValue();
 }
-void FloatModification::RegisterModAddScale(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::RegisterModAddScale(float value) {
     addScaleValue.push_back(value), UpdateValue();
 }
-void FloatModification::UnregisterModAddScale(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::UnregisterModAddScale(float value) {
     RemoveFirst(addScaleValue, value), UpdateValue();
 }
-void FloatModification::RegisterModScale(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::RegisterModScale(float value) {
     scaleValue.push_back(value), UpdateValue();
 }
-void FloatModification::UnregisterModScale(float value) {
+template <ModifiableNumber V>
+void NumericModification<V>::UnregisterModScale(float value) {
     RemoveFirst(scaleValue, value), UpdateValue();
 }
-void FloatModification::SetMax(float value) {
-    max = value, UpdateValue();
+
+// An int variable's bounds round inward, so that the clamped result stays inside them.
+template <ModifiableNumber V>
+void NumericModification<V>::SetMax(float value) {
+    if constexpr (std::is_same_v<V, float>) {
+        max = value;
+    } else {
+        max = intarith::FloatToInt(std::floor(value));
+    }
+    UpdateValue();
 }
-void FloatModification::SetMin(float value) {
-    min = value, UpdateValue();
+template <ModifiableNumber V>
+void NumericModification<V>::SetMin(float value) {
+    if constexpr (std::is_same_v<V, float>) {
+        min = value;
+    } else {
+        min = intarith::FloatToInt(std::ceil(value));
+    }
+    UpdateValue();
 }
 
-void FloatModification::UpdateValue() {
-    staticVariable->SetValue(variableTable,
-                             Recompute(orgValue, addValue, addScaleValue, scaleValue, min, max));
-}
-
-IntModification::IntModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv)
-    : variableTable(varTable),
-      accessor(std::move(sv)),
-      staticVariable(Typed<Variable<std::int32_t>>(accessor)),
-      orgValue(staticVariable->GetValue(varTable)) {}
-
-void IntModification::RegisterModAdd(float value) {
-    addValue.push_back(value), UpdateValue();
-}
-void IntModification::UnregisterModAdd(float value) {
-    RemoveFirst(addValue, value), UpdateValue();
-}
-void IntModification::RegisterModAddScale(float value) {
-    addScaleValue.push_back(value), UpdateValue();
-}
-void IntModification::UnregisterModAddScale(float value) {
-    RemoveFirst(addScaleValue, value), UpdateValue();
-}
-void IntModification::RegisterModScale(float value) {
-    scaleValue.push_back(value), UpdateValue();
-}
-void IntModification::UnregisterModScale(float value) {
-    RemoveFirst(scaleValue, value), UpdateValue();
-}
-void IntModification::SetMax(float value) {
-    max = intarith::FloatToInt(std::floor(value)), UpdateValue();
-}
-void IntModification::SetMin(float value) {
-    min = intarith::FloatToInt(std::ceil(value)), UpdateValue();
-}
-
-void IntModification::UpdateValue() {
+// (org + adds + addScales * org) * scales, in list order and single precision, then the clamp with
+// the lower bound tested first; an int result rounds half to even and saturates.
+template <ModifiableNumber V>
+void NumericModification<V>::UpdateValue() {
     const float org = static_cast<float>(orgValue);
-    const float v =
-        Recompute(org, addValue, addScaleValue, scaleValue, static_cast<float>(min), static_cast<float>(max));
-    staticVariable->SetValue(variableTable, intarith::RoundHalfEvenToInt(v));
+    float v = org;
+    for (float a : addValue) v = v + a;
+    for (float s : addScaleValue) v = v + s * org;
+    for (float m : scaleValue) v = v * m;
+    if (v < static_cast<float>(min)) {
+        v = static_cast<float>(min);
+    } else if (v > static_cast<float>(max)) {
+        v = static_cast<float>(max);
+    }
+    if constexpr (std::is_same_v<V, float>) {
+        staticVariable->SetValue(variableTable, v);
+    } else {
+        staticVariable->SetValue(variableTable, intarith::RoundHalfEvenToInt(v));
+    }
 }
+
+template class NumericModification<float>;
+template class NumericModification<std::int32_t>;
 
 BoolModification::BoolModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv)
     : variableTable(varTable),
       accessor(std::move(sv)),
-      staticVariable(Typed<Variable<bool>>(accessor)),
+      staticVariable(Typed<bool>(accessor)),
       orgValue(staticVariable->GetValue(varTable)) {}
 
 void BoolModification::RegisterKeep(bool value) {
@@ -186,29 +174,24 @@ void NumericModTable::Apply(const VariableRef& sv, Op&& op) {
     }
 }
 
-#define FRAY_MOD_OP(Ref, Record, Name)                            \
-    void NumericModTable::Name(const Ref& sv, float value) {      \
-        Apply<Record>(sv, [value](Record& r) { r.Name(value); }); \
-    }
+#define FRAY_NUMBER_MOD_OP(Name)                                                                  \
+    template <ModifiableNumber V>                                                                 \
+    void NumericModTable::Name(const expressions::StructRef<V>& sv, float value) {                \
+        Apply<NumericModification<V>>(sv, [value](NumericModification<V>& r) { r.Name(value); }); \
+    }                                                                                             \
+    template void NumericModTable::Name<float>(const expressions::StructRef<float>&, float);      \
+    template void NumericModTable::Name<std::int32_t>(const expressions::StructRef<std::int32_t>&, float);
 
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, RegisterModAdd)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, UnregisterModAdd)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, RegisterModAddScale)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, UnregisterModAddScale)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, RegisterModScale)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, UnregisterModScale)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, SetMax)
-FRAY_MOD_OP(Struct<float>::Ref, FloatModification, SetMin)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, RegisterModAdd)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, UnregisterModAdd)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, RegisterModAddScale)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, UnregisterModAddScale)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, RegisterModScale)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, UnregisterModScale)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, SetMax)
-FRAY_MOD_OP(Struct<std::int32_t>::Ref, IntModification, SetMin)
+FRAY_NUMBER_MOD_OP(RegisterModAdd)
+FRAY_NUMBER_MOD_OP(UnregisterModAdd)
+FRAY_NUMBER_MOD_OP(RegisterModAddScale)
+FRAY_NUMBER_MOD_OP(UnregisterModAddScale)
+FRAY_NUMBER_MOD_OP(RegisterModScale)
+FRAY_NUMBER_MOD_OP(UnregisterModScale)
+FRAY_NUMBER_MOD_OP(SetMax)
+FRAY_NUMBER_MOD_OP(SetMin)
 
-#undef FRAY_MOD_OP
+#undef FRAY_NUMBER_MOD_OP
 
 void NumericModTable::RegisterKeep(const VariableRef& sv, bool value) {
     Apply<BoolModification>(sv, [value](BoolModification& r) { r.RegisterKeep(value); });

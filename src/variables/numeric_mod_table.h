@@ -3,7 +3,9 @@
 // written back through its accessor.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -12,9 +14,17 @@
 
 #include "variables/value_sources.h"
 
-class FloatModification {
+/// The value types whose variables take number modifications.
+template <class V>
+concept ModifiableNumber = std::same_as<V, float> || std::same_as<V, std::int32_t>;
+
+/// The record of one number variable: flat additions, additions scaled by the base value,
+/// multipliers and bounds. The amounts are floats for both kinds; an int variable's bounds are ints
+/// (set rounded inward) and its result is rounded half to even.
+template <ModifiableNumber V>
+class NumericModification {
 public:
-    FloatModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv);
+    NumericModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv);
 
     void RegisterModAdd(float value);
     void UnregisterModAdd(float value);
@@ -22,51 +32,27 @@ public:
     void UnregisterModAddScale(float value);
     void RegisterModScale(float value);
     void UnregisterModScale(float value);
+    /// Stores the upper bound (an int variable's rounded down).
     void SetMax(float value);
+    /// Stores the lower bound (an int variable's rounded up).
     void SetMin(float value);
 
     IVariableTable* variableTable;
     std::shared_ptr<Variable<>> accessor;  // keeps the accessor alive as long as the record
-    Variable<float>* staticVariable;
-    float orgValue;
+    Variable<V>* staticVariable;
+    V orgValue;
     std::vector<float> addValue;
     std::vector<float> addScaleValue;
     std::vector<float> scaleValue;
-    float min = -3.4028235e38f;
-    float max = 3.4028235e38f;
+    V min = std::numeric_limits<V>::lowest();
+    V max = std::numeric_limits<V>::max();
 
 private:
     void UpdateValue();
 };
 
-class IntModification {
-public:
-    IntModification(IVariableTable* varTable, std::shared_ptr<Variable<>> sv);
-
-    void RegisterModAdd(float value);
-    void UnregisterModAdd(float value);
-    void RegisterModAddScale(float value);
-    void UnregisterModAddScale(float value);
-    void RegisterModScale(float value);
-    void UnregisterModScale(float value);
-    /// Stores floor(value) as the upper bound.
-    void SetMax(float value);
-    /// Stores ceil(value) as the lower bound.
-    void SetMin(float value);
-
-    IVariableTable* variableTable;
-    std::shared_ptr<Variable<>> accessor;
-    Variable<std::int32_t>* staticVariable;
-    std::int32_t orgValue;
-    std::vector<float> addValue;
-    std::vector<float> addScaleValue;
-    std::vector<float> scaleValue;
-    std::int32_t min = -2147483647 - 1;
-    std::int32_t max = 2147483647;
-
-private:
-    void UpdateValue();
-};
+using FloatModification = NumericModification<float>;
+using IntModification = NumericModification<std::int32_t>;
 
 class BoolModification {
 public:
@@ -97,23 +83,24 @@ public:
     /// undefined.
     static NumericModTable& Require(IVariableTable* variableTable);
 
-    void RegisterModAdd(const Struct<float>::Ref& sv, float value);
-    void UnregisterModAdd(const Struct<float>::Ref& sv, float value);
-    void RegisterModAddScale(const Struct<float>::Ref& sv, float value);
-    void UnregisterModAddScale(const Struct<float>::Ref& sv, float value);
-    void RegisterModScale(const Struct<float>::Ref& sv, float value);
-    void UnregisterModScale(const Struct<float>::Ref& sv, float value);
-    void SetMax(const Struct<float>::Ref& sv, float value);
-    void SetMin(const Struct<float>::Ref& sv, float value);
-
-    void RegisterModAdd(const Struct<std::int32_t>::Ref& sv, float value);
-    void UnregisterModAdd(const Struct<std::int32_t>::Ref& sv, float value);
-    void RegisterModAddScale(const Struct<std::int32_t>::Ref& sv, float value);
-    void UnregisterModAddScale(const Struct<std::int32_t>::Ref& sv, float value);
-    void RegisterModScale(const Struct<std::int32_t>::Ref& sv, float value);
-    void UnregisterModScale(const Struct<std::int32_t>::Ref& sv, float value);
-    void SetMax(const Struct<std::int32_t>::Ref& sv, float value);
-    void SetMin(const Struct<std::int32_t>::Ref& sv, float value);
+    // Number operations, for a Struct<float>::Ref or a Struct<int>::Ref; the amount is a float for
+    // both. A reference of the other number kind than its variable logs the invalid-modification error.
+    template <ModifiableNumber V>
+    void RegisterModAdd(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void UnregisterModAdd(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void RegisterModAddScale(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void UnregisterModAddScale(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void RegisterModScale(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void UnregisterModScale(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void SetMax(const expressions::StructRef<V>& sv, float value);
+    template <ModifiableNumber V>
+    void SetMin(const expressions::StructRef<V>& sv, float value);
 
     void RegisterKeep(const VariableRef& sv, bool value);
     void UnregisterKeep(const VariableRef& sv, bool value);
@@ -125,6 +112,7 @@ private:
 
     /// The record of the reference's accessor, created on first use; null for other value types.
     Record* GetModification(const VariableRef& sv);
+    /// Calls op on the reference's record when it is an R; otherwise logs the invalid-modification error.
     template <class R, class Op>
     void Apply(const VariableRef& sv, Op&& op);
 

@@ -1,18 +1,19 @@
-// Boxed values ("object"): std::any, with one rule for pointers to polymorphic classes so that a
-// reference to an Actor can be read back as a LogicUnit, a component or a table.
+// Values as authored data passes them when it does not know their type ("object"), and the rules
+// that box and unbox them: pointers to classes travel as object handles, an absent reference (a
+// null pointer, an absent list) as an empty box.
 #pragma once
 
-#include <any>
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <typeindex>
 #include <vector>
 
-#include "engine/object.h"
-#include "variables/variable_table.h"
+#include "variables/boxed_value.h"
+#include "variables/object_handle.h"
 
-using object = std::any;
+namespace variables {
+
+using object = BoxedValue;
 
 /// A list (or array) of authored data: a shared, growable sequence, absent when null.
 template <class T>
@@ -20,76 +21,35 @@ using List = std::shared_ptr<std::vector<T>>;
 template <class T>
 using Array = std::shared_ptr<std::vector<T>>;
 
-namespace boxing {
-
-/// The box of a non-null pointer to a polymorphic class. Exporters are cast through their anchor
-/// (dynamic_cast reaches every base and derived class); other classes reach their bases by rethrowing.
-template <class X>
-struct TypeKey {
-    static constexpr char id = 0;
-};
-
-struct ObjectBox {
-    void* ptr = nullptr;
-    const void* key = nullptr;             // &TypeKey<X>::id of the boxed static type X
-    const std::type_info* type = nullptr;  // null for a forward-declared class
-    IVariableExporter* exporter = nullptr;
-    engine::Object* engineObject = nullptr;  // second anchor, for engine objects that are not tables
-    const void* identity = nullptr;          // most-derived address, for identity comparisons
-    void (*rethrow)(void*) = nullptr;
-};
-
-template <class T>
-inline constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T>&& std::is_class_v<std::remove_cv_t<std::remove_pointer_t<T>>>;
-
+namespace detail {
 template <class T>
 struct IsShared : std::false_type {};
 template <class T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {};
+}  // namespace detail
 
-/// True for the types C# treats as references: a missing value passes as null.
+/// Pointers to classes: boxed as object handles.
+template <class T>
+inline constexpr bool kIsObjectPointer =
+    std::is_pointer_v<T>&& std::is_class_v<std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+/// Shared sequences and other shared objects: boxed as themselves, compared by identity.
+template <class T>
+inline constexpr bool kIsShared = detail::IsShared<T>::value;
+
+/// The types authored data treats as references: a missing value passes as null.
 template <class T>
 inline constexpr bool kIsReferenceType =
-    std::is_pointer_v<T> || IsShared<T>::value || std::is_same_v<T, std::string> || std::is_same_v<T, object>;
-
-/// Forward-declared classes box by their exact type only.
-template <class T, class = void>
-struct IsComplete : std::false_type {};
-template <class T>
-struct IsComplete<T, decltype(void(sizeof(T)))> : std::true_type {};
-
-template <class X>
-[[noreturn]] void Rethrow(void* p) {
-    throw static_cast<X*>(p);
-}
+    std::is_pointer_v<T> || kIsShared<T> || std::is_same_v<T, std::string> || std::is_same_v<T, object>;
 
 template <class T>
 object Box(const T& value) {
     if constexpr (std::is_same_v<T, object>) {
         return value;
     } else if constexpr (kIsObjectPointer<T>) {
-        using X = std::remove_cv_t<std::remove_pointer_t<T>>;
         if (value == nullptr) return object();
-        ObjectBox box;
-        box.ptr = const_cast<X*>(value);
-        box.key = &TypeKey<X>::id;
-        box.identity = value;
-        if constexpr (IsComplete<X>::value) {
-            box.type = &typeid(X);
-            if constexpr (std::is_polymorphic_v<X>) {
-                box.identity = dynamic_cast<const void*>(value);
-                box.rethrow = &Rethrow<X>;
-                if constexpr (std::is_base_of_v<IVariableExporter, X>) {
-                    box.exporter = const_cast<X*>(value);
-                }
-                if constexpr (std::is_base_of_v<engine::Object, X>) {
-                    box.engineObject = const_cast<X*>(value);
-                }
-            }
-        }
-        return object(box);
-    } else if constexpr (IsShared<T>::value) {
+        return object(ObjectHandle::Of(value));
+    } else if constexpr (kIsShared<T>) {
         if (!value) return object();
         return object(value);
     } else {
@@ -110,43 +70,17 @@ bool Unbox(const object& box, T& out) {
             return kIsReferenceType<T>;
         }
         if constexpr (kIsObjectPointer<T>) {
-            using X = std::remove_cv_t<std::remove_pointer_t<T>>;
-            const ObjectBox* b = std::any_cast<ObjectBox>(&box);
-            if (b == nullptr) {
-                if (const T* raw = std::any_cast<T>(&box)) {
-                    out = *raw;
-                    return true;
-                }
-                return false;
+            if (const ObjectHandle* handle = box.get_if<ObjectHandle>()) {
+                out = handle->As<std::remove_pointer_t<T>>();
+                return out != nullptr;
             }
-            if (b->key == &TypeKey<X>::id) {
-                out = static_cast<X*>(b->ptr);
+            if (const T* raw = box.get_if<T>()) {
+                out = *raw;
                 return true;
-            }
-            if constexpr (IsComplete<X>::value) {
-                if constexpr (std::is_polymorphic_v<X>) {
-                    if (b->exporter != nullptr) {
-                        out = dynamic_cast<X*>(b->exporter);
-                        return out != nullptr;
-                    }
-                    if (b->engineObject != nullptr) {
-                        out = dynamic_cast<X*>(b->engineObject);
-                        return out != nullptr;
-                    }
-                }
-                if (b->rethrow != nullptr) {
-                    try {
-                        b->rethrow(b->ptr);
-                    } catch (X* converted) {
-                        out = converted;
-                        return true;
-                    } catch (...) {
-                    }
-                }
             }
             return false;
         } else {
-            if (const T* v = std::any_cast<T>(&box)) {
+            if (const T* v = box.get_if<T>()) {
                 out = *v;
                 return true;
             }
@@ -155,10 +89,9 @@ bool Unbox(const object& box, T& out) {
     }
 }
 
-/// Object identity as the object operators compare it: both absent, or the same object.
+/// Object identity as the object operators compare it: both absent, the same object, the same list
+/// or array, or the same text (a text has no identity apart from its characters here). Boxed numbers,
+/// flags and vectors are fresh boxes at every read and are never the same object.
 bool SameObject(const object& a, const object& b);
 
-/// Text form of a boxed value, as string formatting shows an argument.
-std::string ToText(const object& value);
-
-}  // namespace boxing
+}  // namespace variables

@@ -1,6 +1,6 @@
 #include "variables/operator_base.h"
 
-namespace operators {
+namespace expressions {
 
 std::string Pattern(const char* pattern, std::initializer_list<std::string> args) {
     std::string out;
@@ -16,4 +16,4 @@ std::string Pattern(const char* pattern, std::initializer_list<std::string> args
     return out;
 }
 
-}  // namespace operators
+}  // namespace expressions

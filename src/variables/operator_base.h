@@ -1,8 +1,10 @@
 // Bases and helpers shared by every operator: the float and int number bases with their second view,
-// the text patterns and the operand checks.
+// the text patterns, the operand checks and the shapes of one-, two-, three- and list-operand
+// operators.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +12,12 @@
 #include "core/int_arith.h"
 #include "variables/value_sources.h"
 
-namespace operators {
+namespace expressions {
 
 /// Replaces {0}, {1}, {2} in pattern with the given texts.
 std::string Pattern(const char* pattern, std::initializer_list<std::string> args);
 
-/// "(" a sep b sep c ")" with the operands' texts; open is the opening text.
+/// open, the operands' texts joined by sep, then ")".
 template <class T>
 std::string ListText(const char* open, const char* sep,
                      const std::optional<std::vector<ValuePtr<T>>>& items) {
@@ -29,15 +31,13 @@ std::string ListText(const char* open, const char* sep,
     return out + ")";
 }
 
-using valuesources::Need;
-
-}  // namespace operators
+}  // namespace expressions
 
 /// An operator with a float result; also an int source, truncating toward zero (saturating, NaN 0).
 class BaseFloatOperator : public ValueSource<float>, public ValueSource<std::int32_t> {
 public:
     virtual float GetValue(IVariableTable* vh) const = 0;
-    std::string ToString() const override { return vartypes::SimpleName(typeid(*this)); }
+    std::string ToString() const override { return variables::SimpleName(typeid(*this)); }
 
 protected:
     float Evaluate(IVariableTable* vh, ValueTag<float>) const final { return GetValue(vh); }
@@ -50,7 +50,7 @@ protected:
 class BaseIntOperator : public ValueSource<std::int32_t>, public ValueSource<float> {
 public:
     virtual std::int32_t GetValue(IVariableTable* vh) const = 0;
-    std::string ToString() const override { return vartypes::SimpleName(typeid(*this)); }
+    std::string ToString() const override { return variables::SimpleName(typeid(*this)); }
 
 protected:
     std::int32_t Evaluate(IVariableTable* vh, ValueTag<std::int32_t>) const final { return GetValue(vh); }
@@ -69,24 +69,85 @@ protected:
     T Evaluate(IVariableTable* vh, ValueTag<T>) const final { return GetValue(vh); }
 };
 
+namespace expressions {
+
+/// The operands of a list operator (`oprands`, which may be missing altogether) and their text.
+template <class Base, class T>
+class ListOperator : public Base {
+public:
+    std::optional<std::vector<ValuePtr<T>>> oprands;
+    void VisitFields(engine::FieldVisitor& v) override { OptionalField(v, "oprands", oprands); }
+
+protected:
+    /// The list; a null-reference failure when it is missing.
+    const std::vector<ValuePtr<T>>& Operands() const {
+        if (!oprands) ThrowNull();
+        return *oprands;
+    }
+};
+
+}  // namespace expressions
+
+/// The shape of every one-operand operator: `oprand`, evaluated once and seen by Expr as `v`.
+#define FRAY_UNARY_OPERATOR(Name, Base, R, A, Menu, Text, Expr)                           \
+    class Name : public Base {                                                            \
+    public:                                                                               \
+        static constexpr const char* kMenu = Menu;                                        \
+        ValuePtr<A> oprand;                                                               \
+        R GetValue(IVariableTable* vh) const override {                                   \
+            const A v = expressions::Need(oprand).GetValue(vh);                           \
+            return Expr;                                                                  \
+        }                                                                                 \
+        std::string ToString() const override {                                           \
+            return expressions::Pattern(Text, {expressions::TextOf(oprand)});             \
+        }                                                                                 \
+        void VisitFields(engine::FieldVisitor& v) override { v.Field("oprand", oprand); } \
+    };
+
 /// The shape of every two-operand operator: a then b, each evaluated once, combined by Expr (which
-/// sees them as `a` and `b`); a missing operand is the null-reference failure of operators::Need.
-#define FRAY_BINARY_OPERATOR(Name, Base, R, A, B, Menu, Text, Expr)              \
-    class Name : public Base {                                                   \
-    public:                                                                      \
-        static constexpr const char* kMenu = Menu;                               \
-        ValuePtr<A> oprandA;                                                     \
-        ValuePtr<B> oprandB;                                                     \
-        R GetValue(IVariableTable* vh) const override {                          \
-            const A a = operators::Need(oprandA).GetValue(vh);                   \
-            const B b = operators::Need(oprandB).GetValue(vh);                   \
-            return Expr;                                                         \
-        }                                                                        \
-        std::string ToString() const override {                                  \
-            return operators::Pattern(Text, {TextOf(oprandA), TextOf(oprandB)}); \
-        }                                                                        \
-        void VisitFields(engine::FieldVisitor& v) override {                     \
-            v.Field("oprandA", oprandA);                                         \
-            v.Field("oprandB", oprandB);                                         \
-        }                                                                        \
+/// sees them as `a` and `b`); a missing operand is the null-reference failure of expressions::Need.
+#define FRAY_BINARY_OPERATOR(Name, Base, R, A, B, Menu, Text, Expr)                                          \
+    class Name : public Base {                                                                               \
+    public:                                                                                                  \
+        static constexpr const char* kMenu = Menu;                                                           \
+        ValuePtr<A> oprandA;                                                                                 \
+        ValuePtr<B> oprandB;                                                                                 \
+        R GetValue(IVariableTable* vh) const override {                                                      \
+            const A a = expressions::Need(oprandA).GetValue(vh);                                             \
+            const B b = expressions::Need(oprandB).GetValue(vh);                                             \
+            return Expr;                                                                                     \
+        }                                                                                                    \
+        std::string ToString() const override {                                                              \
+            return expressions::Pattern(Text, {expressions::TextOf(oprandA), expressions::TextOf(oprandB)}); \
+        }                                                                                                    \
+        void VisitFields(engine::FieldVisitor& v) override {                                                 \
+            v.Field("oprandA", oprandA);                                                                     \
+            v.Field("oprandB", oprandB);                                                                     \
+        }                                                                                                    \
+    };
+
+/// The shape of every three-operand operator (clamps, ranges, lerps): the fields F1, F2, F3 are
+/// evaluated in that order, all three always, and Expr sees them as `a`, `b` and `c`.
+#define FRAY_TERNARY_OPERATOR(Name, Base, R, T, Menu, Text, F1, F2, F3, Expr)                       \
+    class Name : public Base {                                                                      \
+    public:                                                                                         \
+        static constexpr const char* kMenu = Menu;                                                  \
+        ValuePtr<T> F1;                                                                             \
+        ValuePtr<T> F2;                                                                             \
+        ValuePtr<T> F3;                                                                             \
+        R GetValue(IVariableTable* vh) const override {                                             \
+            const T a = expressions::Need(F1).GetValue(vh);                                         \
+            const T b = expressions::Need(F2).GetValue(vh);                                         \
+            const T c = expressions::Need(F3).GetValue(vh);                                         \
+            return Expr;                                                                            \
+        }                                                                                           \
+        std::string ToString() const override {                                                     \
+            return expressions::Pattern(                                                            \
+                Text, {expressions::TextOf(F1), expressions::TextOf(F2), expressions::TextOf(F3)}); \
+        }                                                                                           \
+        void VisitFields(engine::FieldVisitor& v) override {                                        \
+            v.Field(#F1, F1);                                                                       \
+            v.Field(#F2, F2);                                                                       \
+            v.Field(#F3, F3);                                                                       \
+        }                                                                                           \
     };

@@ -21,40 +21,7 @@ public:
     std::string ToString() const override { return "Random.NextFloat()"; }
 };
 
-class RandomRangeOperator : public BaseIntOperator {
-public:
-    static constexpr const char* kMenu = "Random/Range";
-    ValuePtr<std::int32_t> oprandA;
-    ValuePtr<std::int32_t> oprandB;
-    std::int32_t GetValue(IVariableTable* vh) const override {
-        const std::int32_t a = operators::Need(oprandA).GetValue(vh);
-        const std::int32_t b = operators::Need(oprandB).GetValue(vh);
-        return engine::Random::Range(a, b);
-    }
-    std::string ToString() const override {
-        return operators::Pattern("Random.Range({0}, {1})", {TextOf(oprandA), TextOf(oprandB)});
-    }
-    void VisitFields(engine::FieldVisitor& v) override {
-        v.Field("oprandA", oprandA);
-        v.Field("oprandB", oprandB);
-    }
-};
-
-class RandomRangeFloatOperator : public BaseFloatOperator {
-public:
-    static constexpr const char* kMenu = "Random/Range Float";
-    ValuePtr<float> oprandA;
-    ValuePtr<float> oprandB;
-    float GetValue(IVariableTable* vh) const override {
-        const float a = operators::Need(oprandA).GetValue(vh);
-        const float b = operators::Need(oprandB).GetValue(vh);
-        return engine::Random::Range(a, b);
-    }
-    std::string ToString() const override {
-        return operators::Pattern("Random.RangeFloat({0}, {1})", {TextOf(oprandA), TextOf(oprandB)});
-    }
-    void VisitFields(engine::FieldVisitor& v) override {
-        v.Field("oprandA", oprandA);
-        v.Field("oprandB", oprandB);
-    }
-};
+FRAY_BINARY_OPERATOR(RandomRangeOperator, BaseIntOperator, std::int32_t, std::int32_t, std::int32_t,
+                     "Random/Range", "Random.Range({0}, {1})", engine::Random::Range(a, b))
+FRAY_BINARY_OPERATOR(RandomRangeFloatOperator, BaseFloatOperator, float, float, float, "Random/Range Float",
+                     "Random.RangeFloat({0}, {1})", engine::Random::Range(a, b))

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace vartypes {
+namespace variables {
 
 std::string FullName(std::type_index type) {
     int status = 0;
@@ -33,4 +33,4 @@ std::string SimpleName(std::type_index type) {
     return dot == std::string::npos ? full : full.substr(dot + 1);
 }
 
-}  // namespace vartypes
+}  // namespace variables

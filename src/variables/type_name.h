@@ -4,11 +4,11 @@
 #include <string>
 #include <typeindex>
 
-namespace vartypes {
+namespace variables {
 
 /// Namespaced name with "." between the parts, as the authoring tools show it.
 std::string FullName(std::type_index type);
 /// Name without its namespace.
 std::string SimpleName(std::type_index type);
 
-}  // namespace vartypes
+}  // namespace variables

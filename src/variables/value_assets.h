@@ -28,46 +28,45 @@ public:
     static constexpr const char* kMenu = "IValue/Int";
 };
 
-namespace operators {
-/// The asset's value against vh; the type's default without a live asset or without a value source.
-template <class T, class Asset>
-T ReadAsset(const engine::Ref<Asset>& asset, IVariableTable* vh) {
-    const Asset* a = asset.get();
-    if (a == nullptr || !a->value) return T{};
-    return a->value->GetValue(vh);
-}
-template <class Asset>
-std::string AssetText(const engine::Ref<Asset>& asset) {
-    const Asset* a = asset.get();
-    return "Asset(" + (a ? a->name() : std::string()) + ")";
-}
-}  // namespace operators
+namespace expressions {
 
-class OperatorBoolAsset : public TypedOperator<bool> {
+/// An operator that reads a shared value asset (`asset`, {"$asset": ...} in data): the asset's
+/// source against the same table; the type's default without a live asset or without a source.
+template <class Base, class Asset>
+class AssetOperator : public Base {
+public:
+    engine::Ref<Asset> asset;
+    std::string ToString() const override {
+        const Asset* a = asset.get();
+        return "Asset(" + (a ? a->name() : std::string()) + ")";
+    }
+    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
+
+protected:
+    template <class T>
+    T Read(IVariableTable* vh) const {
+        const Asset* a = asset.get();
+        if (a == nullptr || !a->value) return T{};
+        return a->value->GetValue(vh);
+    }
+};
+
+}  // namespace expressions
+
+class OperatorBoolAsset : public expressions::AssetOperator<TypedOperator<bool>, BoolValueAsset> {
 public:
     static constexpr const char* kMenu = "Asset/Bool";
-    engine::Ref<BoolValueAsset> asset;
-    bool GetValue(IVariableTable* vh) const override { return operators::ReadAsset<bool>(asset, vh); }
-    std::string ToString() const override { return operators::AssetText(asset); }
-    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
+    bool GetValue(IVariableTable* vh) const override { return Read<bool>(vh); }
 };
 
-class OperatorFloatAsset : public BaseFloatOperator {
+class OperatorFloatAsset : public expressions::AssetOperator<BaseFloatOperator, FloatValueAsset> {
 public:
     static constexpr const char* kMenu = "Asset/Float";
-    engine::Ref<FloatValueAsset> asset;
-    float GetValue(IVariableTable* vh) const override { return operators::ReadAsset<float>(asset, vh); }
-    std::string ToString() const override { return operators::AssetText(asset); }
-    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
+    float GetValue(IVariableTable* vh) const override { return Read<float>(vh); }
 };
 
-class OperatorIntAsset : public BaseIntOperator {
+class OperatorIntAsset : public expressions::AssetOperator<BaseIntOperator, IntValueAsset> {
 public:
     static constexpr const char* kMenu = "Asset/Int";
-    engine::Ref<IntValueAsset> asset;
-    std::int32_t GetValue(IVariableTable* vh) const override {
-        return operators::ReadAsset<std::int32_t>(asset, vh);
-    }
-    std::string ToString() const override { return operators::AssetText(asset); }
-    void VisitFields(engine::FieldVisitor& v) override { v.Field("asset", asset); }
+    std::int32_t GetValue(IVariableTable* vh) const override { return Read<std::int32_t>(vh); }
 };

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <memory>
-#include <string>
-
 #include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/animation_curve.h"
 #include "engine/authored.h"
+#include "engine/color.h"
 #include "engine/field_visitor.h"
+#include "engine/quaternion.h"
+#include "engine/vector2.h"
+#include "engine/vector3.h"
+#include "engine/vector4.h"
 #include "variables/type_name.h"
 #include "variables/variable_table.h"
 
@@ -28,7 +35,7 @@ public:
     /// Evaluates against holder, which may be absent; only sources that need a table fail then.
     T GetValue(IVariableTable* holder) const { return Evaluate(holder, ValueTag<T>{}); }
     /// Display text for the authoring tools and log lines.
-    virtual std::string ToString() const { return vartypes::SimpleName(typeid(*this)); }
+    virtual std::string ToString() const { return variables::SimpleName(typeid(*this)); }
 
 protected:
     virtual T Evaluate(IVariableTable* holder, ValueTag<T>) const = 0;
@@ -37,17 +44,18 @@ protected:
 template <class T>
 using ValuePtr = std::shared_ptr<ValueSource<T>>;
 
+namespace expressions {
+
 /// Text form of an optional operand: empty for an absent one, as formatting a null shows it.
 template <class T>
 std::string TextOf(const ValuePtr<T>& source) {
     return source ? source->ToString() : std::string();
 }
 
-namespace valuefields {
-
-/// A list field that may be missing altogether (read back as missing when it is not written).
+/// A field that may be missing altogether (a null list or text of the original): read back as
+/// missing when the data leaves it out or holds null, and written only when present.
 template <class T>
-void OptionalList(engine::FieldVisitor& v, std::string_view name, std::optional<std::vector<T>>& field) {
+void OptionalField(engine::FieldVisitor& v, std::string_view name, std::optional<T>& field) {
     if (v.reading()) {
         if (!v.Enter(name)) return;
         if (v.IsNull()) {
@@ -62,21 +70,7 @@ void OptionalList(engine::FieldVisitor& v, std::string_view name, std::optional<
     }
 }
 
-/// A text field that may be missing (C# null).
-inline void OptionalText(engine::FieldVisitor& v, std::string_view name, std::optional<std::string>& field) {
-    if (v.reading()) {
-        if (!v.Enter(name)) return;
-        if (v.IsNull()) {
-            field.reset();
-        } else {
-            field.emplace();
-            v.Value(*field);
-        }
-        v.Leave();
-    } else if (field) {
-        v.Field(name, *field);
-    }
-}
+namespace detail {
 
 /// True for the constant types the serializer stores inline (numbers, flags, texts, engine value
 /// types and named enumerations); other constants are set by code only.
@@ -101,4 +95,6 @@ template <class T>
 inline constexpr bool kEngineObjectPointer<T*, std::enable_if_t<sizeof(T) != 0>> =
     std::is_base_of_v<engine::Object, T>;
 
-}  // namespace valuefields
+}  // namespace detail
+
+}  // namespace expressions

@@ -8,7 +8,7 @@
 #include "engine/type_registry.h"
 #include "variables/value_sources.h"
 
-namespace valuesourcetypes {
+namespace expressions {
 
 /// Registers the six kinds of the family F (Struct<T> or Class<T>) under "<prefix>.<Kind>".
 template <class F>
@@ -27,7 +27,10 @@ void RegisterOperator(const std::string& name) {
     engine::TypeRegistry::Register<Op>(name, Op::kMenu);
 }
 
-}  // namespace valuesourcetypes
+}  // namespace expressions
+
+/// Registers an operator under its class name.
+#define FRAY_REGISTER_OPERATOR(Class) ::expressions::RegisterOperator<Class>(#Class)
 
 /// Registers every value-source kind, operator and value asset of this library, once. Runs from a
 /// registrar of its own object file and from the accessor catalog's first use.

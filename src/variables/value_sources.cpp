@@ -3,7 +3,7 @@
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 
-namespace valuesources {
+namespace expressions {
 
 void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref) {
     v.Field("identifier", ref.identifier);
@@ -35,10 +35,10 @@ void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref) {
         ref.set_baseVariable(accessor);
         if (!ref.baseVariable()) {
             v.Fail("variable '" + name + "' is not of the reference's type " +
-                   vartypes::SimpleName(ref.variableType()));
+                   variables::SimpleName(ref.variableType()));
         }
     }
     v.Leave();
 }
 
-}  // namespace valuesources
+}  // namespace expressions

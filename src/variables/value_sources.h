@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/exception.h"
 #include "engine/ref.h"
@@ -14,10 +16,10 @@
 #include "variables/variable.h"
 #include "variables/variable_ref.h"
 
-namespace valuesources {
+namespace expressions {
 
 /// Reads and writes a reference's fields: "identifier", "svtName" and "variable", the accessor's
-/// stored class name ("__ExportVar<id>"); a variable path ("TestVTA.testField0") is also accepted.
+/// stored class name ("__ExportVar<id>"); a variable path ("GameVT.team1Score") is also accepted.
 void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref);
 
 [[noreturn]] inline void ThrowNull() {
@@ -30,10 +32,20 @@ const ValueSource<T>& Need(const ValuePtr<T>& source) {
     return *source;
 }
 
+/// A value source whose evaluation is Derived's own (non-virtual) GetValue, which callers that know
+/// the kind call directly.
+template <class T, class Derived>
+class SourceKind : public ValueSource<T> {
+protected:
+    T Evaluate(IVariableTable* table, ValueTag<T>) const final {
+        return static_cast<const Derived*>(this)->GetValue(table);
+    }
+};
+
 /// What both kinds of variable reference share: the bound accessor (and its typed view when its
 /// value type is T), the authored fields and the text form. Derived supplies GetValue.
 template <class T, class Derived>
-class TypedVariableRef : public VariableRef, public ValueSource<T> {
+class TypedVariableRef : public VariableRef, public SourceKind<T, Derived> {
 public:
     const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
     std::type_index variableType() const override { return typeid(T); }
@@ -43,10 +55,6 @@ public:
     void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
 protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override {
-        return static_cast<const Derived*>(this)->GetValue(table);
-    }
-
     std::shared_ptr<Variable<>> variable_;
     Variable<T>* typed_ = nullptr;
 };
@@ -99,12 +107,17 @@ public:
         if (!this->variable_) ThrowNull();
         // An accessor of exactly T needs no boxing.
         if (this->typed_ != nullptr) return this->typed_->GetValue(table);
+        if constexpr (variables::kIsObjectPointer<T>) {
+            // An accessor of another class (a base, a derived class, object): its handle, unboxed.
+            variables::ObjectHandle handle;
+            if (this->variable_->ReadHandle(table, handle)) return handle.As<std::remove_pointer_t<T>>();
+        }
         T out{};
-        if (!boxing::Unbox(this->variable_->GetObject(table), out)) return T{};
+        if (!variables::Unbox(this->variable_->GetObject(table), out)) return T{};
         return out;
     }
     void SetValue(IVariableTable* table, const T& value) const {
-        if (this->variable_) this->variable_->SetObject(table, boxing::Box<T>(value));
+        if (this->variable_) this->variable_->SetObject(table, variables::Box<T>(value));
     }
 };
 
@@ -126,13 +139,13 @@ struct ConstStorage {
     static const T& Read(const T& v) { return v; }
 };
 template <class T>
-struct ConstStorage<T, std::enable_if_t<valuefields::kEngineObjectPointer<T>>> {
+struct ConstStorage<T, std::enable_if_t<detail::kEngineObjectPointer<T>>> {
     using type = engine::Ref<std::remove_pointer_t<T>>;
     static T Read(const type& v) { return v.get(); }
 };
 
 template <class T, bool kQuoted>
-class ConstValue : public ValueSource<T> {
+class ConstValue : public SourceKind<T, ConstValue<T, kQuoted>> {
     using Storage = ConstStorage<T>;
 
 public:
@@ -143,23 +156,15 @@ public:
 
     T GetValue(IVariableTable* /*table*/ = nullptr) const { return Storage::Read(value); }
     void VisitFields(engine::FieldVisitor& v) override {
-        if constexpr (valuefields::kInlineValue<T>) {
+        if constexpr (detail::kInlineValue<T>) {
             v.Field("value", value);
-        } else if constexpr (valuefields::kInlineList<T>) {
+        } else if constexpr (detail::kInlineList<T>) {
             // A list of inline values is a JSON array; a missing list stays missing.
-            if (v.reading()) {
-                typename T::element_type items;
-                if (v.Enter("value")) {
-                    if (!v.IsNull()) {
-                        v.Value(items);
-                        value = std::make_shared<typename T::element_type>(std::move(items));
-                    }
-                    v.Leave();
-                }
-            } else if (value) {
-                v.Field("value", *value);
-            }
-        } else if constexpr (valuefields::kEngineObjectPointer<T>) {
+            std::optional<typename T::element_type> items;
+            if (!v.reading() && value) items = *value;
+            OptionalField(v, "value", items);
+            if (v.reading() && items) value = std::make_shared<typename T::element_type>(std::move(*items));
+        } else if constexpr (detail::kEngineObjectPointer<T>) {
             // Engine objects are stored as references ({"$ref": ...} or {"$asset": ...}).
             v.Field("value", value);
         }
@@ -170,20 +175,17 @@ public:
     std::string ToString() const override {
         if constexpr (kQuoted) {
             if (!HasValue()) return " ";
-            return "\"" + valuetext::Of(GetValue()) + "\"";
+            return "\"" + variables::ValueText(GetValue()) + "\"";
         } else {
-            return valuetext::Of(GetValue());
+            return variables::ValueText(GetValue());
         }
     }
 
-protected:
-    T Evaluate(IVariableTable*, ValueTag<T>) const override { return GetValue(); }
-
 private:
     bool HasValue() const {
-        if constexpr (std::is_same_v<T, object>) {
+        if constexpr (std::is_same_v<T, variables::object>) {
             return value.has_value();
-        } else if constexpr (std::is_pointer_v<T> || boxing::IsShared<T>::value) {
+        } else if constexpr (std::is_pointer_v<T> || variables::kIsShared<T>) {
             return GetValue() != nullptr;
         } else {
             return true;
@@ -193,7 +195,7 @@ private:
 
 /// Evaluates the inner source in another table.
 template <class T>
-class ExternValue : public ValueSource<T> {
+class ExternValue : public SourceKind<T, ExternValue<T>> {
 public:
     ValuePtr<IVariableTable*> externalTable;
     ValuePtr<T> value;
@@ -207,14 +209,11 @@ public:
         v.Field("externalTable", externalTable);
         v.Field("value", value);
     }
-
-protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
 };
 
 /// An element of an array or list; out of range or without a collection, the default of T.
 template <class T>
-class ElementValue : public ValueSource<T> {
+class ElementValue : public SourceKind<T, ElementValue<T>> {
 public:
     ValuePtr<std::shared_ptr<std::vector<T>>> array =
         std::make_shared<ConstValue<std::shared_ptr<std::vector<T>>, true>>();
@@ -233,9 +232,6 @@ public:
         v.Field("array", array);
         v.Field("index", index);
     }
-
-protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
 };
 
 template <class T>
@@ -245,7 +241,7 @@ class ListValue : public ElementValue<T> {};
 
 /// Evaluates the condition, then only the chosen branch.
 template <class T>
-class BranchOperator : public ValueSource<T> {
+class BranchOperator : public SourceKind<T, BranchOperator<T>> {
 public:
     ValuePtr<bool> condition;
     ValuePtr<T> trueValue;
@@ -262,33 +258,30 @@ public:
         v.Field("trueValue", trueValue);
         v.Field("falseValue", falseValue);
     }
-
-protected:
-    T Evaluate(IVariableTable* table, ValueTag<T>) const override { return GetValue(table); }
 };
 
-}  // namespace valuesources
+}  // namespace expressions
 
 /// Sources of value types (numbers, flags, vectors, colours, enumerations).
 template <class T>
 struct Struct {
     using IValue = ValueSource<T>;
-    using Ref = valuesources::StructRef<T>;
-    using Const = valuesources::ConstValue<T, false>;
-    using Extern = valuesources::ExternValue<T>;
-    using ArrayValue = valuesources::ArrayValue<T>;
-    using ListValue = valuesources::ListValue<T>;
-    using BranchOperator = valuesources::BranchOperator<T>;
+    using Ref = expressions::StructRef<T>;
+    using Const = expressions::ConstValue<T, false>;
+    using Extern = expressions::ExternValue<T>;
+    using ArrayValue = expressions::ArrayValue<T>;
+    using ListValue = expressions::ListValue<T>;
+    using BranchOperator = expressions::BranchOperator<T>;
 };
 
 /// Sources of reference types (objects, tables, strings, lists, arrays); all share one body.
 template <class T>
 struct Class {
     using IValue = ValueSource<T>;
-    using Ref = valuesources::ClassRef<T>;
-    using Const = valuesources::ConstValue<T, true>;
-    using Extern = valuesources::ExternValue<T>;
-    using ArrayValue = valuesources::ArrayValue<T>;
-    using ListValue = valuesources::ListValue<T>;
-    using BranchOperator = valuesources::BranchOperator<T>;
+    using Ref = expressions::ClassRef<T>;
+    using Const = expressions::ConstValue<T, true>;
+    using Extern = expressions::ExternValue<T>;
+    using ArrayValue = expressions::ArrayValue<T>;
+    using ListValue = expressions::ListValue<T>;
+    using BranchOperator = expressions::BranchOperator<T>;
 };

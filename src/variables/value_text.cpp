@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace valuetext {
+namespace variables {
 namespace {
 
 // Shortest round-trip digits, then the invariant layout: plain notation for decimal exponents
@@ -50,13 +50,13 @@ std::string Shortest(F value) {
 
 }  // namespace
 
-std::string Float(float value) {
+std::string FloatText(float value) {
     return Shortest(value);
 }
-std::string Double(double value) {
+std::string DoubleText(double value) {
     return Shortest(value);
 }
-std::string Int(std::int64_t value) {
+std::string IntText(std::int64_t value) {
     return std::to_string(value);
 }
 
@@ -67,7 +67,7 @@ std::string ColorText(const engine::Color& c) {
     return buf;
 }
 
-std::string Components(std::initializer_list<float> parts) {
+std::string ComponentsText(std::initializer_list<float> parts) {
     std::string out = "(";
     bool first = true;
     for (float p : parts) {
@@ -80,37 +80,19 @@ std::string Components(std::initializer_list<float> parts) {
     return out + ")";
 }
 
-std::string OfObject(const object& value) {
+std::string ObjectText(const object& value) {
     if (!value.has_value()) return std::string();
-    if (auto* v = std::any_cast<bool>(&value)) return Bool(*v);
-    if (auto* v = std::any_cast<std::int32_t>(&value)) return Int(*v);
-    if (auto* v = std::any_cast<std::int64_t>(&value)) return Int(*v);
-    if (auto* v = std::any_cast<float>(&value)) return Float(*v);
-    if (auto* v = std::any_cast<double>(&value)) return Double(*v);
-    if (auto* v = std::any_cast<std::string>(&value)) return *v;
-    if (auto* v = std::any_cast<boxing::ObjectBox>(&value)) {
-        if (v->exporter != nullptr) {
-            if (auto* holder = dynamic_cast<IVariableHolder*>(v->exporter)) return holder->name();
-        }
-        return v->type ? vartypes::FullName(*v->type) : std::string("object");
+    if (auto* v = value.get_if<bool>()) return BoolText(*v);
+    if (auto* v = value.get_if<std::int32_t>()) return IntText(*v);
+    if (auto* v = value.get_if<std::int64_t>()) return IntText(*v);
+    if (auto* v = value.get_if<float>()) return FloatText(*v);
+    if (auto* v = value.get_if<double>()) return DoubleText(*v);
+    if (auto* v = value.get_if<std::string>()) return *v;
+    if (auto* v = value.get_if<ObjectHandle>()) {
+        if (auto* holder = dynamic_cast<IVariableHolder*>(v->exporter())) return holder->name();
+        return v->type() != nullptr ? FullName(*v->type()) : std::string("object");
     }
-    return vartypes::FullName(value.type());
+    return FullName(value.type());
 }
 
-}  // namespace valuetext
-
-namespace boxing {
-
-bool SameObject(const object& a, const object& b) {
-    if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
-    const ObjectBox* x = std::any_cast<ObjectBox>(&a);
-    const ObjectBox* y = std::any_cast<ObjectBox>(&b);
-    if (x != nullptr && y != nullptr) return x->identity == y->identity;
-    return false;
-}
-
-std::string ToText(const object& value) {
-    return valuetext::OfObject(value);
-}
-
-}  // namespace boxing
+}  // namespace variables

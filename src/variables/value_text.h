@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
 #include "engine/color.h"
+#include "engine/field_visitor.h"
 #include "engine/quaternion.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
@@ -14,58 +16,54 @@
 #include "variables/object.h"
 #include "variables/type_name.h"
 
-namespace valuetext {
+namespace variables {
 
-std::string Float(float value);
-std::string Double(double value);
-std::string Int(std::int64_t value);
-inline std::string Bool(bool value) {
+std::string FloatText(float value);
+std::string DoubleText(double value);
+std::string IntText(std::int64_t value);
+inline std::string BoolText(bool value) {
     return value ? "True" : "False";
 }
 
-/// Name of an enumeration member; types register their names through EnumNames.
-template <class E>
-struct EnumNames {
-    // Specialise with: static const char* Name(E value) returning the member name or nullptr.
-    static const char* Name(E) { return nullptr; }
-};
-
-template <class T>
-std::string Of(const T& value);
-
 /// Text of a boxed value, as composite formatting shows an argument; "" for an empty box.
-std::string OfObject(const object& value);
+std::string ObjectText(const object& value);
 
 /// Vectors and rotations as the engine prints them: "(1.0, 2.0, 3.0)", one decimal.
-std::string Components(std::initializer_list<float> parts);
+std::string ComponentsText(std::initializer_list<float> parts);
 /// Colours as the engine prints them: "RGBA(1.000, 0.500, 0.000, 1.000)".
 std::string ColorText(const engine::Color& c);
 
+/// Text of a value: numbers in the invariant culture, enumerations by the member name of their
+/// FRAY_ENUM table (the number when the value has no name), engine values as the engine prints them.
 template <class T>
-std::string Of(const T& value) {
+std::string ValueText(const T& value) {
     if constexpr (std::is_same_v<T, bool>) {
-        return Bool(value);
+        return BoolText(value);
     } else if constexpr (std::is_same_v<T, float>) {
-        return Float(value);
+        return FloatText(value);
     } else if constexpr (std::is_same_v<T, double>) {
-        return Double(value);
+        return DoubleText(value);
     } else if constexpr (std::is_integral_v<T>) {
-        return Int(static_cast<std::int64_t>(value));
+        return IntText(static_cast<std::int64_t>(value));
     } else if constexpr (std::is_enum_v<T>) {
-        const char* name = EnumNames<T>::Name(value);
-        return name ? std::string(name) : Int(static_cast<std::int64_t>(value));
+        if constexpr (engine::detail::HasEnumTable<T>) {
+            for (const engine::EnumName& entry : EnumTable(value)) {
+                if (entry.value == static_cast<std::int64_t>(value)) return entry.name;
+            }
+        }
+        return IntText(static_cast<std::int64_t>(value));
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value;
     } else if constexpr (std::is_same_v<T, engine::Color>) {
         return ColorText(value);
     } else if constexpr (std::is_same_v<T, engine::Vector2>) {
-        return Components({value.x, value.y});
+        return ComponentsText({value.x, value.y});
     } else if constexpr (std::is_same_v<T, engine::Vector3>) {
-        return Components({value.x, value.y, value.z});
+        return ComponentsText({value.x, value.y, value.z});
     } else if constexpr (std::is_same_v<T, engine::Vector4> || std::is_same_v<T, engine::Quaternion>) {
-        return Components({value.x, value.y, value.z, value.w});
+        return ComponentsText({value.x, value.y, value.z, value.w});
     } else if constexpr (std::is_same_v<T, object>) {
-        return OfObject(value);
+        return ObjectText(value);
     } else if constexpr (requires { value.ToString(); }) {
         return value.ToString();
     } else if constexpr (std::is_pointer_v<T>) {
@@ -75,11 +73,11 @@ std::string Of(const T& value) {
         } else if constexpr (requires { value->name(); }) {
             return std::string(value->name());
         } else {
-            return vartypes::FullName(typeid(*value));
+            return FullName(typeid(*value));
         }
     } else {
-        return vartypes::FullName(typeid(T));
+        return FullName(typeid(T));
     }
 }
 
-}  // namespace valuetext
+}  // namespace variables

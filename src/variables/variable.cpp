@@ -1,7 +1,7 @@
 #include "variables/variable.h"
 
 std::string Variable<void>::ToString() const {
-    return vartypes::FullName(variableTableType()) + "." + variableName();
+    return variables::FullName(variableTableType()) + "." + variableName();
 }
 
 std::string Variable<void>::variableName() const {

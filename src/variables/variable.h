@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 
 #include "engine/exception.h"
+#include "variables/cast_cache.h"
 #include "variables/object.h"
 #include "variables/type_name.h"
 #include "variables/variable_table.h"
@@ -32,17 +34,23 @@ public:
 
     /// Full table type name, ".", member name.
     virtual std::string ToString() const;
-    virtual void SetObject(IVariableTable* instance, const object& value) = 0;
-    virtual object GetObject(IVariableTable* instance) const = 0;
+    virtual void SetObject(IVariableTable* instance, const variables::object& value) = 0;
+    virtual variables::object GetObject(IVariableTable* instance) const = 0;
     virtual std::type_index variableType() const = 0;
     /// Member name; every concrete accessor overrides it.
     virtual std::string variableName() const;
     /// Declaring table type; every concrete accessor overrides it.
     virtual std::type_index variableTableType() const;
 
-    std::string variableTableName() const { return vartypes::SimpleName(variableTableType()); }
+    /// The value as an object handle, without boxing, for accessors of objects; false for the
+    /// accessors of other values, which are read through GetObject.
+    virtual bool ReadHandle(IVariableTable* /*instance*/, variables::ObjectHandle& /*out*/) const {
+        return false;
+    }
+
+    std::string variableTableName() const { return variables::SimpleName(variableTableType()); }
     /// Simple name of the accessor's own class.
-    std::string className() const { return vartypes::SimpleName(typeid(*this)); }
+    std::string className() const { return variables::SimpleName(typeid(*this)); }
 };
 
 template <class T>
@@ -52,14 +60,35 @@ public:
 
     /// Unboxes and writes. A missing value type is a null-reference failure; another type an
     /// invalid-cast failure; a missing reference type passes as null.
-    void SetObject(IVariableTable* instance, const object& value) override {
-        if (!value.has_value() && !boxing::kIsReferenceType<T>) throw engine::NullReferenceException();
+    void SetObject(IVariableTable* instance, const variables::object& value) override {
+        if (!value.has_value() && !variables::kIsReferenceType<T>) throw engine::NullReferenceException();
         T unboxed{};
-        if (!boxing::Unbox(value, unboxed)) throw engine::InvalidCastException();
-        SetValue(instance, unboxed);
+        if (!variables::Unbox(value, unboxed)) throw engine::InvalidCastException();
+        SetValue(instance, std::move(unboxed));
     }
-    object GetObject(IVariableTable* instance) const override { return boxing::Box<T>(GetValue(instance)); }
+    variables::object GetObject(IVariableTable* instance) const override {
+        return variables::Box<T>(GetValue(instance));
+    }
     std::type_index variableType() const override { return typeid(T); }
+    bool ReadHandle(IVariableTable* instance, variables::ObjectHandle& out) const override {
+        if constexpr (variables::kIsObjectPointer<T>) {
+            out = variables::ObjectHandle::Of(GetValue(instance));
+            return true;
+        } else if constexpr (std::is_same_v<T, variables::object>) {
+            const variables::object value = GetValue(instance);
+            if (!value.has_value()) {
+                out = {};
+                return true;
+            }
+            if (const auto* handle = value.get_if<variables::ObjectHandle>()) {
+                out = *handle;
+                return true;
+            }
+            return false;
+        } else {
+            return Variable<void>::ReadHandle(instance, out);
+        }
+    }
 
     /// Read-only accessors keep this no-op.
     virtual void SetValue(IVariableTable* /*instance*/, T /*value*/) {}
@@ -67,37 +96,35 @@ public:
     virtual T GetValue(IVariableTable* /*instance*/) const { return T{}; }
 };
 
-namespace varaccess {
-
-template <class X>
-[[gnu::noinline, gnu::cold]] X* AsConverted(IVariableTable* table) {
-    if (table != nullptr) {
-        if (X* x = dynamic_cast<X*>(table)) return x;
-    }
-    throw engine::NullReferenceException();
-}
+namespace variables {
 
 /// The table as the declaring type X, or a null-reference failure when it is absent or not an X.
-/// An exact type match (one type_info object per type in a statically linked program) skips the
-/// dynamic cast, which keeps a read near the cost of a virtual call.
+/// A table of exactly X is a pointer comparison; any other class is cast once and then found in
+/// the cast cache, which keeps a read within a small factor of a virtual call at any depth.
 template <class X>
 [[gnu::always_inline]] inline X* As(IVariableTable* table) {
-    if (table != nullptr && &typeid(*table) == &typeid(X)) [[likely]]
-        return static_cast<X*>(table);
-    return AsConverted<X>(table);
+    if (table == nullptr) [[unlikely]]
+        throw engine::NullReferenceException();
+    if constexpr (std::is_base_of_v<IVariableTable, X>) {
+        if (&typeid(*table) == &typeid(X)) [[likely]]
+            return static_cast<X*>(table);
+    }
+    if (X* x = detail::CachedCast<X>(table)) [[likely]]
+        return x;
+    throw engine::NullReferenceException();
 }
 
 /// A singleton's current instance as the declaring type X, or a null-reference failure.
 template <class X, class Instance>
-X* AsInstance(Instance* instance) {
-    if (instance != nullptr) {
+[[gnu::always_inline]] inline X* AsInstance(Instance* instance) {
+    if (instance != nullptr) [[likely]] {
         if constexpr (std::is_base_of_v<X, Instance>) {
             return static_cast<X*>(instance);
         } else {
-            if (X* x = dynamic_cast<X*>(instance)) return x;
+            if (X* x = detail::CachedCast<X>(instance)) return x;
         }
     }
     throw engine::NullReferenceException();
 }
 
-}  // namespace varaccess
+}  // namespace variables

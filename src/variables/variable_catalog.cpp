@@ -14,7 +14,7 @@ VariableCatalog& VariableCatalog::Instance() {
         // The animator-runtime accessor is registered by the action player, which owns the runtime.
         c->Add<ActionPlayer::IGPBodyScriptVariable>("ActionPlayer.IGPBodyScriptVariable", "gpbody",
                                                     VariableAccessType::Normal);
-        exportvars::RegisterExportedVariables_variables(*c);
+        variables::RegisterExportedVariables_variables(*c);
         return c;
     }();
     return *catalog;

@@ -54,7 +54,7 @@ private:
     std::map<std::type_index, std::string> byType_;
 };
 
-namespace exportvars {
-/// Generated: the accessors of the development tables built into this library.
+namespace variables {
+/// Generated: the accessors of the tables built into this library (GameVT).
 void RegisterExportedVariables_variables(VariableCatalog& catalog);
-}  // namespace exportvars
+}  // namespace variables

@@ -4,8 +4,8 @@
 
 namespace {
 
-using variableindex::ExportedTable;
-using variableindex::ExportedVariable;
+using variables::ExportedTable;
+using variables::ExportedVariable;
 
 struct Entry {
     std::string valueType;
@@ -25,7 +25,7 @@ const ExportedVariable kBuiltins[] = {
 const std::map<std::string, const ExportedTable*>& Tables() {
     static const auto* tables = [] {
         auto* m = new std::map<std::string, const ExportedTable*>();
-        for (const auto& t : variableindex::ExportedTables()) (*m)[t.type] = &t;
+        for (const auto& t : variables::ExportedTables()) (*m)[t.type] = &t;
         return m;
     }();
     return *tables;
@@ -34,7 +34,7 @@ const std::map<std::string, const ExportedTable*>& Tables() {
 // The type itself and every table type derived from it.
 std::vector<std::string> SelfAndDerived(const std::string& type) {
     std::vector<std::string> out{type};
-    for (const auto& t : variableindex::ExportedTables()) {
+    for (const auto& t : variables::ExportedTables()) {
         for (const char* b = t.base; b != nullptr && *b != '\0';) {
             if (type == b) {
                 out.emplace_back(t.type);
@@ -72,7 +72,7 @@ const Index& TheIndex() {
             }
         };
         for (const auto& v : kBuiltins) add(v, true);
-        for (const auto& v : variableindex::ExportedVariables()) add(v, false);
+        for (const auto& v : variables::ExportedVariables()) add(v, false);
         return ix;
     }();
     return *index;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace variableindex {
+namespace variables {
 
 /// One exported member, as the manifest lists it (generated).
 struct ExportedVariable {
@@ -31,7 +31,7 @@ struct ExportedTable {
 const std::vector<ExportedVariable>& ExportedVariables();
 const std::vector<ExportedTable>& ExportedTables();
 
-}  // namespace variableindex
+}  // namespace variables
 
 struct SVTIndexInfo {
     std::string path;

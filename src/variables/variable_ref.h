@@ -27,12 +27,12 @@ public:
     virtual void ValidateData() {}
 
     /// The boxed value, or an empty box when unbound.
-    object GetObject(IVariableTable* instance) const {
+    variables::object GetObject(IVariableTable* instance) const {
         const auto& v = baseVariable();
-        return v ? v->GetObject(instance) : object();
+        return v ? v->GetObject(instance) : variables::object();
     }
     /// Writes the boxed value; nothing when unbound.
-    void SetObject(IVariableTable* instance, const object& value) const {
+    void SetObject(IVariableTable* instance, const variables::object& value) const {
         if (const auto& v = baseVariable()) v->SetObject(instance, value);
     }
 };

@@ -24,13 +24,15 @@ FRAY_VECTOR_FAMILY(OperatorVector3, engine::Vector3, "Vector3")
 #undef FRAY_VECTOR_FAMILY
 #undef FRAY_VECTOR_BINARY
 
-#define FRAY_VECTOR_COMPONENT(Name, V, Menu, C)                                                              \
-    class Name : public BaseFloatOperator {                                                                  \
-    public:                                                                                                  \
-        static constexpr const char* kMenu = Menu;                                                           \
-        ValuePtr<V> vector = std::make_shared<typename Struct<V>::Const>();                                  \
-        float GetValue(IVariableTable* vh) const override { return operators::Need(vector).GetValue(vh).C; } \
-        void VisitFields(engine::FieldVisitor& v) override { v.Field("vector", vector); }                    \
+#define FRAY_VECTOR_COMPONENT(Name, V, Menu, C)                                           \
+    class Name : public BaseFloatOperator {                                               \
+    public:                                                                               \
+        static constexpr const char* kMenu = Menu;                                        \
+        ValuePtr<V> vector = std::make_shared<typename Struct<V>::Const>();               \
+        float GetValue(IVariableTable* vh) const override {                               \
+            return expressions::Need(vector).GetValue(vh).C;                              \
+        }                                                                                 \
+        void VisitFields(engine::FieldVisitor& v) override { v.Field("vector", vector); } \
     };
 
 FRAY_VECTOR_COMPONENT(GetVector2XOperator, engine::Vector2, "Vector2/x", x)
@@ -47,11 +49,13 @@ public:
     ValuePtr<float> x = std::make_shared<Struct<float>::Const>(0.0f);
     ValuePtr<float> y = std::make_shared<Struct<float>::Const>(0.0f);
     engine::Vector2 GetValue(IVariableTable* vh) const override {
-        const float vx = operators::Need(x).GetValue(vh);
-        const float vy = operators::Need(y).GetValue(vh);
+        const float vx = expressions::Need(x).GetValue(vh);
+        const float vy = expressions::Need(y).GetValue(vh);
         return {vx, vy};
     }
-    std::string ToString() const override { return operators::Pattern("({0}, {1})", {TextOf(x), TextOf(y)}); }
+    std::string ToString() const override {
+        return expressions::Pattern("({0}, {1})", {expressions::TextOf(x), expressions::TextOf(y)});
+    }
     void VisitFields(engine::FieldVisitor& v) override {
         v.Field("x", x);
         v.Field("y", y);
@@ -65,13 +69,14 @@ public:
     ValuePtr<float> y = std::make_shared<Struct<float>::Const>(0.0f);
     ValuePtr<float> z = std::make_shared<Struct<float>::Const>(0.0f);
     engine::Vector3 GetValue(IVariableTable* vh) const override {
-        const float vx = operators::Need(x).GetValue(vh);
-        const float vy = operators::Need(y).GetValue(vh);
-        const float vz = operators::Need(z).GetValue(vh);
+        const float vx = expressions::Need(x).GetValue(vh);
+        const float vy = expressions::Need(y).GetValue(vh);
+        const float vz = expressions::Need(z).GetValue(vh);
         return {vx, vy, vz};
     }
     std::string ToString() const override {
-        return operators::Pattern("({0}, {1}, {2})", {TextOf(x), TextOf(y), TextOf(z)});
+        return expressions::Pattern("({0}, {1}, {2})",
+                                    {expressions::TextOf(x), expressions::TextOf(y), expressions::TextOf(z)});
     }
     void VisitFields(engine::FieldVisitor& v) override {
         v.Field("x", x);

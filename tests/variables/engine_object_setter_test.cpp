@@ -16,10 +16,10 @@ public:
 class TargetVariable final : public Variable<engine::Object*> {
 public:
     engine::Object* GetValue(IVariableTable* t) const override {
-        return varaccess::As<TableComponent>(t)->target.get();
+        return variables::As<TableComponent>(t)->target.get();
     }
     void SetValue(IVariableTable* t, engine::Object* v) override {
-        varaccess::As<TableComponent>(t)->target = v;
+        variables::As<TableComponent>(t)->target = v;
     }
     std::string variableName() const override { return "target"; }
     std::type_index variableTableType() const override { return typeid(TableComponent); }

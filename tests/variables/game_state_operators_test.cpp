@@ -28,7 +28,8 @@ TEST(Counts, ZeroWithoutAContainer) {
     EXPECT_EQ(ListCount().GetValue(nullptr), 0);
     EXPECT_EQ(ArrayCount().GetValue(nullptr), 0);
     ListCount count;
-    count.list = std::make_shared<Class<List<object>>::Const>(std::make_shared<std::vector<object>>(3));
+    count.list = std::make_shared<Class<variables::List<variables::object>>::Const>(
+        std::make_shared<std::vector<variables::object>>(3));
     EXPECT_EQ(count.GetValue(nullptr), 3);
 }
 
@@ -36,35 +37,39 @@ TEST(StringFormat, PlaceholdersOnlyWithArguments) {
     StringFormatOperator op;
     op.format = "{0} and {1} {{x}}";
     EXPECT_EQ(op.GetValue(nullptr), "{0} and {1} {{x}}");
-    op.args = std::vector<ValuePtr<object>>{std::make_shared<Class<object>::Const>(object(std::int32_t{1})),
-                                            std::make_shared<Class<object>::Const>(object(std::int32_t{2}))};
+    op.args = std::vector<ValuePtr<variables::object>>{
+        std::make_shared<Class<variables::object>::Const>(variables::object(std::int32_t{1})),
+        std::make_shared<Class<variables::object>::Const>(variables::object(std::int32_t{2}))};
     EXPECT_EQ(op.GetValue(nullptr), "1 and 2 {x}");
 }
 
 TEST(StringFormat, CompositeRules) {
     struct Case {
         const char* format;
-        object arg;
+        variables::object arg;
         const char* want;
     } cases[] = {
-        {"[{0,5}]", object(std::int32_t{42}), "[   42]"},
-        {"[{0,-5}]", object(std::int32_t{42}), "[42   ]"},
-        {"{0:00}", object(std::int32_t{7}), "07"},
-        {"{0:0.##}", object(2.5f), "2.5"},
-        {"{0:0.##}", object(2.0f), "2"},
-        {"{0:F2}", object(1.005f), "1.00"},
-        {"{0:D3}", object(std::int32_t{-5}), "-005"},
-        {"{0:N0}", object(std::int32_t{1234567}), "1,234,567"},
-        {"{0}", object(std::string("hi")), "hi"},
-        {"{0}", object(1.5f), "1.5"},
-        {"{0}", object(true), "True"},
+        {"[{0,5}]", variables::object(std::int32_t{42}), "[   42]"},
+        {"[{0,-5}]", variables::object(std::int32_t{42}), "[42   ]"},
+        {"{0:00}", variables::object(std::int32_t{7}), "07"},
+        {"{0:0.##}", variables::object(2.5f), "2.5"},
+        {"{0:0.##}", variables::object(2.0f), "2"},
+        {"{0:F2}", variables::object(1.005f), "1.00"},
+        {"{0:D3}", variables::object(std::int32_t{-5}), "-005"},
+        {"{0:N0}", variables::object(std::int32_t{1234567}), "1,234,567"},
+        {"{0}", variables::object(std::string("hi")), "hi"},
+        {"{0}", variables::object(1.5f), "1.5"},
+        {"{0}", variables::object(true), "True"},
     };
-    for (const auto& c : cases) EXPECT_EQ(operators::CompositeFormat(c.format, {c.arg}), c.want) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(expressions::CompositeFormat(c.format, {c.arg}), c.want) << c.format;
     for (const char* bad : {"{1}", "{", "}", "{x}", "{0", "{0,}"})
-        EXPECT_THROW(operators::CompositeFormat(bad, {object(std::int32_t{1})}), engine::FormatException)
+        EXPECT_THROW(expressions::CompositeFormat(bad, {variables::object(std::int32_t{1})}),
+                     engine::FormatException)
             << bad;
     StringFormatOperator missing;
-    missing.args = std::vector<ValuePtr<object>>{std::make_shared<Class<object>::Const>()};
+    missing.args =
+        std::vector<ValuePtr<variables::object>>{std::make_shared<Class<variables::object>::Const>()};
     missing.format.reset();
     EXPECT_THROW(missing.GetValue(nullptr), engine::FormatException);
 }

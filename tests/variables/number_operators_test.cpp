@@ -240,8 +240,10 @@ TEST(Comparisons, ExactIEEEAndRanges) {
 
 TEST(Comparisons, ObjectIdentity) {
     SampleTable a, b;
-    auto obj = [](IVariableTable* t) { return std::make_shared<Class<object>::Const>(boxing::Box(t)); };
-    auto eq = [&](ValuePtr<object> x, ValuePtr<object> y) {
+    auto obj = [](IVariableTable* t) {
+        return std::make_shared<Class<variables::object>::Const>(variables::Box(t));
+    };
+    auto eq = [&](ValuePtr<variables::object> x, ValuePtr<variables::object> y) {
         OperatorObjectEqual op;
         op.oprandA = x, op.oprandB = y;
         return op.GetValue(nullptr);

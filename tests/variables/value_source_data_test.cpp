@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/serializer.h"
-#include "variables/dev_tables.h"
+#include "variables/game_vt.h"
 #include "variables/number_operators.h"
 #include "variables/value_assets.h"
 #include "variables/value_source_types.h"
@@ -14,6 +14,7 @@ namespace {
 class ValueSourceData : public ::testing::Test {
 protected:
     void SetUp() override { RegisterVariableTypes(); }
+    void TearDown() override { GameVT::Clear(); }
 
     template <class T>
     std::shared_ptr<ValueSource<T>> Read(const nlohmann::json& data) {
@@ -29,21 +30,20 @@ TEST_F(ValueSourceData, ExpressionTreeEvaluatesAgainstTheTable) {
         {"oprandB",
          {{"$type", "OperatorIntMul"},
           {"oprandA",
-           {{"$type", "Int.Ref"}, {"identifier", "field"}, {"variable", Id("TestVTA.testField0")}}},
-          {"oprandB", {{"$type", "Int.Ref"}, {"variable", "TestVTA.testProperty"}}}}},
+           {{"$type", "Int.Ref"}, {"identifier", "field"}, {"variable", Id("GameVT.pointTakeOver")}}},
+          {"oprandB", {{"$type", "Int.Ref"}, {"variable", "GameVT.pointTakeOver"}}}}},
     };
     auto source = Read<float>(data);
     ASSERT_NE(source, nullptr);
-    TestVTA table;
-    table.testField0 = 3;
-    EXPECT_EQ(source->GetValue(&table), 1.5f + 3 * 4);
+    GameVT::instance()->pointTakeOver = 3;
+    EXPECT_EQ(source->GetValue(nullptr), 1.5f + 3 * 3);
     EXPECT_EQ(source->ToString(), "(1.5 + (field * ))");
 
     // Writing gives the stored class names back, and reading that again gives the same tree.
     nlohmann::json written = engine::WriteFields(dynamic_cast<engine::Authored&>(*source));
     written["$type"] = "OperatorFloatAdd";
-    EXPECT_EQ(written["oprandB"]["oprandB"]["variable"], Id("TestVTA.testProperty"));
-    EXPECT_EQ(Read<float>(written)->GetValue(&table), 13.5f);
+    EXPECT_EQ(written["oprandB"]["oprandB"]["variable"], Id("GameVT.pointTakeOver"));
+    EXPECT_EQ(Read<float>(written)->GetValue(nullptr), 10.5f);
 }
 
 TEST_F(ValueSourceData, ListsBranchesAndOptionalArrays) {
@@ -112,7 +112,7 @@ TEST_F(ValueSourceData, BadDataNamesThePath) {
         {{{"$type", "Float.Nothing"}}, ""},
         {{{"$type", "OperatorFloatAdd"}, {"oprandA", {{"$type", "Bool.Const"}}}}, "/oprandA"},
         {{{"$type", "Float.Ref"}, {"variable", "__ExportVarnothing0000"}}, "/variable"},
-        {{{"$type", "Float.Ref"}, {"variable", Id("TestVTA.testField0")}}, "/variable"},
+        {{{"$type", "Float.Ref"}, {"variable", Id("GameVT.pointTakeOver")}}, "/variable"},
     };
     for (const auto& c : cases) {
         try {

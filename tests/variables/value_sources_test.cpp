@@ -101,7 +101,7 @@ TEST(ArrayValue, ReadsInRangeElementsAndDefaultsOtherwise) {
     } cases[] = {{0, 10}, {1, 20}, {2, 30}, {3, 0}, {-1, 0}, {intarith::kMin, 0}};
     for (const auto& c : cases) {
         Struct<std::int32_t>::ListValue list;
-        list.array = std::make_shared<Class<List<std::int32_t>>::Const>(data);
+        list.array = std::make_shared<Class<variables::List<std::int32_t>>::Const>(data);
         list.index = C<std::int32_t>(c.index);
         EXPECT_EQ(list.GetValue(nullptr), c.want) << c.index;
     }
@@ -113,7 +113,7 @@ TEST(ArrayValue, EvaluatesTheCollectionThenTheIndex) {
     std::string trace;
     auto data = std::make_shared<std::vector<float>>(std::vector<float>{1.0f});
     Struct<float>::ArrayValue element;
-    element.array = std::make_shared<CountingSource<Array<float>>>(data, nullptr, &trace, "a");
+    element.array = std::make_shared<CountingSource<variables::Array<float>>>(data, nullptr, &trace, "a");
     element.index = std::make_shared<CountingSource<std::int32_t>>(5, nullptr, &trace, "i");
     EXPECT_EQ(element.GetValue(nullptr), 0.0f);
     EXPECT_EQ(trace, "ai");

@@ -29,7 +29,7 @@ TEST(VariableIndex, FloatPickerHoldsOnlyFloats) {
     ASSERT_FALSE(c.displayItems.empty());
     EXPECT_EQ(c.displayItems[0], "null (Single)");
     EXPECT_EQ(c.types[0], "");
-    const auto& rows = variableindex::ExportedVariables();
+    const auto& rows = variables::ExportedVariables();
     for (std::size_t i = 1; i < c.types.size(); ++i) {
         auto row =
             std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return c.types[i] == r.className; });

@@ -63,11 +63,11 @@ TEST(Variable, ToStringHoldsTheNamespace) {
 TEST(Variable, BoxedWritesCheckTheValue) {
     SampleTable t;
     SampleInt iv;
-    iv.SetObject(&t, object(std::int32_t{7}));
+    iv.SetObject(&t, variables::object(std::int32_t{7}));
     EXPECT_EQ(t.i, 7);
-    EXPECT_EQ(std::any_cast<std::int32_t>(iv.GetObject(&t)), 7);
-    EXPECT_THROW(iv.SetObject(&t, object()), engine::NullReferenceException);
-    EXPECT_THROW(iv.SetObject(&t, object(1.5f)), engine::InvalidCastException);
+    EXPECT_EQ(iv.GetObject(&t).get<std::int32_t>(), 7);
+    EXPECT_THROW(iv.SetObject(&t, variables::object()), engine::NullReferenceException);
+    EXPECT_THROW(iv.SetObject(&t, variables::object(1.5f)), engine::InvalidCastException);
     EXPECT_EQ(t.i, 7);
 }
 
@@ -82,11 +82,11 @@ public:
 
 TEST(Variable, BoxedWritesOfReferenceTypesPassNull) {
     TextVariable v;
-    v.SetObject(nullptr, object(std::string("abc")));
+    v.SetObject(nullptr, variables::object(std::string("abc")));
     EXPECT_EQ(v.stored, "abc");
-    v.SetObject(nullptr, object());  // a missing reference passes as null
+    v.SetObject(nullptr, variables::object());  // a missing reference passes as null
     EXPECT_EQ(v.stored, "");
-    EXPECT_THROW(v.SetObject(nullptr, object(std::int32_t{1})), engine::InvalidCastException);
+    EXPECT_THROW(v.SetObject(nullptr, variables::object(std::int32_t{1})), engine::InvalidCastException);
 }
 
 TEST(Variable, InstanceAccessorNeedsATableOfItsType) {
@@ -101,10 +101,10 @@ TEST(Variable, SelfAccessorReturnsTheTableAndIgnoresWrites) {
     GetSelfScriptVariable self;
     SampleTable t;
     IVariableTable* out = nullptr;
-    ASSERT_TRUE(boxing::Unbox(self.GetValue(&t), out));
+    ASSERT_TRUE(variables::Unbox(self.GetValue(&t), out));
     EXPECT_EQ(out, &t);
     EXPECT_FALSE(self.GetValue(nullptr).has_value());
-    self.SetObject(&t, object(std::int32_t{1}));
+    self.SetObject(&t, variables::object(std::int32_t{1}));
     EXPECT_EQ(self.variableName(), "this");
     EXPECT_EQ(self.ToString(), "IVariableTable.this");
 }
@@ -136,7 +136,7 @@ TEST(VariableRef, UnboundReadsNullAndIgnoresWrites) {
     Struct<std::int32_t>::Ref ref;
     SampleTable t;
     EXPECT_FALSE(ref.GetObject(&t).has_value());
-    ref.SetObject(&t, object(std::int32_t{3}));
+    ref.SetObject(&t, variables::object(std::int32_t{3}));
     EXPECT_EQ(t.i, 0);
     EXPECT_TRUE(VariableRefExtension::IsNullOrEmpty(&ref));
     EXPECT_TRUE(VariableRefExtension::IsNullOrEmpty(nullptr));

@@ -34,8 +34,8 @@ public:
 #define FRAY_SAMPLE_VAR(Class, Type, Member)                                                              \
     class Class final : public Variable<Type> {                                                           \
     public:                                                                                               \
-        Type GetValue(IVariableTable* t) const override { return varaccess::As<SampleTable>(t)->Member; } \
-        void SetValue(IVariableTable* t, Type v) override { varaccess::As<SampleTable>(t)->Member = v; }  \
+        Type GetValue(IVariableTable* t) const override { return variables::As<SampleTable>(t)->Member; } \
+        void SetValue(IVariableTable* t, Type v) override { variables::As<SampleTable>(t)->Member = v; }  \
         std::string variableName() const override { return #Member; }                                     \
         std::type_index variableTableType() const override { return typeid(SampleTable); }                \
     };

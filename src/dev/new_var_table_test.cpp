@@ -1,5 +1,6 @@
-#include "variables/new_var_table_test.h"
+#include "dev/new_var_table_test.h"
 
+#include "dev/dev_registration.h"
 #include "engine/format.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -9,6 +10,7 @@
 namespace {
 
 std::shared_ptr<Variable<>> DevAccessor(const char* path) {
+    RegisterDevTypes();
     return VariableCatalog::Instance().Create(VariableTypeInfo::GetVariableType(path));
 }
 

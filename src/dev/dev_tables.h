@@ -1,17 +1,17 @@
 // Development tables that exercise the accessor kinds: instance members, an overridden property,
-// a static member and a singleton.
+// a static member, a handle member and a singleton. The development event is the bus's own
+// TestGameEvent (core/game_event_type_info.h), whose field is exported as a singleton table's.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "variables/numeric_mod_table.h"
-#include "variables/variable_table.h"
-
-#include "core/game_event.h"
+#include "core/game_event_type_info.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "variables/numeric_mod_table.h"
+#include "variables/variable_table.h"
 
 class TestVTA : public IVariableTable {
 public:
@@ -60,11 +60,4 @@ public:
 
     inline static TestSingletonVT* instance = nullptr;
     std::int32_t testValue = 0;
-};
-
-/// A development event whose field is readable through its accessor while a handler of it runs.
-class TestGameEvent : public GameEventOf<TestGameEvent>, public ISingletonVariableTable {
-public:
-    void Init() override { testGameEvent = 0; }
-    std::int32_t testGameEvent = 0;
 };

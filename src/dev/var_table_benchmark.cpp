@@ -1,4 +1,4 @@
-#include "variables/var_table_benchmark.h"
+#include "dev/var_table_benchmark.h"
 
 #include <array>
 #include <chrono>

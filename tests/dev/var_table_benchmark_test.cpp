@@ -1,14 +1,15 @@
 // The development benchmark component: the measurements it logs when it starts.
-#include "variables/var_table_benchmark.h"
+#include "dev/var_table_benchmark.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "common/log_capture.h"
+#include "dev/dev_registration.h"
+#include "dev/dev_tables.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
-#include "common/log_capture.h"
-#include "variables/dev_tables.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 
@@ -27,7 +28,7 @@ public:
 class CountingVariable final : public Variable<std::int32_t> {
 public:
     std::int32_t GetValue(IVariableTable* t) const override {
-        auto* table = varaccess::As<CountingTable>(t);
+        auto* table = variables::As<CountingTable>(t);
         ++table->reads;
         return table->value;
     }
@@ -42,6 +43,7 @@ struct Fixture {
     TestSingletonVT singleton;
 
     void AddBenchmark(std::int32_t times, bool withTable) {
+        RegisterDevTypes();
         auto* b = new VarTableBenchmark();
         b->testTimes = times;
         if (withTable) b->table = table;

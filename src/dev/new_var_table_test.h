@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/game_event_dispatcher.h"
+#include "dev/dev_tables.h"
 #include "variables/authored_bases.h"
-#include "variables/dev_tables.h"
 #include "variables/numeric_mod_table.h"
 #include "variables/value_sources.h"
 

@@ -1,12 +1,12 @@
 // The development table component: what it logs when it starts, its modification table and the
 // event it sends.
-#include "variables/new_var_table_test.h"
+#include "dev/new_var_table_test.h"
 
 #include <gtest/gtest.h>
 
+#include "common/log_capture.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
-#include "common/log_capture.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 

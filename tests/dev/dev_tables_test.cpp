@@ -1,8 +1,9 @@
 // Generated accessors on the development tables.
-#include "variables/dev_tables.h"
+#include "dev/dev_tables.h"
 
 #include "core/game_event_dispatcher.h"
 #include "core/hash_id.h"
+#include "dev/dev_registration.h"
 #include "engine/node.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 namespace {
 
 std::shared_ptr<Variable<>> Accessor(const std::string& path) {
+    RegisterDevTypes();
     const std::string cls = VariableTypeInfo::GetVariableType(path);
     EXPECT_FALSE(cls.empty()) << path;
     auto v = VariableCatalog::Instance().Create(cls);
