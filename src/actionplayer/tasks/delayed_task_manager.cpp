@@ -133,7 +133,7 @@ void WatchIfPooled(IVariableTable* table) {
 
 }  // namespace
 
-DelayedRun::DelayedRun(IVariableTable* table) : m_table(table) {
+DelayedRun::DelayedRun(IVariableTable* table, engine::Object* owner) : m_table(table), m_owner(owner) {
     if (auto* object = dynamic_cast<engine::Object*>(table)) {
         m_object = object;
         m_tracked = true;
@@ -141,7 +141,7 @@ DelayedRun::DelayedRun(IVariableTable* table) : m_table(table) {
 }
 
 std::shared_ptr<DelayedRun> DelayedTaskManager::Track(IVariableTable* variableTable) {
-    auto run = std::make_shared<DelayedRun>(variableTable);
+    auto run = std::make_shared<DelayedRun>(variableTable, this);
     auto& runs = Runs();
     std::erase_if(runs, [](const std::weak_ptr<DelayedRun>& r) { return r.expired(); });
     runs.push_back(run);

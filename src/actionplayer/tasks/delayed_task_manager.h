@@ -5,9 +5,10 @@
 //
 // A routine holds its task (so the task outlives the data that scheduled it) and its table. It is
 // cancelled, and never calls its task again, when its table is an engine object that has been
-// destroyed, or a unit of the logic pool that has gone back to the pool: a routine never outlives
-// the life of the unit it was scheduled on. Pool returns are seen at the moment the unit's node is
-// switched off by the pool, inside the logic tick, so every client cancels at the same point.
+// destroyed, or a unit of the logic pool that has gone back to the pool (a routine never outlives
+// the life of the unit it was scheduled on), or when its manager has been destroyed. Pool returns are seen at
+// the moment the unit's node is switched off by the pool, inside the logic tick, so every client cancels at
+// the same point.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +23,19 @@
 
 namespace ActionPlayer {
 
-/// One scheduled routine's view of its table: cancelled by a pool return, dead with its object.
+/// One scheduled routine's view of its table and its manager: cancelled by a pool return, dead
+/// with the table's object or with the manager.
 class DelayedRun {
 public:
-    explicit DelayedRun(IVariableTable* table);
+    DelayedRun(IVariableTable* table, engine::Object* owner);
     IVariableTable* table() const { return m_table; }
-    bool live() const { return !m_cancelled && (!m_tracked || m_object); }
+    bool live() const { return !m_cancelled && m_owner && (!m_tracked || m_object); }
     void Cancel() { m_cancelled = true; }
 
 private:
     IVariableTable* m_table;
     engine::Ref<engine::Object> m_object;  // the table as an engine object, when it is one
+    engine::Ref<engine::Object> m_owner;   // the manager that runs the routine
     bool m_tracked = false;
     bool m_cancelled = false;
 };
@@ -64,7 +67,7 @@ public:
     static DelayedTaskManager& Require();
 
     /// The run record of a new routine on the table; watches the table when it is a pooled unit.
-    static std::shared_ptr<DelayedRun> Track(IVariableTable* variableTable);
+    std::shared_ptr<DelayedRun> Track(IVariableTable* variableTable);
 };
 
 /// Sits on the node of a pooled unit that has waiting routines: its disable (the pool switching the

@@ -10,7 +10,7 @@ void ModifyKeepBool::Enter(IVariableTable* variableTable, IVariableTable* target
                            ModifyRegistration& out) {
     const bool flag = Required(modifyValue, "modifyValue").GetValue(variableTable);
     NumericModTable::Require(targetTable).RegisterKeep(targetVariable, flag);
-    out.registered = targetVariable.variable() != nullptr;
+    out.registered = true;
     out.flag = flag;
 }
 

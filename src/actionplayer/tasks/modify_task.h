@@ -56,8 +56,7 @@ public:
         } else {
             mods.RegisterModScale(targetVariable, amount);
         }
-        // An unbound variable is reported by the table and registers nothing.
-        out.registered = targetVariable.variable() != nullptr;
+        out.registered = true;  // an unbound variable fails above and registers nothing
         out.amount = amount;
     }
     void Exit(IVariableTable* /*variableTable*/, IVariableTable* targetTable,
