@@ -73,18 +73,18 @@ Lines Frames() {
     return out;
 }
 
+// Runs the machine of `data` by hand for a number of frames. The player must go before its data.
+void RunMachine(Player& player, StateMachineData& data, int frames) {
+    player.data = &data;
+    player.updateMode = PlayMode::Manual;
+    player.ResetPlayer();
+    for (int i = 0; i < frames; ++i) player.stateMachine()->Update(kStep);
+}
+
 class TaskActionsTest : public ::testing::Test {
 protected:
     void SetUp() override { TakeJournal(); }
     void TearDown() override { TakeJournal(); }
-
-    void Run(StateMachineData& data, int frames) {
-        player.data = &data;
-        player.updateMode = PlayMode::Manual;
-        player.ResetPlayer();
-        for (int i = 0; i < frames; ++i) player.stateMachine()->Update(kStep);
-    }
-    Player player;
 };
 
 TEST_F(TaskActionsTest, InstantTaskEveryFrameOfItsRangeAndOnceMoreAtExit) {
@@ -96,7 +96,8 @@ TEST_F(TaskActionsTest, InstantTaskEveryFrameOfItsRangeAndOnceMoreAtExit) {
     EXPECT_TRUE(action->needUpdate());
     actions.push_back(std::move(action));
     auto data = MachineWith(std::move(actions));
-    Run(*data, 10);
+    Player player;
+    RunMachine(player, *data, 10);
     EXPECT_EQ(Frames(), (Lines{"at 5", "at 6", "at 7", "at 8"}));
 }
 
@@ -121,7 +122,8 @@ TEST_F(TaskActionsTest, InstantTaskRunsOnceOnItsStartFrameUnderBothConditions) {
         EXPECT_TRUE(action->isInstant());
         actions.push_back(std::move(action));
         auto data = MachineWith(std::move(actions));
-        Run(*data, 12);
+        Player player;
+        RunMachine(player, *data, 12);
         EXPECT_EQ(Frames(), c.want);
     }
 }
@@ -153,7 +155,8 @@ TEST_F(TaskActionsTest, DurationalTaskShapes) {
         EXPECT_EQ(action->needUpdate(), c.needUpdate);
         actions.push_back(std::move(action));
         auto data = MachineWith(std::move(actions));
-        Run(*data, 8);
+        Player player;
+        RunMachine(player, *data, 8);
         EXPECT_EQ(Frames(), c.want);
     }
 }
@@ -164,7 +167,8 @@ TEST_F(TaskActionsTest, DurationalTaskSeesTheActionsNormalizedTime) {
     action->task = std::make_shared<RecordDurational>("d");
     actions.push_back(std::move(action));
     auto data = MachineWith(std::move(actions));
-    Run(*data, 8);
+    Player player;
+    RunMachine(player, *data, 8);
     EXPECT_EQ(TakeJournal(), (Lines{"Enter d -", "Do d - 0", "Do d - 0", "Do d - 0.25", "Do d - 0.5",
                                     "Do d - 0.75", "Do d - 1", "Exit d -"}));
 }
@@ -213,7 +217,8 @@ TEST_F(TaskActionsTest, APooledInstanceTakesANewCopyAtItsNextInit) {
     action->task = std::make_shared<CopiedRecordInstant>();
     actions.push_back(std::move(action));
     auto data = MachineWith(std::move(actions));
-    Run(*data, 4);
+    Player player;
+    RunMachine(player, *data, 4);
     auto* instance = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
     ASSERT_NE(instance, nullptr);
     const InstantTaskPtr firstCopy = instance->m_task;
@@ -238,7 +243,8 @@ TEST_F(TaskActionsTest, ActionsWithoutATaskDoNothing) {
     EXPECT_FALSE(data->stateDatas[0]->actionDatas[0]->needUpdate());
     EXPECT_EQ(data->stateDatas[0]->actionDatas[0]->displayInfo(), "");
     testsupport::LogCapture log;
-    Run(*data, 6);
+    Player player;
+    RunMachine(player, *data, 6);
     EXPECT_TRUE(log.Errors().empty());
 }
 
@@ -251,7 +257,8 @@ TEST_F(TaskActionsTest, AFailingTaskIsLoggedByTheStateAsAnActionError) {
     actions.push_back(std::move(action));
     auto data = MachineWith(std::move(actions));
     testsupport::LogCapture log;
-    Run(*data, 2);
+    Player player;
+    RunMachine(player, *data, 2);
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0].rfind("Error On Action ", 0), 0u);
     EXPECT_NE(log.Errors()[0].find("task fails"), std::string::npos);
