@@ -265,8 +265,8 @@ TEST_F(TaskActionsTest, AFailingTaskIsLoggedByTheStateAsAnActionError) {
     TakeJournal();
 }
 
-struct PoolUnit : LogicBehaviour {};
-FRAY_REGISTER_TYPE(PoolUnit, "TaskActionsTest.PoolUnit", "");
+struct LoadedUnit : LogicBehaviour {};
+FRAY_REGISTER_TYPE(LoadedUnit, "TaskActionsTest.LoadedUnit", "");
 
 TEST(LoadUnitActionData, PrespawnsAtLoadAndFreesAtUnload) {
     engine::PlayerLoop::Reset();
@@ -276,7 +276,7 @@ TEST(LoadUnitActionData, PrespawnsAtLoadAndFreesAtUnload) {
     engine::Node::Create("Pool")->AddComponent<LogicPool>();
     engine::Node* templateNode = engine::Node::Create("Mine");
     templateNode->SetActive(false);
-    auto* prefab = templateNode->AddComponent<PoolUnit>();
+    auto* prefab = templateNode->AddComponent<LoadedUnit>();
     prefab->logicTransform = templateNode->AddComponent<LogicTransform>();
 
     struct Case {
