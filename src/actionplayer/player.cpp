@@ -14,7 +14,14 @@ namespace ActionPlayer {
 Player::Player() = default;
 
 IVariableTable* Player::variableTable() const {
-    return dynamic_cast<IVariableTable*>(userData.get());
+    // Every action hook asks; the cast is made once per user-data object.
+    engine::Component* owner = userData.get();
+    if (owner == nullptr) return nullptr;
+    if (!m_tableOwner.SameHandle(userData)) {
+        m_tableOwner = userData;
+        m_table = dynamic_cast<IVariableTable*>(owner);
+    }
+    return m_table;
 }
 
 void Player::set_variableTable(IVariableTable* value) {

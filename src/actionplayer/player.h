@@ -91,6 +91,9 @@ private:
 
     std::unique_ptr<StateMachine> m_stateMachine;
     bool m_attached = false;  // the engine ran a hook: node() is valid
+    // The user data as a variable table, cast once per user-data object.
+    mutable engine::Ref<engine::Component> m_tableOwner;
+    mutable IVariableTable* m_table = nullptr;
 };
 
 }  // namespace ActionPlayer

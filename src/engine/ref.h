@@ -38,6 +38,11 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
     void reset() { *this = Ref(); }
+    /// Whether both handles were made for the same object (destroyed or not): a cache keyed by a
+    /// handle stays valid exactly while this holds, even when a new object reuses the address.
+    bool SameHandle(const Ref& other) const {
+        return slot_ == other.slot_ && generation_ == other.generation_;
+    }
 
 private:
     T* Checked() const {

@@ -224,6 +224,34 @@ TEST(PlayerOnNodes, EngineHooksFindTheTableAboveAndAssemble) {
     Trace().clear();
 }
 
+TEST(PlayerOnNodes, TableFollowsTheUserDataItIsGiven) {
+    engine::Node* a = engine::Node::Create("A");
+    auto* tableA = a->AddComponent<TableComponent>();
+    engine::Node* b = engine::Node::Create("B");
+    auto* plain = b->AddComponent<LogicTransform>();
+    auto* tableB = b->AddComponent<TableComponent>();
+    engine::Node* host = engine::Node::Create("Host");
+    host->SetActive(false);
+    auto* player = host->AddComponent<Player>();
+    player->userData = tableA;
+    EXPECT_EQ(player->variableTable(), tableA);
+    player->userData = tableB;
+    EXPECT_EQ(player->variableTable(), tableB);
+    player->userData = plain;  // a component that is no table
+    EXPECT_EQ(player->variableTable(), nullptr);
+    player->userData = tableA;
+    engine::Object::DestroyImmediate(a);
+    EXPECT_EQ(player->variableTable(), nullptr);
+    // A new table that may take the destroyed one's memory is a different object.
+    engine::Node* c = engine::Node::Create("C");
+    auto* tableC = c->AddComponent<TableComponent>();
+    player->userData = tableC;
+    EXPECT_EQ(player->variableTable(), tableC);
+    engine::Object::DestroyImmediate(b);
+    engine::Object::DestroyImmediate(c);
+    engine::Object::DestroyImmediate(host);
+}
+
 TEST(PlayerOnNodes, LogicTransformIsTheUserDatasWhenItHasOne) {
     LogCapture log;  // players without data report it when enabled
     engine::Node* node = engine::Node::Create("Bullet");
