@@ -27,6 +27,7 @@ PACKAGES=(
   "python3:code generators run by the build"
   "protobuf-compiler:battle result records"
   "libprotobuf-dev:battle result records"
+  "libopenal-dev:the audio layer's backend (OpenAL Soft; tests render through its loopback device)"
 )
 
 install_missing() {
