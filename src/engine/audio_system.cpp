@@ -348,6 +348,7 @@ std::string AudioEventDescription::path() const {
 }
 
 bool AudioEventDescription::isOneshot(bool& oneshot) const {
+    Notify("IsOneshot", path());
     const Description* d = FindDescription(index_, generation_);
     if (!d) return false;
     oneshot = d->def.oneShot && !d->def.isSnapshot();
@@ -355,6 +356,7 @@ bool AudioEventDescription::isOneshot(bool& oneshot) const {
 }
 
 bool AudioEventDescription::is3D(bool& value) const {
+    Notify("Is3D", path());
     const Description* d = FindDescription(index_, generation_);
     if (!d) return false;
     value = d->def.is3D;
