@@ -142,9 +142,9 @@ struct AudioOutputSettings {
 
 /// One operation on the audio layer, for listeners that trace or record what is asked of it.
 struct AudioCall {
-    /// "LoadBank", "GetEvent", "IsOneshot", "Is3D", "CreateInstance", "Start", "Stop", "Release", "SetParameter",
-    /// "SetProperty", "Set3DAttributes", "Attach", "Detach", "LoadSampleData". Reported after the
-    /// operation has taken effect.
+    /// "LoadBank", "GetEvent", "IsOneshot", "Is3D", "CreateInstance", "Start", "Stop", "Release",
+    /// "SetParameter", "SetProperty", "Set3DAttributes", "Attach", "Detach", "LoadSampleData". Reported after
+    /// the operation has taken effect.
     std::string operation;
     /// Event path (bank path for LoadBank, bus path for bus calls).
     std::string path;
