@@ -115,7 +115,8 @@ endfunction()
 # options: repeated pairs are merged by CMake's option de-duplication, which once left only the
 # first library whole.
 set(FRAY_GAME_LIBRARIES fray_engine fray_engine_ui fray_math fray_core fray_physics fray_variables
-    fray_actionplayer fray_net fray_net_protocol fray_battle fray_services fray_debug fray_dev)
+    fray_actionplayer fray_net fray_net_protocol fray_battle fray_services fray_debug fray_dev
+    fray_presentation)
 function(fray_link_whole target)
   set(archives "")
   foreach(lib IN LISTS FRAY_GAME_LIBRARIES ARGN)

@@ -30,6 +30,7 @@ PACKAGES=(
   "libstb-dev:decoding PNG textures of the UI (stb_image)"
   "libfreetype-dev:rasterising the UI's text glyphs"
   "fonts-wqy-microhei:the UI's font (Latin and Chinese)"
+  "libopenal-dev:the audio layer's backend (OpenAL Soft; tests render through its loopback device)"
 )
 
 install_missing() {

@@ -53,6 +53,8 @@ public:
     LogicTransform* playerLogicTransform() const;
     /// Text form of the player's node in log lines.
     std::string nodeText() const;
+    /// True once the engine ran one of the player's hooks: the player sits on a node.
+    bool attached() const { return m_attached; }
 
     /// Builds or reloads the machine for dataInUse; does not start it.
     void Assemble();

@@ -67,6 +67,15 @@ LogicTransform* StateMachine::logicTransform() const {
     return player ? player->playerLogicTransform() : nullptr;
 }
 
+engine::Node* StateMachine::node() const {
+    return player && player->attached() ? &player->node() : nullptr;
+}
+
+engine::Transform* StateMachine::transform() const {
+    engine::Node* n = node();
+    return n ? &n->transform() : nullptr;
+}
+
 StateMachine* StateMachine::context() {
     return BaseAction::context ? BaseAction::context->stateMachine() : nullptr;
 }
@@ -465,6 +474,12 @@ void StateMachine::RegisterComponent(IPlayerComponent* component) {
     std::lock_guard<std::mutex> lock(m_componentsLock);
     if (!m_playerComponents) m_playerComponents = std::make_unique<std::vector<IPlayerComponent*>>();
     m_playerComponents->push_back(component);
+}
+
+void StateMachine::UnregisterComponent(IPlayerComponent* component) {
+    std::lock_guard<std::mutex> lock(m_componentsLock);
+    if (!m_playerComponents) return;
+    std::erase(*m_playerComponents, component);
 }
 
 int StateMachine::nextRandomSeed() {

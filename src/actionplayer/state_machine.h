@@ -14,6 +14,10 @@
 #include "engine/vector3.h"
 
 class LogicTransform;
+namespace engine {
+class Node;
+class Transform;
+}  // namespace engine
 
 namespace ActionPlayer {
 
@@ -121,6 +125,8 @@ public:
     BaseAction* GetActionInternal(int stateIndex, int actionIndex);
 
     void RegisterComponent(IPlayerComponent* component);
+    /// Takes a registered component off the list (one that is being destroyed); it is not cleared.
+    void UnregisterComponent(IPlayerComponent* component);
     int nextRandomSeed();
     virtual int generateRandomSeed();
 
@@ -143,6 +149,9 @@ public:
     bool debugInfo() const;
     /// The player's logic transform (its user data's when it has one).
     LogicTransform* logicTransform() const;
+    /// The player's scene node and its transform; none without a player on a node.
+    engine::Node* node() const;
+    engine::Transform* transform() const;
     /// The machine of the action whose hook is running.
     static StateMachine* context();
     /// Expires when the machine is destroyed (for relays that outlive it).
