@@ -32,8 +32,8 @@ void RegisterPresentationTypes() {
         TypeRegistry::Register<SoundEventContainer>("SoundEventContainer", "Audio/Sound Event Container");
         TypeRegistry::Register<EffectPlayer>("EffectPlayer", "Effects/Effect Player");
         TypeRegistry::Register<EffectAttach>("EffectAttach", "Effects/Effect Attach");
-        valuesourcetypes::RegisterKinds<Class<EffectPlayer*>>("EffectPlayer");
-        valuesourcetypes::RegisterKinds<Class<AnimatorRuntime*>>("AnimatorRuntime");
+        expressions::RegisterKinds<Class<EffectPlayer*>>("EffectPlayer");
+        expressions::RegisterKinds<Class<AnimatorRuntime*>>("AnimatorRuntime");
         VariableCatalog::Instance().Add<IAnimatorRuntimeScriptVariableT<AnimatorRuntime>>(
             kAnimatorRuntimeVariable, "animatorRuntime", VariableAccessType::Normal);
         return true;
