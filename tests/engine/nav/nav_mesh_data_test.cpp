@@ -175,6 +175,21 @@ TEST_F(NavMeshDataTest, ObstacleShapesCarveWhereTheAgentsBodyWouldTouchThem) {
     EXPECT_TRUE(log_.Errors().empty());
 }
 
+TEST_F(NavMeshDataTest, DynamicObstaclesKeepTheAgentsRadiusClear) {
+    // The nearest walkable point to the centre lies half the shape plus the agent's radius away.
+    const struct {
+        const char* what;
+        NavObstacleShape shape;
+    } cases[] = {{"box", Box({0, 1, 0}, {1, 2, 1})}, {"cylinder", Cylinder({0, 1, 0}, 0.5f, 2)}};
+    for (const auto& c : cases) {
+        auto mesh = NavMeshData::Bake(FloorOnly(10, 10));
+        mesh->AddObstacle(c.shape);
+        NavMeshHit hit;
+        ASSERT_TRUE(mesh->SamplePosition({0, 0, 0}, hit, 3.0f)) << c.what;
+        EXPECT_NEAR(PlaneDistance(hit.position, {0, 0, 0}), 1.0f, 0.15f) << c.what;
+    }
+}
+
 TEST_F(NavMeshDataTest, TurnedBoxCarvesAlongItsTurnedAxis) {
     // A 12 m bar in a 20 x 12 m room: along x it leaves the room whole, along z it splits it.
     const struct {
