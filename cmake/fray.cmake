@@ -62,7 +62,9 @@ endfunction()
 # simulation library that reaches a service or presentation library stops the configure step.
 set(FRAY_SIMULATION_LIBRARIES fray_math fray_core fray_physics fray_variables fray_actionplayer
     fray_battle)
-set(FRAY_BELOW_SIMULATION fray_engine fray_native_plugin fray_native_cdll fray_net fray_net_protocol)
+# fray_engine_nav is part of the engine layer: buildings switch their navigation obstacle on and off.
+set(FRAY_BELOW_SIMULATION fray_engine fray_engine_nav fray_native_plugin fray_native_cdll fray_net
+    fray_net_protocol)
 
 function(_fray_link_closure target out)
   set(seen "")
@@ -114,9 +116,9 @@ endfunction()
 # so an ordinary archive link would drop them. All archives sit between one pair of whole-archive
 # options: repeated pairs are merged by CMake's option de-duplication, which once left only the
 # first library whole.
-set(FRAY_GAME_LIBRARIES fray_engine fray_engine_ui fray_math fray_core fray_physics fray_variables
-    fray_actionplayer fray_net fray_net_protocol fray_battle fray_services fray_debug fray_dev
-    fray_presentation)
+set(FRAY_GAME_LIBRARIES fray_engine fray_engine_ui fray_engine_nav fray_math fray_core fray_physics
+    fray_variables fray_actionplayer fray_net fray_net_protocol fray_battle fray_services fray_debug
+    fray_dev fray_presentation)
 function(fray_link_whole target)
   set(archives "")
   foreach(lib IN LISTS FRAY_GAME_LIBRARIES ARGN)

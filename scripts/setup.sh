@@ -20,6 +20,7 @@ PACKAGES=(
   "libgmock-dev:unit tests"
   "libbenchmark-dev:benchmarks"
   "libbox2d-dev:2D rigid-body physics under the physics plug-in"
+  "librecast-dev:navigation meshes for the bots (Recast bake, Detour paths and tile cache)"
   "libenet-dev:reliable UDP links of the socket library"
   "nlohmann-json3-dev:authored data, replays and development protocols"
   "libzip-dev:reading .xlsx data sheets"

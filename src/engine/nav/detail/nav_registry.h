@@ -1,0 +1,46 @@
+// The enabled surfaces and obstacles, in the order they were enabled. Obstacles carve every enabled
+// surface; agents and NavMesh ask the surfaces.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine {
+class NavMeshObstacle;
+class NavMeshSurface;
+}  // namespace engine
+
+namespace engine::navdetail {
+
+template <class T>
+class EnabledList {
+public:
+    void Add(T* item) {
+        Prune();
+        if (std::find(items_.begin(), items_.end(), Ref<T>(item)) == items_.end()) items_.emplace_back(item);
+    }
+    void Remove(T* item) {
+        std::erase_if(items_, [item](const Ref<T>& r) { return r.get() == item || !r; });
+    }
+    /// The live items, as a copy: a caller may enable or disable items while it walks them.
+    std::vector<T*> Items() {
+        Prune();
+        std::vector<T*> out;
+        out.reserve(items_.size());
+        for (const Ref<T>& r : items_) out.push_back(r.get());
+        return out;
+    }
+
+private:
+    void Prune() {
+        std::erase_if(items_, [](const Ref<T>& r) { return !r; });
+    }
+    std::vector<Ref<T>> items_;
+};
+
+EnabledList<NavMeshSurface>& EnabledSurfaces();
+EnabledList<NavMeshObstacle>& EnabledObstacles();
+
+}  // namespace engine::navdetail

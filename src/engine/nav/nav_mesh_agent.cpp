@@ -1,0 +1,105 @@
+#include "engine/nav/nav_mesh_agent.h"
+
+#include <limits>
+
+#include "engine/field_visitor.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/transform.h"
+#include "engine/type_registry.h"
+
+namespace engine {
+
+void NavMeshAgent::VisitFields(FieldVisitor& v) {
+    v.Field("radius", radius);
+    v.Field("height", height);
+    v.Field("autoRepath", autoRepath);
+    v.Field("updatePosition", updatePosition);
+}
+
+NavMeshSurface* NavMeshAgent::surface() const {
+    NavMeshSurface* s = surface_.get();
+    if (s == nullptr || !s->isActiveAndEnabled() || s->navMeshData() == nullptr) return nullptr;
+    return s;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    return placed_ && surface() != nullptr;
+}
+
+void NavMeshAgent::OnEnable() {
+    if (placed_) return;
+    const Vector3 at = transform().position();
+    NavMeshSurface* s = NavMeshSurface::FindFor(at);
+    NavMeshHit hit;
+    if (s == nullptr || !s->navMeshData()->FindNearest(at, hit)) return;
+    surface_ = s;
+    position_ = hit.position;
+    placed_ = true;
+}
+
+bool NavMeshAgent::Warp(Vector3 position) {
+    NavMeshSurface* s = NavMeshSurface::FindFor(position);
+    NavMeshHit hit;
+    if (s == nullptr || !s->navMeshData()->FindNearest(position, hit)) {
+        placed_ = false;
+        surface_.reset();
+        path_.ClearCorners();
+        return false;
+    }
+    surface_ = s;
+    position_ = hit.position;
+    placed_ = true;
+    if (updatePosition) transform().set_position(position_);
+    if (hasDestination_) Replan();
+    return true;
+}
+
+bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
+    path.ClearCorners();
+    NavMeshSurface* s = surface();
+    if (!placed_ || s == nullptr) return false;
+    return s->navMeshData()->CalculatePath(position_, target, path);
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+    hasDestination_ = true;
+    destination_ = target;
+    return Replan();
+}
+
+void NavMeshAgent::ResetPath() {
+    hasDestination_ = false;
+    path_.ClearCorners();
+}
+
+bool NavMeshAgent::Replan() {
+    path_.ClearCorners();
+    NavMeshSurface* s = surface();
+    if (!placed_ || s == nullptr) return false;
+    const bool found = s->navMeshData()->CalculatePath(position_, destination_, path_);
+    pathGeneration_ = s->generation();
+    pathVersion_ = s->navMeshData()->version();
+    return found;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    return hasPath() ? path_.length() : std::numeric_limits<float>::infinity();
+}
+
+bool NavMeshAgent::isPathStale() const {
+    if (!hasDestination_) return false;
+    NavMeshSurface* s = surface();
+    return s == nullptr || s->generation() != pathGeneration_ || s->navMeshData()->version() != pathVersion_;
+}
+
+void NavMeshAgent::Update() {
+    if (!autoRepath || !isPathStale()) return;
+    if (surface() == nullptr)
+        path_.ClearCorners();
+    else
+        Replan();
+}
+
+FRAY_REGISTER_TYPE(NavMeshAgent, "NavMeshAgent", "Navigation/NavMeshAgent");
+
+}  // namespace engine
