@@ -1,19 +1,21 @@
-// The instant task with which authored data asks a state machine for a deferred transit.
+// "StateMachine/Transit": the shared instant task with which authored data asks a state machine
+// for a deferred transit.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
+#include "actionplayer/tasks/task.h"
 #include "actionplayer/value_sources.h"
 
 namespace ActionPlayer {
 
 class Player;
 
-class TransitTask {
+class TransitTask : public SingletonInstantTask {
 public:
     static constexpr const char* kMenu = "StateMachine/Transit";
+
+    TransitTask();
 
     /// The player whose machine transits; none means the machine of the running state.
     ValuePtr<Player*> player;
@@ -23,9 +25,12 @@ public:
     bool overrideTransit = false;
     BoolSourcePtr condition;
     /// Run after a successful request.
-    std::function<void(IVariableTable*)> onTransitTask;
+    InstantTaskPtr onTransitTask;
 
-    void Do(IVariableTable* variableTable) const;
+    void Do(IVariableTable* variableTable) override;
+    void OnDrawGizmos(const engine::Transform* transform, IVariableTable* variableTable,
+                      bool selected) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 }  // namespace ActionPlayer

@@ -1,11 +1,15 @@
 #include "dev/new_var_table_test.h"
 
+#include "core/game_event_type_info.h"
 #include "dev/dev_registration.h"
 #include "engine/format.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
+
+// The development event's identifier, so that authored event tasks can select it.
+FRAY_GAME_EVENT_ID(TestGameEvent, "TstGmEvt125", "Test");
 
 namespace {
 
@@ -31,6 +35,10 @@ NewVarTableTest::NewVarTableTest()
     staticValue.identifier = "staticValue";
     tableBRef.identifier = "tableBRef";
     componentRef.identifier = "componentRef";
+    eventTask = std::make_shared<ActionPlayer::EventTask>();
+    eventTask->dispatcher =
+        Class<IGameEventDispatcher*>::Ref(VariableCatalog::Instance().Create("GetSelfScriptVariable"));
+    eventTask->gameEvent = GameEventSelector("TstGmEvt125");
 }
 
 NewVarTableTest::~NewVarTableTest() = default;
@@ -53,6 +61,7 @@ void NewVarTableTest::SendTestGameEvent() {
 void NewVarTableTest::Start() {
     using engine::Debug;
     using engine::Format;
+    if (eventTask) eventTask->Enter(this);
     const std::int32_t onA = tableValue.GetValue(&tableA);
     const std::int32_t onB = tableValue.GetValue(&tableB);
     Debug::Log(Format("string {0} vs {1}", onA, onB));
@@ -65,10 +74,15 @@ void NewVarTableTest::Start() {
     Debug::Log(Format("TestVTB Ref On Component {0}", TextOf(componentRef.GetValue(&tableA))));
 }
 
+void NewVarTableTest::OnDestroy() {
+    if (eventTask) eventTask->Exit(this);
+}
+
 void NewVarTableTest::VisitFields(engine::FieldVisitor& v) {
     v.Field("tableValue", tableValue);
     v.Field("singletonValue", singletonValue);
     v.Field("staticValue", staticValue);
     v.Field("tableBRef", tableBRef);
     v.Field("componentRef", componentRef);
+    v.Field("eventTask", eventTask);
 }

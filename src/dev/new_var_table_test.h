@@ -1,12 +1,14 @@
 // Development component that exercises the accessor kinds on live tables and logs what it reads:
 // one instance accessor on two tables, a singleton and a static read without a table, and a
-// reference-typed reference whose accessor yields objects of other classes.
+// reference-typed reference whose accessor yields objects of other classes. Its event task listens
+// from its start to its destruction (by default for the development event on its own dispatcher).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "actionplayer/tasks/event_task.h"
 #include "core/game_event_dispatcher.h"
 #include "dev/dev_tables.h"
 #include "variables/authored_bases.h"
@@ -32,6 +34,9 @@ public:
 
     TestVTA tableA{"TestVTA"};
     TestVTB tableB{"TestVTB"};
+    /// Entered at Start, exited at destruction. The default listens for TestGameEvent on this
+    /// table's own dispatcher and runs no task.
+    std::shared_ptr<ActionPlayer::EventTask> eventTask;
 
     std::string name() const override;
     /// Created on the first request and kept.
@@ -41,13 +46,16 @@ public:
     /// Sends a TestGameEvent carrying testGameEvent = 125 through this table's dispatcher.
     void SendTestGameEvent();
 
-    /// Runs the reads in order and logs each result; a failing read ends the run and reaches the
-    /// engine, which logs it.
+    /// Enters the event task, then runs the reads in order and logs each result; a failing read
+    /// ends the run and reaches the engine, which logs it.
     void Start() override;
+    /// Exits the event task.
+    void OnDestroy() override;
 
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
-    GameEventDispatcher m_dispatcher;
+    /// Its events carry this table as their sender.
+    GameEventDispatcher m_dispatcher{static_cast<IVariableTable*>(this), "NewVarTableTest"};
     std::unique_ptr<NumericModTable> m_modTable;
 };

@@ -26,17 +26,43 @@ struct Fixture {
     TransitTask task;
 };
 
+// Counts its runs: the follow-up task of a successful request.
+class CountingTask : public SingletonInstantTask {
+public:
+    explicit CountingTask(int& runs) : m_runs(runs) {}
+    void Do(IVariableTable*) override { ++m_runs; }
+
+private:
+    int& m_runs;
+};
+
 TEST(TransitTask, RequestsADeferredTransit) {
     Fixture f;
     f.player.play = false;
     int followUps = 0;
     f.task.toState = SourceFn<std::string>([] { return std::string("B"); });
-    f.task.onTransitTask = [&](IVariableTable*) { ++followUps; };
+    f.task.onTransitTask = std::make_shared<CountingTask>(followUps);
     f.task.Do(nullptr);
     EXPECT_TRUE(f.player.play);
     EXPECT_EQ(f.machine().nextState, f.machine().GetState("B"));
     EXPECT_EQ(f.machine().currentState, f.machine().GetState("A"));
     EXPECT_EQ(followUps, 1);
+}
+
+TEST(TransitTask, IsASharedTaskWithTheStateMachineMenuPath) {
+    auto task = std::make_shared<TransitTask>();
+    EXPECT_FALSE(task->needCopy());
+    EXPECT_EQ(GetCopy(InstantTaskPtr(task)), task);
+    EXPECT_STREQ(TransitTask::kMenu, "StateMachine/Transit");
+}
+
+TEST(TransitTask, NoFollowUpWhenTheRequestIsRefused) {
+    Fixture f;
+    int followUps = 0;
+    f.task.toState = SourceFn<std::string>([] { return std::string("nowhere"); });
+    f.task.onTransitTask = std::make_shared<CountingTask>(followUps);
+    f.task.Do(nullptr);
+    EXPECT_EQ(followUps, 0);
 }
 
 TEST(TransitTask, PendingTransitSelfAndConditionRules) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actionplayer/tasks/task.h"
 #include "common/log_capture.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
@@ -83,6 +84,53 @@ TEST(NewVarTableTest, SendsTheTestEventThroughItsOwnDispatcher) {
     EXPECT_EQ(seen, (std::vector<std::int32_t>{125, 125}));
     EXPECT_THROW(value.GetValue(nullptr), engine::NullReferenceException);  // outside the handler
     f.test->dispatcher().RemoveEventHandler<TestGameEvent>(handler);
+}
+
+// Reads the development event's field through its accessor on each run.
+class ReadEventTask : public ActionPlayer::SingletonInstantTask {
+public:
+    std::vector<std::pair<std::string, std::int32_t>> seen;
+    void Do(IVariableTable* table) override {
+        Struct<std::int32_t>::Ref value(VariableCatalog::Instance().Create(
+            VariableTypeInfo::GetVariableType("TestGameEvent.testGameEvent")));
+        seen.emplace_back(table ? table->name() : "-", value.GetValue(nullptr));
+    }
+};
+
+std::size_t TestEventListeners(GameEventDispatcher& dispatcher) {
+    const auto list = dispatcher.GetGameEvent(GameEventType::Of<TestGameEvent>());
+    return list ? list->count() : 0;
+}
+
+TEST(NewVarTableTest, ItsEventTaskListensOnItsOwnDispatcherFromItsStart) {
+    LogCapture log;
+    TestSingletonVT singleton;
+    Fixture f;
+    auto reader = std::make_shared<ReadEventTask>();
+    f.test->eventTask->task = reader;
+    f.test->SendTestGameEvent();  // before Start: not listening yet
+    engine::PlayerLoop::RunFrame(0.0f);
+    EXPECT_EQ(TestEventListeners(f.test->dispatcher()), 1u);
+    f.test->SendTestGameEvent();
+    EXPECT_EQ(reader->seen, (std::vector<std::pair<std::string, std::int32_t>>{{"tester", 125}}));
+}
+
+TEST(NewVarTableTest, ItsEventTaskIsExitedWhenItIsDestroyed) {
+    LogCapture log;
+    TestSingletonVT singleton;
+    auto reader = std::make_shared<ReadEventTask>();
+    {
+        Fixture f;
+        f.test->eventTask->dispatcher = Class<IGameEventDispatcher*>::Ref();  // the global dispatcher
+        f.test->eventTask->task = reader;
+        engine::PlayerLoop::RunFrame(0.0f);
+        EXPECT_EQ(TestEventListeners(GameEventDispatcher::globalDispatcher()), 1u);
+        f.test->SendTestGameEvent();  // heard globally, with the component as sender
+    }
+    EXPECT_EQ(TestEventListeners(GameEventDispatcher::globalDispatcher()), 0u);
+    GameEventDispatcher::globalDispatcher().SendMessage(GameEvent::Create<TestGameEvent>());
+    EXPECT_EQ(reader->seen.size(), 1u);
+    EXPECT_EQ(reader->seen[0].first, "tester");
 }
 
 }  // namespace

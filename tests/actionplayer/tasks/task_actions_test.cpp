@@ -1,0 +1,302 @@
+// Task actions on the frames of a running state, and unit loading.
+#include "actionplayer/tasks/task_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "actionplayer/player.h"
+#include "actionplayer/state.h"
+#include "actionplayer/state_data.h"
+#include "actionplayer/state_machine.h"
+#include "actionplayer/state_machine_data.h"
+#include "actionplayer/tasks/support/task_fixture.h"
+#include "common/log_capture.h"
+#include "core/logic_manager.h"
+#include "core/logic_pool.h"
+#include "core/logic_transform.h"
+#include "engine/node.h"
+#include "engine/player_loop.h"
+#include "engine/type_registry.h"
+
+namespace {
+
+using namespace tasktest;
+using Lines = std::vector<std::string>;
+
+constexpr int kRate = 32;  // frames of exactly representable length
+constexpr float kStep = 1.0f / kRate;
+
+// One looping state "S" of 16 frames at 32 fps holding the given actions.
+std::unique_ptr<StateMachineData> MachineWith(std::vector<std::unique_ptr<BaseActionData>> actions) {
+    auto data = std::make_unique<StateMachineData>();
+    auto state = std::make_unique<StateData>();
+    state->stateName = "S";
+    state->frameCount = 16;
+    state->frameRate = kRate;
+    state->nextType = NextType::LoopForever;
+    for (auto& action : actions) state->AddAction(std::move(action));
+    data->AddState(std::move(state));
+    data->ValidateData();
+    return data;
+}
+
+template <class Data>
+std::unique_ptr<Data> ActionOn(int start, int end) {
+    auto data = std::make_unique<Data>();
+    data->actionData.actionName = "task";
+    data->actionData.start = start;
+    data->actionData.end = end;
+    return data;
+}
+
+// Journals the state frame at each run: "at 5".
+std::shared_ptr<RecordInstant> FrameProbe() {
+    auto probe = std::make_shared<RecordInstant>("p");
+    probe->action = [](IVariableTable*) {
+        Journal().push_back("at " + std::to_string(State::context->stateFrame()));
+    };
+    return probe;
+}
+
+std::shared_ptr<RecordDurational> DurationalProbe(bool update) {
+    auto probe = std::make_shared<RecordDurational>("d", update);
+    probe->action = [](const std::string& call, IVariableTable*) {
+        Journal().push_back(call + " at " + std::to_string(State::context->stateFrame()));
+    };
+    return probe;
+}
+
+// The journal without the probes' own "Do p -"/"Enter d -" lines.
+Lines Frames() {
+    Lines out;
+    for (const std::string& line : TakeJournal())
+        if (line.rfind("at ", 0) == 0 || line.find(" at ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+class TaskActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { TakeJournal(); }
+    void TearDown() override { TakeJournal(); }
+
+    void Run(StateMachineData& data, int frames) {
+        player.data = &data;
+        player.updateMode = PlayMode::Manual;
+        player.ResetPlayer();
+        for (int i = 0; i < frames; ++i) player.stateMachine()->Update(kStep);
+    }
+    Player player;
+};
+
+TEST_F(TaskActionsTest, InstantTaskEveryFrameOfItsRangeAndOnceMoreAtExit) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto action = ActionOn<InstantTaskActionData>(5, 8);
+    action->update = true;
+    action->task = FrameProbe();
+    EXPECT_FALSE(action->isInstant());
+    EXPECT_TRUE(action->needUpdate());
+    actions.push_back(std::move(action));
+    auto data = MachineWith(std::move(actions));
+    Run(*data, 10);
+    EXPECT_EQ(Frames(), (Lines{"at 5", "at 6", "at 7", "at 8"}));
+}
+
+TEST_F(TaskActionsTest, InstantTaskRunsOnceOnItsStartFrameUnderBothConditions) {
+    struct Case {
+        const char* label;
+        bool enter, update;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"both hold", true, true, {"at 3"}},
+        {"enter condition false", false, true, {}},
+        {"update condition false", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto action = ActionOn<InstantTaskActionData>(3, 9);
+        action->task = FrameProbe();
+        action->enterCond = Constant(c.enter);
+        action->updateCond = Constant(c.update);
+        EXPECT_TRUE(action->isInstant());
+        actions.push_back(std::move(action));
+        auto data = MachineWith(std::move(actions));
+        Run(*data, 12);
+        EXPECT_EQ(Frames(), c.want);
+    }
+}
+
+TEST_F(TaskActionsTest, DurationalTaskShapes) {
+    struct Case {
+        const char* label;
+        bool needUpdate;
+        bool updateCondition;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"with updates: two Do on the first frame, a last one at exit",
+         true,
+         true,
+         {"Enter at 2", "Do at 2", "Do at 2", "Do at 3", "Do at 4", "Do at 5", "Exit at 5"}},
+        {"without updates: a Do at enter and at exit",
+         false,
+         true,
+         {"Enter at 2", "Do at 2", "Do at 5", "Exit at 5"}},
+        {"update condition false throughout", true, false, {"Enter at 2", "Exit at 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto action = ActionOn<DurationalTaskActionData>(2, 5);
+        action->task = DurationalProbe(c.needUpdate);
+        action->updateCond = Constant(c.updateCondition);
+        EXPECT_EQ(action->needUpdate(), c.needUpdate);
+        actions.push_back(std::move(action));
+        auto data = MachineWith(std::move(actions));
+        Run(*data, 8);
+        EXPECT_EQ(Frames(), c.want);
+    }
+}
+
+TEST_F(TaskActionsTest, DurationalTaskSeesTheActionsNormalizedTime) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto action = ActionOn<DurationalTaskActionData>(2, 6);
+    action->task = std::make_shared<RecordDurational>("d");
+    actions.push_back(std::move(action));
+    auto data = MachineWith(std::move(actions));
+    Run(*data, 8);
+    EXPECT_EQ(TakeJournal(), (Lines{"Enter d -", "Do d - 0", "Do d - 0", "Do d - 0.25", "Do d - 0.5",
+                                    "Do d - 0.75", "Do d - 1", "Exit d -"}));
+}
+
+TEST_F(TaskActionsTest, EachActionInstanceKeepsItsOwnCopyAndSharedTasksAreShared) {
+    for (const bool copied : {true, false}) {
+        SCOPED_TRACE(copied);
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto action = ActionOn<InstantTaskActionData>(0, 4);
+        action->update = true;
+        InstantTaskPtr authored;
+        if (copied)
+            authored = std::make_shared<CopiedRecordInstant>();
+        else
+            authored = std::make_shared<RecordInstant>();
+        action->task = authored;
+        actions.push_back(std::move(action));
+        auto data = MachineWith(std::move(actions));
+        Player first, second;
+        for (Player* p : {&first, &second}) {
+            p->data = data.get();
+            p->updateMode = PlayMode::Manual;
+            p->ResetPlayer();
+            p->stateMachine()->Update(kStep);
+        }
+        auto* a = dynamic_cast<InstantTaskAction*>(first.stateMachine()->GetAction(0, 0));
+        auto* b = dynamic_cast<InstantTaskAction*>(second.stateMachine()->GetAction(0, 0));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        if (copied) {
+            EXPECT_NE(a->m_task, authored);
+            EXPECT_NE(b->m_task, authored);
+            EXPECT_NE(a->m_task, b->m_task);
+        } else {
+            EXPECT_EQ(a->m_task, authored);
+            EXPECT_EQ(b->m_task, authored);
+        }
+        TakeJournal();
+    }
+}
+
+TEST_F(TaskActionsTest, APooledInstanceTakesANewCopyAtItsNextInit) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto action = ActionOn<InstantTaskActionData>(0, 16);
+    action->update = true;
+    action->task = std::make_shared<CopiedRecordInstant>();
+    actions.push_back(std::move(action));
+    auto data = MachineWith(std::move(actions));
+    Run(*data, 4);
+    auto* instance = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
+    ASSERT_NE(instance, nullptr);
+    const InstantTaskPtr firstCopy = instance->m_task;
+    EXPECT_EQ(dynamic_cast<CopiedRecordInstant&>(*firstCopy).runs, 5);
+    for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // the state loops: a new instance
+    auto* again = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->m_task, firstCopy);
+    EXPECT_LT(dynamic_cast<CopiedRecordInstant&>(*again->m_task).runs, 16);
+    TakeJournal();
+}
+
+TEST_F(TaskActionsTest, ActionsWithoutATaskDoNothing) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    actions.push_back(ActionOn<DurationalTaskActionData>(0, 4));
+    actions.push_back(ActionOn<InstantTaskActionData>(1, 4));
+    auto test = ActionOn<TestActionData>(0, 4);
+    test->durational = true;
+    EXPECT_EQ(test->CreateInstance(), nullptr);
+    actions.push_back(std::move(test));
+    auto data = MachineWith(std::move(actions));
+    EXPECT_FALSE(data->stateDatas[0]->actionDatas[0]->needUpdate());
+    EXPECT_EQ(data->stateDatas[0]->actionDatas[0]->displayInfo(), "");
+    testsupport::LogCapture log;
+    Run(*data, 6);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(TaskActionsTest, AFailingTaskIsLoggedByTheStateAsAnActionError) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto action = ActionOn<InstantTaskActionData>(1, 2);
+    auto failing = std::make_shared<RecordInstant>("f");
+    failing->action = [](IVariableTable*) { throw engine::InvalidOperationException("task fails"); };
+    action->task = failing;
+    actions.push_back(std::move(action));
+    auto data = MachineWith(std::move(actions));
+    testsupport::LogCapture log;
+    Run(*data, 2);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Error On Action ", 0), 0u);
+    EXPECT_NE(log.Errors()[0].find("task fails"), std::string::npos);
+    TakeJournal();
+}
+
+struct PoolUnit : LogicBehaviour {};
+FRAY_REGISTER_TYPE(PoolUnit, "TaskActionsTest.PoolUnit", "");
+
+TEST(LoadUnitActionData, PrespawnsAtLoadAndFreesAtUnload) {
+    engine::PlayerLoop::Reset();
+    testsupport::LogCapture log;
+    LogicManager::Init();
+    LogicManager::InitLogic(1);
+    engine::Node::Create("Pool")->AddComponent<LogicPool>();
+    engine::Node* templateNode = engine::Node::Create("Mine");
+    templateNode->SetActive(false);
+    auto* prefab = templateNode->AddComponent<PoolUnit>();
+    prefab->logicTransform = templateNode->AddComponent<LogicTransform>();
+
+    struct Case {
+        int count;
+        bool withTemplate;
+        int idle;
+    };
+    for (const Case& c : {Case{3, true, 3}, Case{0, true, 0}, Case{-1, true, 0}, Case{3, false, 0}}) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto load = ActionOn<LoadUnitActionData>(0, 0);
+        if (c.withTemplate) load->unitPrefab = Constant<LogicBehaviour*>(prefab);
+        load->preloadCount = Constant(c.count);
+        EXPECT_TRUE(load->needLoad());
+        EXPECT_EQ(load->displayInfo(),
+                  c.withTemplate ? "Load Unit: " + load->unitPrefab->ToString() : "Load Unit: null");
+        actions.push_back(std::move(load));
+        auto data = MachineWith(std::move(actions));
+        StateMachine machine(nullptr);
+        machine.data = data.get();
+        machine.LoadData();
+        EXPECT_EQ(LogicPoolExtension::GetPool(prefab).remain(), c.idle);
+        machine.UnloadData();
+        EXPECT_EQ(LogicPoolExtension::GetPool(prefab).remain(), 0);
+    }
+    EXPECT_TRUE(log.Errors().empty());
+    engine::PlayerLoop::Reset();
+}
+
+}  // namespace
