@@ -125,6 +125,9 @@ public:
     /// Authoring-time validation hook.
     void OnValidate(bool playing);
 
+    /// Authored values, the owner reference included (as a component reference).
+    void VisitFields(engine::FieldVisitor& v) override;
+
     void LogicAwake() override;
     void LogicStart() override;
     void OnLogicDestroy() override;

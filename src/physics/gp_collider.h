@@ -125,6 +125,9 @@ public:
     /// Authoring-time validation: re-applies sensor, surface and filter to the fixture.
     void OnValidate();
 
+    /// Authored values: filter, surface, band and shape.
+    void VisitFields(engine::FieldVisitor& v) override;
+
 protected:
     void Awake() override;
 
