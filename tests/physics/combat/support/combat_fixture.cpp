@@ -7,6 +7,8 @@
 #include "engine/player_loop.h"
 #include "engine/time.h"
 #include "match/battle_hooks.h"
+#include "actionplayer/state_data.h"
+#include "actionplayer/state_machine.h"
 #include "physics/combat/combat_registration.h"
 #include "physics/combat/hit_test_action.h"
 #include "physics/combat/listen_collider_action.h"
@@ -112,6 +114,35 @@ Obstacle* CombatScene::MakeObstacle(const std::string& name, ObstacleType type, 
     obstacle->Awake();
     LogicBehaviour::LogicWakeup(body);
     return obstacle;
+}
+
+std::unique_ptr<ActionPlayer::StateMachineData> CombatScene::Machine(
+    std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions, int frames) {
+    auto data = std::make_unique<ActionPlayer::StateMachineData>();
+    auto state = std::make_unique<ActionPlayer::StateData>();
+    state->stateName = "S";
+    state->frameCount = frames;
+    state->frameRate = 30;
+    state->nextType = ActionPlayer::NextType::LoopForever;
+    for (auto& action : actions) state->AddAction(std::move(action));
+    data->AddState(std::move(state));
+    data->ValidateData();
+    return data;
+}
+
+ActionPlayer::Player* CombatScene::Play(LogicUnit& unit, ActionPlayer::StateMachineData& data) {
+    auto* player = unit.node().AddComponent<ActionPlayer::Player>();
+    player->data = &data;
+    player->userData = &unit;
+    player->updateMode = ActionPlayer::PlayMode::Manual;
+    unit.ActionPlayer = player;
+    player->ResetPlayer();
+    return player;
+}
+
+void CombatScene::Frame(ActionPlayer::Player& player) {
+    player.stateMachine()->Update(kTick);
+    Tick();
 }
 
 void CombatScene::Tick(int count) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "actionplayer/base_action_data.h"
+#include "actionplayer/player.h"
+#include "actionplayer/state_machine_data.h"
 #include "actionplayer/tasks/task.h"
 #include "common/log_capture.h"
 #include "engine/node.h"
@@ -91,6 +94,13 @@ protected:
     /// A static box obstacle of `type` with the given category (WALL for walls), `size` on the plane.
     Obstacle* MakeObstacle(const std::string& name, ObstacleType type, std::int32_t category,
                            engine::Vector3 position, engine::Vector2 size);
+    /// A looping state "S" of `frames` frames at 30 per second holding the actions, validated.
+    static std::unique_ptr<ActionPlayer::StateMachineData> Machine(
+        std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions, int frames = 30);
+    /// A manual player on the unit's node running `data` with the unit as its table, started.
+    ActionPlayer::Player* Play(LogicUnit& unit, ActionPlayer::StateMachineData& data);
+    /// The machine's step of one logic frame, then the tick (physics step, late updates).
+    static void Frame(ActionPlayer::Player& player);
     /// One logic tick (start of new behaviours, updates, physics step, late updates).
     static void Tick(int count = 1);
 
