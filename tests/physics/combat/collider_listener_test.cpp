@@ -46,12 +46,10 @@ protected:
     }
     std::shared_ptr<ListenColliderInstance> Start() {
         auto instance = listener.StartListener(owner);
-        instance->OnEnter.Add(Event<engine::Component*>::Handler::From(this, [this](engine::Component* c) {
-            journal.push_back("enter " + c->node().name());
-        }));
-        instance->OnExit.Add(Event<engine::Component*>::Handler::From(this, [this](engine::Component* c) {
-            journal.push_back("exit " + c->node().name());
-        }));
+        instance->OnEnter.Add(Event<engine::Component*>::Handler::From(
+            this, [this](engine::Component* c) { journal.push_back("enter " + c->node().name()); }));
+        instance->OnExit.Add(Event<engine::Component*>::Handler::From(
+            this, [this](engine::Component* c) { journal.push_back("exit " + c->node().name()); }));
         return instance;
     }
     static std::vector<std::string> Contacts(const ListenColliderInstance& instance) {
@@ -127,7 +125,8 @@ TEST_F(ColliderListenerTest, ValidationOfUnitsAndObstaclesTakenAsTheyAre) {
 
     // A thin wall between them never blocks a listener; a wall does.
     listener.blockByObstacle = Const(true);
-    Obstacle* thin = MakeObstacle("Thin", ObstacleType::Wall, GPFilterData::WALL_THIN, {0.5f, 0, 0}, {0.1f, 3.0f});
+    Obstacle* thin =
+        MakeObstacle("Thin", ObstacleType::Wall, GPFilterData::WALL_THIN, {0.5f, 0, 0}, {0.1f, 3.0f});
     Tick();
     EXPECT_TRUE(listener.ValidateHit(owner, other));
     MakeObstacle("Wall", ObstacleType::Wall, GPFilterData::WALL, {0.6f, 0, 0}, {0.1f, 3.0f});
@@ -176,10 +175,11 @@ TEST_F(ColliderListenerTest, AHandlerMayEndTheListenerWhileItReports) {
     auto instance = Start();
     std::weak_ptr<ListenColliderInstance> weak = instance;
     // The enter handler stops the listener and drops the only hold on it, as an action's exit would.
-    instance->OnEnter.Add(Event<engine::Component*>::Handler::From(&journal, [this, &instance](engine::Component*) {
-        listener.StopListener(instance);
-        instance.reset();
-    }));
+    instance->OnEnter.Add(
+        Event<engine::Component*>::Handler::From(&journal, [this, &instance](engine::Component*) {
+            listener.StopListener(instance);
+            instance.reset();
+        }));
     FirstCollider(*owner)->InformSensorEnter(FirstCollider(*other));
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(journal, (std::vector<std::string>{"enter Other", "exit Other"}));

@@ -54,7 +54,7 @@ protected:
     Actor* mover = nullptr;
     GPMoveByCurveActionData* settings = nullptr;
     GPMoveByCurveAction* action = nullptr;
-    std::unique_ptr<ActionPlayer::StateMachineData> data;
+    ActionPlayer::StateMachineData* data = nullptr;
 };
 
 TEST_F(MoveByCurveTest, IncrementsAddUpToTheCurveTotalIncludingTheExitStep) {

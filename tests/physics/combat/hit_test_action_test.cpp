@@ -14,7 +14,8 @@ namespace {
 using namespace combattest;
 using ActionPlayer::BaseActionData;
 
-std::unique_ptr<HitTestActionData> CircleAction(const std::string& name, int start, int end, bool update = true) {
+std::unique_ptr<HitTestActionData> CircleAction(const std::string& name, int start, int end,
+                                                bool update = true) {
     auto data = std::make_unique<HitTestActionData>();
     data->actionData.actionName = name;
     data->actionData.start = start;
@@ -123,8 +124,8 @@ TEST_F(HitTestActionTest, SaveResultWritesACopyOnlyWhenBound) {
     std::vector<std::unique_ptr<BaseActionData>> actions;
     auto unbound = CircleAction("unbound", 0, 1, false);
     auto bound = CircleAction("bound", 0, 1, false);
-    bound->saveResult =
-        Class<variables::List<variables::object>>::Ref(VariableCatalog::Instance().Create("__ExportVarh8v7JFIInN0"));
+    bound->saveResult = Class<variables::List<variables::object>>::Ref(
+        VariableCatalog::Instance().Create("__ExportVarh8v7JFIInN0"));
     actions.push_back(std::move(unbound));
     actions.push_back(std::move(bound));
     auto data = Machine(std::move(actions));
@@ -162,8 +163,8 @@ TEST_F(HitTestActionTest, AThrowingTaskDoesNotHoldBackTheNextRequest) {
     Tick();
     std::vector<std::unique_ptr<BaseActionData>> actions;
     auto failing = CircleAction("failing", 0, 1, false);
-    failing->listTask =
-        std::make_shared<CallTask>([](IVariableTable*) { throw engine::InvalidOperationException("task failed"); });
+    failing->listTask = std::make_shared<CallTask>(
+        [](IVariableTable*) { throw engine::InvalidOperationException("task failed"); });
     auto next = CircleAction("next", 0, 1, false);
     next->listTask = Note("next");
     actions.push_back(std::move(failing));
@@ -184,7 +185,8 @@ TEST_F(HitTestActionTest, ATaskCannotRunAHitTestInsideAnother) {
     ActionPlayer::Player* player = Play(*attacker, *data);
     auto* hitAction = dynamic_cast<HitTestAction*>(player->stateMachine()->GetAction(0, 0));
     ASSERT_NE(hitAction, nullptr);
-    hitAction->m_listTask = std::make_shared<CallTask>([hitAction](IVariableTable*) { hitAction->DoHitTest(); });
+    hitAction->m_listTask =
+        std::make_shared<CallTask>([hitAction](IVariableTable*) { hitAction->DoHitTest(); });
     EXPECT_THROW(hitAction->DoHitTest(), engine::InvalidOperationException);
     EXPECT_EQ(HitTestAction::hitResult, nullptr);
 }

@@ -56,7 +56,7 @@ protected:
     Actor* owner = nullptr;
     Actor* a = nullptr;
     Actor* b = nullptr;
-    std::unique_ptr<ActionPlayer::StateMachineData> data;
+    ActionPlayer::StateMachineData* data = nullptr;
     std::vector<std::string> journal;
 };
 
@@ -82,8 +82,10 @@ TEST_F(ListenColliderActionTest, UpdateIntervalPicksTheLogicFramesOfTheDo) {
         std::int32_t interval;
         bool everyFrame;
     };
-    const Case cases[] = {{"interval 3", 3, false}, {"interval 0: every update", 0, true},
-                          {"interval -2: every update", -2, true}, {"interval 1", 1, true}};
+    const Case cases[] = {{"interval 3", 3, false},
+                          {"interval 0: every update", 0, true},
+                          {"interval -2: every update", -2, true},
+                          {"interval 1", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         journal.clear();

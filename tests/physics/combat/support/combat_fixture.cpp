@@ -1,5 +1,7 @@
 #include "physics/combat/support/combat_fixture.h"
 
+#include "actionplayer/state_data.h"
+#include "actionplayer/state_machine.h"
 #include "core/global_game_event.h"
 #include "core/logic_manager.h"
 #include "core/logic_time.h"
@@ -7,8 +9,6 @@
 #include "engine/player_loop.h"
 #include "engine/time.h"
 #include "match/battle_hooks.h"
-#include "actionplayer/state_data.h"
-#include "actionplayer/state_machine.h"
 #include "physics/combat/combat_registration.h"
 #include "physics/combat/hit_test_action.h"
 #include "physics/combat/listen_collider_action.h"
@@ -116,7 +116,7 @@ Obstacle* CombatScene::MakeObstacle(const std::string& name, ObstacleType type, 
     return obstacle;
 }
 
-std::unique_ptr<ActionPlayer::StateMachineData> CombatScene::Machine(
+ActionPlayer::StateMachineData* CombatScene::Machine(
     std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions, int frames) {
     auto data = std::make_unique<ActionPlayer::StateMachineData>();
     auto state = std::make_unique<ActionPlayer::StateData>();
@@ -127,7 +127,8 @@ std::unique_ptr<ActionPlayer::StateMachineData> CombatScene::Machine(
     for (auto& action : actions) state->AddAction(std::move(action));
     data->AddState(std::move(state));
     data->ValidateData();
-    return data;
+    m_machines.push_back(std::move(data));
+    return m_machines.back().get();
 }
 
 ActionPlayer::Player* CombatScene::Play(LogicUnit& unit, ActionPlayer::StateMachineData& data) {

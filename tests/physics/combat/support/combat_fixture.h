@@ -94,8 +94,9 @@ protected:
     /// A static box obstacle of `type` with the given category (WALL for walls), `size` on the plane.
     Obstacle* MakeObstacle(const std::string& name, ObstacleType type, std::int32_t category,
                            engine::Vector3 position, engine::Vector2 size);
-    /// A looping state "S" of `frames` frames at 30 per second holding the actions, validated.
-    static std::unique_ptr<ActionPlayer::StateMachineData> Machine(
+    /// A looping state "S" of `frames` frames at 30 per second holding the actions, validated; kept
+    /// by the fixture, so that it outlives the players that the scene's teardown destroys.
+    ActionPlayer::StateMachineData* Machine(
         std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions, int frames = 30);
     /// A manual player on the unit's node running `data` with the unit as its table, started.
     ActionPlayer::Player* Play(LogicUnit& unit, ActionPlayer::StateMachineData& data);
@@ -111,6 +112,7 @@ protected:
     GPWorld* world = nullptr;
 
 private:
+    std::vector<std::unique_ptr<ActionPlayer::StateMachineData>> m_machines;
     void SetUpUnit(LogicUnit& unit, LogicUnitTeam team, engine::Vector3 position, float radius);
 };
 
