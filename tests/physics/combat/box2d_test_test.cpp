@@ -10,8 +10,10 @@
 #include "common/log_capture.h"
 #include "core/global_game_event.h"
 #include "engine/player_loop.h"
+#include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/transform.h"
 #include "engine/type_registry.h"
 #include "match/local_frame_stream.h"
 #include "match/match_driver.h"
@@ -77,6 +79,39 @@ TEST(Box2DTest, WithoutBodiesTheInputTextHoldsOnlyItsFirstLine) {
     node->SetActive(true);
     EXPECT_EQ(test->inputText(), "Random Input: ");
     EXPECT_TRUE(test->bodies.empty());
+    engine::PlayerLoop::Reset();
+}
+
+TEST(GroundHeightTest, ReadsTheTriangleAndHeightUnderItsObject) {
+    engine::PlayerLoop::Reset();
+    testsupport::LogCapture log;
+    engine::Scene& scene = engine::SceneManager::CreateScene("Ground");
+    engine::SceneManager::SetActiveScene(scene);
+    // A roof-shaped ground of two sub-meshes: height 2 along x = 0, 0 at x = -10 and 10.
+    auto* provider = engine::Node::CreateIn(scene, "Ground")->AddComponent<MeshGroundHeight>();
+    provider->mesh = engine::Resources::Load<engine::Mesh>("Meshes/PhysicsTestGround");
+    ASSERT_TRUE(provider->mesh);
+    provider->gridXCount = 4;
+    provider->gridYCount = 2;
+    provider->ReadMesh();
+    EXPECT_EQ(log.Lines().size(), 4u) << "one line per triangle of both sub-meshes";
+    engine::Node* probe = engine::Node::CreateIn(scene, "Probe");
+    auto* readout = probe->AddComponent<GroundHeightTest>();
+    readout->heightManager = provider;
+    struct Case {
+        engine::Vector3 at;
+        float height;
+    };
+    for (const Case& c : {Case{{-4, 0, 2}, 1.2f}, Case{{2.5f, 0, 3}, 1.5f}, Case{{6, 0, -7}, 0.8f}}) {
+        probe->transform().set_localPosition(c.at);
+        readout->Update();
+        EXPECT_GE(readout->triangle, 0) << c.at.x << "," << c.at.z;
+        EXPECT_NEAR(readout->height, c.height, 1e-5f);
+    }
+    probe->transform().set_localPosition({30, 0, 0});
+    readout->Update();
+    EXPECT_EQ(readout->triangle, -1) << "outside the mesh";
+    EXPECT_EQ(readout->height, provider->defaultHeight);
     engine::PlayerLoop::Reset();
 }
 
