@@ -98,8 +98,8 @@ TEST_F(ListenColliderActionTest, UpdateIntervalPicksTheLogicFramesOfTheDo) {
             if (journal.size() > before) doFrames.push_back(LogicTime::logicFrame());
             Tick();
         }
-        for (std::int32_t frame : doFrames) {
-            if (!c.everyFrame) EXPECT_EQ(frame % 3, 0) << frame;
+        if (!c.everyFrame) {
+            for (std::int32_t frame : doFrames) EXPECT_EQ(frame % 3, 0) << frame;
         }
         EXPECT_EQ(doFrames.size(), c.everyFrame ? 9u : 3u);
         engine::Object::DestroyImmediate(player);

@@ -17,6 +17,8 @@ namespace combattest {
 
 namespace {
 
+const std::string kStateName = "S";
+
 void ResetStatics() {
     engine::PlayerLoop::Reset();
     GlobalGameEvent::ClearHandlersAndCache();
@@ -120,7 +122,7 @@ ActionPlayer::StateMachineData* CombatScene::Machine(
     std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions, int frames) {
     auto data = std::make_unique<ActionPlayer::StateMachineData>();
     auto state = std::make_unique<ActionPlayer::StateData>();
-    state->stateName = "S";
+    state->stateName = kStateName;
     state->frameCount = frames;
     state->frameRate = 30;
     state->nextType = ActionPlayer::NextType::LoopForever;
