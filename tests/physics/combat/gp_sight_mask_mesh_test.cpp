@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/logic_time.h"
 #include "physics/combat/support/combat_fixture.h"
 #include "physics/gp_filter_data.h"
 
@@ -106,6 +112,30 @@ TEST_F(SightMaskTest, RebuildsOnlyInItsPhase) {
         Tick();
     }
     EXPECT_EQ(rebuilt, 10) << "ten times per logic second at 30 ticks per second";
+}
+
+TEST_F(SightMaskTest, TheListIsRebuiltOnlyUnderItsLock) {
+    Actor* scout = MakeActor("Scout", LogicUnitTeam::Neutral, {0, 0, 0});
+    GPSightMaskMesh* sight = Sight(*scout, 6.0f);
+    Occluder("Wall", ObstacleType::Wall, GPFilterData::OCCLUDER, {2, 0, 0});
+    Tick();
+    while (LogicTime::logicFrame() % 3 != scout->id % 3) Tick();
+    HlvnEffects::OccluderList& list = sight->occluders();
+    std::atomic<bool> started{false};
+    std::thread rebuild;
+    {
+        // The renderer holds the list while it draws: the rebuild waits for it.
+        const std::lock_guard<std::mutex> drawing(list.lock);
+        rebuild = std::thread([&] {
+            started = true;
+            sight->Rebuild();
+        });
+        while (!started) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(list.items.empty()) << "written while the renderer held the list";
+    }
+    rebuild.join();
+    EXPECT_EQ(list.items.size(), 1u);
 }
 
 TEST_F(SightMaskTest, RegisteredFromLogicStartToDestruction) {
