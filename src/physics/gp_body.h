@@ -124,6 +124,10 @@ public:
 
     /// Authoring-time validation hook.
     void OnValidate(bool playing);
+    using LogicBehaviour::OnValidate;
+
+    /// Authored values, the owner reference included (as a component reference).
+    void VisitFields(engine::FieldVisitor& v) override;
 
     void LogicAwake() override;
     void LogicStart() override;

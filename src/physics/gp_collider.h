@@ -123,7 +123,10 @@ public:
     void InformDestroy();
 
     /// Authoring-time validation: re-applies sensor, surface and filter to the fixture.
-    void OnValidate();
+    void OnValidate() override;
+
+    /// Authored values: filter, surface, band and shape.
+    void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
     void Awake() override;

@@ -67,6 +67,8 @@ public:
     bool OnShouldCollide(NpFixture* fixtureA, NpFixture* fixtureB, int32_t userDataA, int32_t userDataB);
 
     float lastLogicTime() const { return m_lastLogicTime; }
+    /// Authored: gravity and the two iteration counts.
+    void VisitFields(engine::FieldVisitor& v) override;
     float currentLogicTime() const { return m_currentLogicTime; }
 
 protected:

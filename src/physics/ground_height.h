@@ -7,6 +7,8 @@
 #include "core/singleton_behaviour.h"
 #include "engine/animation_curve.h"
 #include "engine/component.h"
+#include "engine/mesh.h"
+#include "engine/ref.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 
@@ -91,7 +93,11 @@ class MeshGroundHeight : public BaseGroundHeightManager {
 public:
     struct IndexData {
         std::vector<int> list;
+        void VisitFields(engine::FieldVisitor& v);
     };
+
+    /// The ground mesh that ReadMesh bakes (authoring time only; lookups read the baked fields).
+    engine::Ref<engine::Mesh> mesh;
 
     float defaultHeight = -1000.0f;
     int gridXCount = 1;
@@ -109,6 +115,11 @@ public:
     engine::Vector2 pickingA, pickingB, pickingC;
 
     void Init();
+    /// Authoring command: bakes `mesh` into coords, heights, indecies and the bucket grid (in mesh
+    /// coordinates, logging one line per triangle). Refuses, with an ArgumentException and the
+    /// provider unchanged, a missing or empty mesh, bucket counts below 1 or a grid too large, and
+    /// triangle indices outside the vertices.
+    void ReadMesh();
     float GetGroundHeight(engine::Vector3 worldPos) override;
     /// The triangle (position of its first index) under the world point, or -1.
     int GetTriangle(engine::Vector3 worldPos) const;
@@ -116,6 +127,8 @@ public:
 
     static float sign(engine::Vector2 p1, engine::Vector2 p2, engine::Vector2 p3);
     static bool PointInTriangle(engine::Vector2 p, engine::Vector2 a, engine::Vector2 b, engine::Vector2 c);
+
+    void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
     void Awake() override;

@@ -1,15 +1,27 @@
-// Least form of the actor that the match runtime needs, to be replaced by the units layer's actor
-// (life, damage, healing, hit reactions) and player actor (key states, button events): the player
-// that steers it, its hit points, its bot controller and the entry of input commands.
+// Least form of the actor that the match runtime and the hit tests need, to be replaced by the units
+// layer's actor (life, damage, healing, hit reactions) and player actor (key states, button events):
+// the player that steers it, its hit points, its bot controller, the entry of input commands, the
+// body-state flags that hit tests read and the cliff death.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "core/game_event.h"
 #include "engine/ref.h"
 #include "match/input_command.h"
 #include "units/actor_ai_controller.h"
 #include "units/logic_unit.h"
+
+class Actor;
+
+/// The actor's hit points reached 0. Least form: sent on the global channel with the actor (the
+/// units layer sends it on the actor's own dispatcher, where listeners learn the actor from it).
+class Actor_Dead : public GameEventOf<Actor_Dead> {
+public:
+    Actor* actor = nullptr;
+    void Init() override { actor = nullptr; }
+};
 
 class Actor : public LogicUnit {
 public:
@@ -20,6 +32,13 @@ public:
     std::string PlayerName;
     std::int32_t m_hp = 0;
     std::int32_t m_maxHp = 0;
+    // Body states that hit tests and collider listeners read (set by the actor's actions).
+    bool IsDodgingBody = false;
+    bool IsJuggleBody = false;
+    bool IsLyingBody = false;
+    bool IsDeadBody = false;
+    /// The state the cliff death forces (authored).
+    std::string State_Die_Cliff = "Die_Cliff";
 
     std::int32_t hp() const override { return m_hp; }
     void set_hp(std::int32_t value) override { m_hp = value; }
@@ -33,6 +52,10 @@ public:
     /// What the actor does with a command; nothing here (the player actor turns it into key states
     /// and button events).
     virtual void OnApplyCommand(const InputCommand& command) { (void)command; }
+
+    /// Kills a living actor at once: hit points 0, Actor_Dead, then the forced transit to
+    /// State_Die_Cliff. An actor already at 0 hit points is left alone.
+    void KillActorCliff();
 
     void VisitSimulatedState(engine::FieldVisitor& v) override;
     void VisitFields(engine::FieldVisitor& v) override;

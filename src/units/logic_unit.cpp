@@ -10,6 +10,11 @@ std::string LogicUnit::ActorName() const {
     return info != nullptr ? info->actorName : "(None Actor Info)";
 }
 
+NumericModTable* LogicUnit::modTable() {
+    if (!m_modTable) m_modTable = std::make_unique<NumericModTable>(this);
+    return m_modTable.get();
+}
+
 const ::ActionPlayer::State* LogicUnit::currentState() const {
     const ::ActionPlayer::Player* player = ActionPlayer.get();
     if (player == nullptr) return nullptr;
@@ -48,6 +53,10 @@ void LogicUnit::VisitSimulatedState(engine::FieldVisitor& v) {
     v.Field("maxHp", maxHitPoints);
     v.Field("stateIndex", stateIndex);
     v.Field("stateTime", stateTime);
+}
+
+void LogicUnit::LogicAwake() {
+    if (::GPBody* body = GPBody.get()) body->userData = this;
 }
 
 void LogicUnit::LogicStart() {
