@@ -1,4 +1,5 @@
 #include "engine/data_asset_reader.h"
+#include "engine/exception.h"
 
 #include "engine/type_registry.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/detail/runtime.h"
 #include "engine/detail/scene_builder.h"
+#include "engine/exception.h"
 #include "engine/layer_mask.h"
 #include "engine/log.h"
 #include "engine/node.h"

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "engine/exception.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/serializer.h"
