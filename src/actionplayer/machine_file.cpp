@@ -224,6 +224,9 @@ private:
 constexpr const char* kCheckName = "ActionPlayer.machines";
 
 bool AddCheck() {
+    // A state may carry its tables precomputed; the check compares them (CheckPrecomputed).
+    engine::DeclareComputedFields("ActionPlayer.StateData", {"keyframeCollection", "keyframeCollectionIndex",
+                                                             "exitCollection", "exitCollectionIndex"});
     return engine::RegisterDataCheck(kCheckName, [] { return std::make_unique<MachineCheck>(); });
 }
 

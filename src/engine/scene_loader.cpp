@@ -16,6 +16,7 @@
 #include "engine/scene.h"
 #include "engine/serializer.h"
 #include "engine/text_escape.h"
+#include "engine/validate.h"
 
 namespace engine {
 namespace detail {
@@ -344,7 +345,9 @@ private:
             else
                 component->set_enabled(enabled->get<bool>());
         }
-        pending_.push_back({component, &data, path, {"id", "enabled"}});
+        std::vector<std::string> reserved{"id", "enabled"};
+        for (std::string& field : ComputedFieldsOf(info->name)) reserved.push_back(std::move(field));
+        pending_.push_back({component, &data, path, std::move(reserved)});
         components_.push_back({Ref<Component>(component), path});
     }
 

@@ -1,5 +1,6 @@
 #include "engine/validate.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -19,6 +20,11 @@ using Severity = DataFault::Severity;
 std::map<std::string, std::function<std::unique_ptr<DataCheck>()>>& Checks() {
     static std::map<std::string, std::function<std::unique_ptr<DataCheck>()>> checks;
     return checks;
+}
+
+std::map<std::string, std::vector<std::string>, std::less<>>& ComputedFields() {
+    static std::map<std::string, std::vector<std::string>, std::less<>> fields;
+    return fields;
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -155,6 +161,17 @@ void ValidationContext::Report(DataFault::Severity severity, const Object& objec
 
 bool RegisterDataCheck(const std::string& name, std::function<std::unique_ptr<DataCheck>()> make) {
     return Checks().emplace(name, std::move(make)).second;
+}
+
+void DeclareComputedFields(const std::string& typeName, const std::vector<std::string>& fields) {
+    std::vector<std::string>& known = ComputedFields()[typeName];
+    for (const std::string& field : fields)
+        if (std::find(known.begin(), known.end(), field) == known.end()) known.push_back(field);
+}
+
+std::vector<std::string> ComputedFieldsOf(const std::string& typeName) {
+    auto it = ComputedFields().find(typeName);
+    return it != ComputedFields().end() ? it->second : std::vector<std::string>{};
 }
 
 ValidationReport ValidateDocument(const json& document, const std::string& file, ValidatedData* built) {

@@ -94,6 +94,13 @@ public:
 /// registration under the same name changes nothing and returns false.
 bool RegisterDataCheck(const std::string& name, std::function<std::unique_ptr<DataCheck>()> make);
 
+/// Fields an authoring tool computes for a component type (keyframe tables, index lists): a file
+/// may carry them, so loading takes them for no field of the type (no "unknown field" warning), and
+/// the type's own data check compares them with what it computes. Declaring again adds names.
+void DeclareComputedFields(const std::string& typeName, const std::vector<std::string>& fields);
+/// The computed fields declared for `typeName`; empty when none.
+std::vector<std::string> ComputedFieldsOf(const std::string& typeName);
+
 /// Checks a data file. Its kind follows its parsed content: an object with "$type" is a data
 /// asset, an object with "nodes" a node tree (a scene, or a template when the file is named
 /// ".prefab.json", which then has exactly one root). A file named as one kind (".scene.json",

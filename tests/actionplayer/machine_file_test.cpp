@@ -85,6 +85,31 @@ TEST(MachineFile, GoodFileLoadsValidatedAndRuns) {
     Trace().clear();
 }
 
+// A file may carry the tables validation computes; when they agree they are no finding at all.
+TEST(MachineFile, PrecomputedTablesThatAgreeAreAccepted) {
+    const MachineFile computed = ReadMachineData(GoodFile(), "hero.prefab.json");
+    ASSERT_EQ(computed.machines.size(), 1u);
+    const StateData& attack = *computed.machines[0]->stateDatas[0];
+    auto tables = [](const std::vector<std::vector<ActionKeyframe>>& collection) {
+        json out = json::array();
+        for (const auto& frame : collection) {
+            json keys = json::array();
+            for (const auto& k : frame) keys.push_back({static_cast<int>(k.type), k.index});
+            out.push_back(keys);
+        }
+        return out;
+    };
+    json file = GoodFile();
+    json& state = file["nodes"][0]["children"][0]["children"][0]["components"][0];
+    state["keyframeCollection"] = tables(attack.keyframeCollection);
+    state["keyframeCollectionIndex"] = attack.keyframeCollectionIndex;
+    state["exitCollection"] = tables(attack.exitCollection);
+    state["exitCollectionIndex"] = attack.exitCollectionIndex;
+    ASSERT_FALSE(state["keyframeCollection"].empty());
+    const MachineFile carried = ReadMachineData(file, "hero.prefab.json");
+    EXPECT_TRUE(carried.report.findings.empty()) << testing::PrintToString(carried.report.Lines());
+}
+
 struct BrokenCase {
     const char* label;
     std::function<void(json&)> damage;
@@ -176,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](json& f) {
                 AttackState(f)["keyframeCollectionIndex"] = json::array({0, 0, 0, 0});
             },
-            {kAttack + "/keyframeCollectionIndex: warning: unknown field 'keyframeCollectionIndex'",
-             kAttack + "/keyframeCollectionIndex: error: precomputed keyframeCollectionIndex disagrees with "
+            {kAttack + "/keyframeCollectionIndex: error: precomputed keyframeCollectionIndex disagrees with "
                        "the data"}},
         BrokenCase{
             "second_machine_and_misplaced_state",

@@ -270,6 +270,19 @@ TEST_F(ValidateTest, ACheckThatFailsIsAFindingOfTheFile) {
                                        "InvalidOperationException: cannot look"}));
 }
 
+// Fields an authoring tool computes are known to the type that declares them, and only to it.
+TEST_F(ValidateTest, DeclaredComputedFieldsAreNoUnknownFields) {
+    engine::DeclareComputedFields("Test.Tracer", {"cachedTable"});
+    EXPECT_EQ(engine::ComputedFieldsOf("Test.Tracer"), (Strings{"cachedTable"}));
+    EXPECT_TRUE(engine::ComputedFieldsOf("Test.Probe").empty());
+    const auto report = engine::ValidateDataText(R"({"nodes": [{"components": [
+        {"$type": "Test.Tracer", "cachedTable": [1, 2]}, {"$type": "Test.Probe", "cachedTable": [1, 2]}]}]})",
+                                                 "computed.scene.json");
+    EXPECT_EQ(report.Lines(),
+              (Strings{"computed.scene.json:/nodes/0/components/1/cachedTable: warning: unknown field "
+                       "'cachedTable'"}));
+}
+
 TEST(DataFaultTest, LinesShowControlBytesEscaped) {
     const engine::DataFault fault{engine::DataFault::Severity::Warning, "a\nb.json", "/x\x1b", "bad"};
     EXPECT_EQ(fault.Line(), "a\\nb.json:/x\\x1B: warning: bad");
