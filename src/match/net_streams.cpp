@@ -1,10 +1,13 @@
-// The InputCommand forms of the network streams: the 4-byte wire form of a command.
+// The InputCommand forms of the race-server and development streams: the 4-byte wire form of a
+// command.
 #include "engine/exception.h"
 #include "engine/format.h"
 #include "engine/type_registry.h"
 #include "match/net_race.h"
+#include "match/network_frame_stream.h"
 
 FRAY_REGISTER_TYPE(NetWorkRCFrameStream, "NetWorkRCFrameStream", "Match/NetWorkRCFrameStream");
+FRAY_REGISTER_TYPE(NetworkFrameStream, "NetworkFrameStream", "Match/NetworkFrameStream");
 
 namespace {
 
@@ -31,5 +34,13 @@ std::vector<std::uint8_t> NetWorkRCFrameStream::CommandToBytes(const InputComman
 }
 
 InputCommand NetWorkRCFrameStream::BytesToCommand(std::span<const std::uint8_t> bytes) {
+    return CommandOf(bytes);
+}
+
+std::vector<std::uint8_t> NetworkFrameStream::CommandToBytes(const InputCommand& command) {
+    return CommandBytes(command);
+}
+
+InputCommand NetworkFrameStream::BytesToCommand(std::span<const std::uint8_t> bytes) {
     return CommandOf(bytes);
 }
