@@ -117,6 +117,7 @@ void RaceServer::DropFor(std::int32_t index, double seconds) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_seats.size()) return;
     Seat& seat = m_seats[static_cast<std::size_t>(index)];
     if (seat.host == nullptr) return;
+    seat.reopenAt = MonotonicSeconds() + seconds;  // from now on the seat's packets are ignored
     if (seat.conn >= 1) {
         CdllUdpDisconnect(seat.host, seat.conn);
         // Let the disconnect reach the client before the port closes.
@@ -129,7 +130,6 @@ void RaceServer::DropFor(std::int32_t index, double seconds) {
     seat.conn = -1;
     CdllUdpDestroy(seat.host);
     seat.host = nullptr;
-    seat.reopenAt = MonotonicSeconds() + seconds;
 }
 
 void RaceServer::OnConnected(void*, std::int32_t, const char*, std::int32_t) {}
@@ -163,6 +163,7 @@ void RaceServer::SendConn(std::int32_t index, std::int32_t id, std::uint32_t cmd
 }
 
 void RaceServer::OnPacket(std::int32_t seat, std::int32_t id, std::span<const std::uint8_t> packet) {
+    if (m_seats[static_cast<std::size_t>(seat)].reopenAt >= 0.0) return;  // dropped for a while
     WireReader head(packet);
     const std::uint32_t cmdId = head.U32();
     const std::span<const std::uint8_t> body = packet.subspan(8);

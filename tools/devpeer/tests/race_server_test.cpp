@@ -139,3 +139,22 @@ TEST_F(RaceServerTest, AReconnectingClientResumesAtItsByteCount) {
 
 }  // namespace
 }  // namespace fray::devpeer
+
+namespace fray::devpeer {
+namespace {
+
+TEST_F(RaceServerTest, APortClosedForAWhileAcceptsConnectsAgainAfterwards) {
+    server->DropFor(1, 1.0);
+    bool connected = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    int attempts = 0;
+    while (!connected && std::chrono::steady_clock::now() < end) {
+        RawUdpClient c;
+        ++attempts;
+        connected = c.Connect(server->ports()[1]);
+    }
+    EXPECT_TRUE(connected) << attempts << " attempts";
+}
+
+}  // namespace
+}  // namespace fray::devpeer
