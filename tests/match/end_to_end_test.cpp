@@ -302,7 +302,9 @@ TEST_P(EndToEnd, TwoClientsThroughTheDevelopmentServerEndEqual) {
     EXPECT_EQ(ra.output.find(settings.connectKey), std::string::npos) << "the key is never logged";
     ASSERT_TRUE(AnyContains(ra.logs, "Send Hash Key"));
     for (const std::string& line : ra.logs)
-        if (line.find("Hash Key") != std::string::npos) EXPECT_EQ(line, "Send Hash Key") << "nor the client's hash key";
+        if (line.find("Hash Key") != std::string::npos) {
+            EXPECT_EQ(line, "Send Hash Key") << "nor the client's hash key";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, EndToEnd, ::testing::Values(std::string("ScriptedBattle")),

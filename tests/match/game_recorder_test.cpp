@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/logic_time.h"
@@ -16,10 +17,27 @@ using namespace matchtest;
 
 class GameRecorderTest : public BattleRun {
 protected:
+    /// A data folder of the test's own: tests run in parallel.
     void SetUp() override {
+        const char* base = std::getenv("FRAY_DATA_DIR");
+        m_saved = base != nullptr ? base : "";
+        const std::string own = (m_saved.empty() ? std::string(FRAY_TEST_DATA_DIR) : m_saved) + "/recorder-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        setenv("FRAY_DATA_DIR", own.c_str(), 1);
         BattleRun::SetUp();
         std::filesystem::remove_all(GameRecorder::replayFolderPath());
     }
+    void TearDown() override {
+        BattleRun::TearDown();
+        if (m_saved.empty()) {
+            unsetenv("FRAY_DATA_DIR");
+        } else {
+            setenv("FRAY_DATA_DIR", m_saved.c_str(), 1);
+        }
+    }
+
+private:
+    std::string m_saved;
 };
 
 TEST_F(GameRecorderTest, ReplayNamesArePlainFileNames) {

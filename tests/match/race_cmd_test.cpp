@@ -72,7 +72,9 @@ TEST(RaceSyncEntriesTest, EntriesMustFillTheDataExactly) {
     for (const SyncCase& c : cases) {
         std::vector<Race::ClientSyncDat> out;
         EXPECT_EQ(Race::DecodeSyncEntries(c.data, c.count, out), c.ok) << c.name;
-        if (!c.ok) EXPECT_TRUE(out.empty()) << c.name;
+        if (!c.ok) {
+            EXPECT_TRUE(out.empty()) << c.name;
+        }
     }
     std::vector<Race::ClientSyncDat> out;
     ASSERT_TRUE(Race::DecodeSyncEntries(std::vector<std::uint8_t>{1, 2, 9, 8, 3, 1, 7}, 2, out));
