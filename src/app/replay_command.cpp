@@ -36,7 +36,8 @@ int ReplayCommand(const std::vector<std::string>& args) {
     try {
         const ParsedArgs parsed = ParseArgs(args, {{"--verify", false}, {"--save-reports", true}});
         if (parsed.positional.empty()) return Usage("replay needs a replay file");
-        if (parsed.positional.size() > 1) return Usage("replay takes one file, not '" + parsed.positional[1] + "'");
+        if (parsed.positional.size() > 1)
+            return Usage("replay takes one file, not '" + parsed.positional[1] + "'");
         file = parsed.positional[0];
         verify = parsed.Has("--verify");
         if (parsed.Has("--save-reports")) saveTo = parsed.options.at("--save-reports");
@@ -81,16 +82,21 @@ int ReplayCommand(const std::vector<std::string>& args) {
     }
     const std::int32_t frames = LogicTime::logicFrame();
     const auto& last = verifier.lastReport();
-    std::printf("%s\n", engine::Format("replay {0}: {1} frames of {2}, level {3}, {4} reports compared, {5} desyncs, "
-                                       "final state hash {6:X16}",
-                                       file, frames, data.frameStream.size(), data.gameData.levelName,
-                                       verifier.compared(), verifier.desyncs().size(),
-                                       GameManager::gm() != nullptr ? GameManager::gm()->GetStateHash() : 0ull)
-                                .c_str());
-    if (last) std::printf("%s\n", engine::Format("last report: frame {0} state {1:X16}", last->frame, last->stateHash).c_str());
+    std::printf("%s\n",
+                engine::Format("replay {0}: {1} frames of {2}, level {3}, {4} reports compared, {5} desyncs, "
+                               "final state hash {6:X16}",
+                               file, frames, data.frameStream.size(), data.gameData.levelName,
+                               verifier.compared(), verifier.desyncs().size(),
+                               GameManager::gm() != nullptr ? GameManager::gm()->GetStateHash() : 0ull)
+                    .c_str());
+    if (last)
+        std::printf(
+            "%s\n",
+            engine::Format("last report: frame {0} state {1:X16}", last->frame, last->stateHash).c_str());
     if (!saveTo.empty() && finished) {
         GameReplayData withReports = data;
-        withReports.reports = GameRecorder::Capture() ? GameRecorder::Capture()->reports : std::vector<ReplayReport>{};
+        withReports.reports =
+            GameRecorder::Capture() ? GameRecorder::Capture()->reports : std::vector<ReplayReport>{};
         try {
             engine::WriteFileAtomically(saveTo, ReplayJson::Write(withReports));
             std::printf("%s\n", engine::Format("reports saved to {0}", saveTo).c_str());
@@ -106,8 +112,10 @@ int ReplayCommand(const std::vector<std::string>& args) {
     engine::PlayerLoop::Reset();
     if (stopped) return 1;
     if (!finished) {
-        std::fprintf(stderr, "fray: replay '%s' did not run to its end (is '%s' a battle level with a match manager?)\n",
-                     file.c_str(), data.gameData.levelName.c_str());
+        std::fprintf(
+            stderr,
+            "fray: replay '%s' did not run to its end (is '%s' a battle level with a match manager?)\n",
+            file.c_str(), data.gameData.levelName.c_str());
         return 1;
     }
     return 0;

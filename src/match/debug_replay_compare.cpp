@@ -20,14 +20,16 @@ bool DebugReplayCompare::CompareNotes(const std::vector<std::string>& first,
         const std::string text = run[i] ? run[i]() : std::string();
         if (text != first[i]) {
             differs = true;
-            engine::Debug::LogError(engine::Format("On Desync Note {2}: \n[0]{0} \n[1]{1}", first[i], text, i));
+            engine::Debug::LogError(
+                engine::Format("On Desync Note {2}: \n[0]{0} \n[1]{1}", first[i], text, i));
         } else if (i % 1000 == 0) {
             engine::Debug::Log(engine::Format("Note {0} Validate", i));
         }
     }
     for (std::size_t i = common; i < run.size(); ++i) {
         differs = true;
-        engine::Debug::LogError(engine::Format("Desync More Note {1}: \n[0]{0}", run[i] ? run[i]() : std::string(), i));
+        engine::Debug::LogError(
+            engine::Format("Desync More Note {1}: \n[0]{0}", run[i] ? run[i]() : std::string(), i));
     }
     for (std::size_t i = common; i < first.size(); ++i) {
         differs = true;
@@ -42,7 +44,8 @@ void DebugReplayCompare::Awake() {
 }
 
 void DebugReplayCompare::Start() {
-    ReplayFrameStream::onReplayFinished.Add(Delegate<void()>::Bind<&DebugReplayCompare::OnReplayFinished>(this));
+    ReplayFrameStream::onReplayFinished.Add(
+        Delegate<void()>::Bind<&DebugReplayCompare::OnReplayFinished>(this));
     DebugNote::onAddNoteFunc.Add(
         Delegate<void(std::int32_t, DebugNote::NoteFunc)>::Bind<&DebugReplayCompare::OnAddNote>(this));
     m_listening = true;
@@ -54,7 +57,8 @@ void DebugReplayCompare::OnDestroy() {
     DebugNote::debugNoteEnable = false;
     if (!m_listening) return;
     m_listening = false;
-    ReplayFrameStream::onReplayFinished.Remove(Delegate<void()>::Bind<&DebugReplayCompare::OnReplayFinished>(this));
+    ReplayFrameStream::onReplayFinished.Remove(
+        Delegate<void()>::Bind<&DebugReplayCompare::OnReplayFinished>(this));
     DebugNote::onAddNoteFunc.Remove(
         Delegate<void(std::int32_t, DebugNote::NoteFunc)>::Bind<&DebugReplayCompare::OnAddNote>(this));
 }

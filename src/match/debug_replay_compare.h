@@ -27,7 +27,8 @@ public:
     /// Compares a run's notes with the first run's texts and logs as the comparer does ("Note {0}
     /// Validate" every 1000th equal note, "On Desync Note", "Desync More Note", "Desync Less Note").
     /// True when they differ.
-    static bool CompareNotes(const std::vector<std::string>& first, const std::vector<DebugNote::NoteFunc>& run);
+    static bool CompareNotes(const std::vector<std::string>& first,
+                             const std::vector<DebugNote::NoteFunc>& run);
 
     /// Switches the journal on and keeps the object across scene loads.
     void Awake() override;

@@ -263,7 +263,8 @@ LockstepProto::GameSyncMessage JsonToObj(std::string_view text) {
     const json o = Parse(text);
     LockstepProto::GameSyncMessage m;
     m.frame = Int(o, "frame");
-    for (const json& c : Array(o, "commands")) m.commands.push_back({Int(c, "clientId"), Bytes(c, "inputData")});
+    for (const json& c : Array(o, "commands"))
+        m.commands.push_back({Int(c, "clientId"), Bytes(c, "inputData")});
     return m;
 }
 
@@ -294,9 +295,9 @@ void PutInt(std::vector<std::uint8_t>& out, std::int32_t v) {
 }
 
 std::int32_t GetInt(std::span<const std::uint8_t> p, std::size_t at) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[at]) | static_cast<std::uint32_t>(p[at + 1]) << 8 |
-                                     static_cast<std::uint32_t>(p[at + 2]) << 16 |
-                                     static_cast<std::uint32_t>(p[at + 3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(p[at]) | static_cast<std::uint32_t>(p[at + 1]) << 8 |
+        static_cast<std::uint32_t>(p[at + 2]) << 16 | static_cast<std::uint32_t>(p[at + 3]) << 24);
 }
 
 /// Code points of UTF-8 text (continuation bytes are not counted).

@@ -103,8 +103,9 @@ void GameManager::PrintGameReportData(const std::vector<std::vector<std::uint8_t
         for (std::size_t client = referenceClient + 1; client < reports.size(); ++client) {
             auto it = reports[client].find(id);
             if (it == reports[client].end() || it->second == *reference) continue;
-            engine::Debug::LogWarning(engine::Format("Desync: unit {0} of client {1} differs from client {2} in {3}", id,
-                                                     client, referenceClient, DifferingFields(*reference, it->second)));
+            engine::Debug::LogWarning(
+                engine::Format("Desync: unit {0} of client {1} differs from client {2} in {3}", id, client,
+                               referenceClient, DifferingFields(*reference, it->second)));
         }
         for (std::size_t client = 0; client < reports.size(); ++client) {
             auto it = reports[client].find(id);

@@ -54,8 +54,9 @@ bool GameRecorder::IsPlainReplayName(const std::string& name) {
 
 std::string GameRecorder::GetReplayPath(const std::string& replayName) {
     if (!IsPlainReplayName(replayName))
-        throw engine::ArgumentException("a replay name is a plain file name of at most 100 bytes without '/', "
-                                        "'\\' or control characters");
+        throw engine::ArgumentException(
+            "a replay name is a plain file name of at most 100 bytes without '/', "
+            "'\\' or control characters");
     return engine::Format("{0}/{1}.{2}", replayFolderPath(), replayName, REP_SUFFIX);
 }
 

@@ -47,7 +47,12 @@ public:
     using Command = typename MTLS::FrameStream<T>::Command;
     using CommandFrame = typename MTLS::FrameStream<T>::CommandFrame;
 
-    enum class RaceState : std::int32_t { eRT_Unknow = 0, eRT_Running = 1, eRT_Reconn = 2, eRT_Reconning = 3 };
+    enum class RaceState : std::int32_t {
+        eRT_Unknow = 0,
+        eRT_Running = 1,
+        eRT_Reconn = 2,
+        eRT_Reconning = 3
+    };
 
     /// Results of ProcessRaceCMD.
     static constexpr int kFrameClosed = 1;
@@ -132,7 +137,8 @@ public:
     /// Appends a record block and turns every complete, due frame record into a frame entry.
     void PushAndProcessRaceCMD(std::span<const std::uint8_t> data, std::int32_t iSize) {
         if (iSize < 0 || static_cast<std::size_t>(iSize) > data.size()) {
-            engine::Debug::LogError(engine::Format("Race pack of {0} bytes claims {1}; dropped", data.size(), iSize));
+            engine::Debug::LogError(
+                engine::Format("Race pack of {0} bytes claims {1}; dropped", data.size(), iSize));
             return;
         }
         m_receivedBytes = intarith::Add(m_receivedBytes.load(), iSize);
@@ -179,8 +185,8 @@ public:
                 // Robot owner (the owner message already activates the bot), end of race, or a kind
                 // this client does not know: consumed whole and skipped; not a frame.
                 if (head.kind() != Race::ERaceCMD::ER_ROBOT_OWNER && head.kind() != Race::ERaceCMD::ER_END)
-                    engine::Debug::LogWarning(engine::Format("Race record of unknown kind {0} ({1} bytes) skipped",
-                                                             head.m_iCmd, head.m_iDataLen));
+                    engine::Debug::LogWarning(engine::Format(
+                        "Race record of unknown kind {0} ({1} bytes) skipped", head.m_iCmd, head.m_iDataLen));
                 _frameCMDBuffer.ConsumeFront();
                 return kSkipped;
         }
@@ -227,14 +233,16 @@ public:
         if (static_cast<std::int32_t>(m_fixes.size()) < std::max(bufferFixInterval, 1)) return;
         std::sort(m_fixes.begin(), m_fixes.end());
         const auto at = [this](std::int32_t i) {
-            return m_fixes[static_cast<std::size_t>(std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(m_fixes.size()) - 1))];
+            return m_fixes[static_cast<std::size_t>(
+                std::clamp<std::int32_t>(i, 0, static_cast<std::int32_t>(m_fixes.size()) - 1))];
         };
         const float rate = static_cast<float>(std::max(LogicTime::logicTickRate, 1));
         const std::int32_t low = at(checkPositionLow);
         const std::int32_t high = at(checkPositionHigh);
         bool adjust = false;
         if (low > bufferFixThresholdPositive) {
-            m_bufferFixTimeNext = m_bufferFixTime - static_cast<float>(low - bufferFixThresholdPositive) / rate;
+            m_bufferFixTimeNext =
+                m_bufferFixTime - static_cast<float>(low - bufferFixThresholdPositive) / rate;
             adjust = true;
         } else if (high < bufferFixThresholdMinus) {
             m_bufferFixTimeNext = m_bufferFixTime - static_cast<float>(high - bufferFixThresholdMinus) / rate;
@@ -279,9 +287,9 @@ public:
                 return;
             }
         }
-        engine::Debug::Log(engine::Format("reconnectTimes:{0} tryReconnectCount:{1} noTryReconnet:{2} gameStart:{3}",
-                                          m_reconnectTimes.load(), tryReconnectCount, noTryReconnect.load(),
-                                          m_gameStart.load()));
+        engine::Debug::Log(engine::Format(
+            "reconnectTimes:{0} tryReconnectCount:{1} noTryReconnet:{2} gameStart:{3}",
+            m_reconnectTimes.load(), tryReconnectCount, noTryReconnect.load(), m_gameStart.load()));
         Show(GameNetworkStatus::LostConnection);
     }
 
@@ -300,17 +308,18 @@ public:
         engine::Debug::Log("Quit TryReconnect Times:" + std::to_string(m_reconnectTimes));
         const std::string ip = MTLS::GameManager::serverIp;
         const std::int32_t port = MTLS::GameManager::serverPort;
-        return client::Net::MatchFlags::bTcp ? net.ConnectToRaceServer(ip, port) : net.ConnectToRaceUdpServer(ip, port);
+        return client::Net::MatchFlags::bTcp ? net.ConnectToRaceServer(ip, port)
+                                             : net.ConnectToRaceUdpServer(ip, port);
     }
 
     void onRSConnected(std::int32_t) {
         client::Net::ClientNet& net = Net();
         net.onRSConnected = nullptr;  // the hub called a copy
-        engine::Debug::Log(
-            engine::Format("reconnect Offset : {0}, Frame {1}", m_receivedBytes.load(), m_streamFrame.load() + 1));
-        client::Net::SendCR_RaceValidate(net, RaceDatInfo::playerID, RaceDatInfo::raceRoomID, RaceDatInfo::raceKey,
-                                         client::Net::SeRaceValidType::SRVT_RECON, m_localPlayerId.load(),
-                                         m_receivedBytes.load(),
+        engine::Debug::Log(engine::Format("reconnect Offset : {0}, Frame {1}", m_receivedBytes.load(),
+                                          m_streamFrame.load() + 1));
+        client::Net::SendCR_RaceValidate(net, RaceDatInfo::playerID, RaceDatInfo::raceRoomID,
+                                         RaceDatInfo::raceKey, client::Net::SeRaceValidType::SRVT_RECON,
+                                         m_localPlayerId.load(), m_receivedBytes.load(),
                                          static_cast<std::uint32_t>(m_streamFrame.load() + 1), "");
     }
 
@@ -355,14 +364,16 @@ public:
     /// The server's desync report: freezes the target and compares the clients' reports.
     void OnGameDesync(const client::Net::SeRC_RaceReportDeSyn& msg) {
         m_gameStop = true;
-        engine::Debug::LogError(engine::Format("Network: Game Desync at Frame{0}: Dump Report Data", msg.dwFrame));
+        engine::Debug::LogError(
+            engine::Format("Network: Game Desync at Frame{0}: Dump Report Data", msg.dwFrame));
         std::vector<std::vector<std::uint8_t>> reports;
         bool intact = true;
         for (std::size_t i = 0; i < msg.gameData.size(); ++i) {
             const auto& entry = msg.gameData[i];
             if (entry.iSize < 0 || static_cast<std::size_t>(entry.iSize) > entry.gameData.size()) {
-                engine::Debug::LogError(engine::Format("Desync report {0} claims {1} bytes of {2}; not compared", i,
-                                                       entry.iSize, entry.gameData.size()));
+                engine::Debug::LogError(
+                    engine::Format("Desync report {0} claims {1} bytes of {2}; not compared", i, entry.iSize,
+                                   entry.gameData.size()));
                 intact = false;
                 break;
             }
@@ -392,7 +403,8 @@ protected:
         const std::int32_t frame = LogicTime::logicFrame();
         const std::int32_t rate = std::max(LogicTime::logicTickRate, 1);
         if (m_targetFrame < frame) {
-            Compensate(static_cast<float>(m_targetTime) - static_cast<float>(frame) / static_cast<float>(rate));
+            Compensate(static_cast<float>(m_targetTime) -
+                       static_cast<float>(frame) / static_cast<float>(rate));
             return false;
         }
         if (m_streamFrame < frame) {
@@ -428,7 +440,8 @@ protected:
             if (m_botSeats.count(playerId) == 0) {
                 if (m_refusedSeats.insert(playerId).second)
                     engine::Debug::LogWarning(engine::Format(
-                        "Command for player {0} not sent: this client plays neither that player nor its bot", playerId));
+                        "Command for player {0} not sent: this client plays neither that player nor its bot",
+                        playerId));
                 return;
             }
             robot = static_cast<std::uint8_t>(playerId & 0xFF);
@@ -478,8 +491,9 @@ private:
         slots.onProcessRC_ReconResult.Set([with](const auto& m, int, client::Net::PacketSender) {
             with([&](NetRace& s) { s.ProcessReconResult(m->eResult, m->iData); });
         });
-        slots.onProcessRC_LogicPingRet.Set(
-            [with](const auto&, int, client::Net::PacketSender) { with([](NetRace& s) { s.ProcessPing(); }); });
+        slots.onProcessRC_LogicPingRet.Set([with](const auto&, int, client::Net::PacketSender) {
+            with([](NetRace& s) { s.ProcessPing(); });
+        });
         slots.onProcessRC_ValidateRet.Set([with](const auto& m, int, client::Net::PacketSender) {
             with([&](NetRace& s) { s.ProcessValidateRet(m->bReturn); });
         });
@@ -537,9 +551,10 @@ private:
             });
         }
         if (!intact) {
-            engine::Debug::LogError(engine::Format("Sync record of frame {0} with {1} entries in {2} bytes is malformed; "
-                                                   "its commands are dropped",
-                                                   head.m_iFrame, head.m_Param, head.m_iDataLen));
+            engine::Debug::LogError(
+                engine::Format("Sync record of frame {0} with {1} entries in {2} bytes is malformed; "
+                               "its commands are dropped",
+                               head.m_iFrame, head.m_Param, head.m_iDataLen));
             return;
         }
         for (const Command& command : decoded) {
@@ -565,7 +580,8 @@ private:
     void Show(GameNetworkStatus status) {
         m_status = status;
         if (RaceHooks::showNetworkStatus)
-            engine::GuardedCall("RaceHooks.showNetworkStatus", [status] { RaceHooks::showNetworkStatus(status); });
+            engine::GuardedCall("RaceHooks.showNetworkStatus",
+                                [status] { RaceHooks::showNetworkStatus(status); });
     }
 
     /// Main-thread facts the pick thread reads: the local player and whether the match has finished.

@@ -68,7 +68,8 @@ public:
         {
             std::lock_guard lock(m_channel->lock);
             if (!m_channel->link->Connect(ip, port, GameManager::connectKey))
-                engine::Debug::LogError(engine::Format("Network Frame Stream: cannot connect to {0}:{1}", ip, port));
+                engine::Debug::LogError(
+                    engine::Format("Network Frame Stream: cannot connect to {0}:{1}", ip, port));
         }
         engine::Debug::Log(engine::Format("Network Frame Stream: Connecting to {0}:{1}", ip, port));
     }
@@ -97,7 +98,8 @@ public:
     void OnNetReceive(std::span<const std::uint8_t> packet) {
         const std::optional<DevMessage::Message> message = DevMessage::Read(packet);
         if (!message) {
-            engine::Debug::LogError(engine::Format("Receive Invalid Lockstep Proto: a packet of {0} bytes", packet.size()));
+            engine::Debug::LogError(
+                engine::Format("Receive Invalid Lockstep Proto: a packet of {0} bytes", packet.size()));
             return;
         }
         engine::GuardedCall("OnNetReceive", [&] { Dispatch(*message); });
@@ -113,8 +115,9 @@ public:
         if (msg.reportInterval > 0) {
             this->reportInterval = msg.reportInterval;
         } else {
-            engine::Debug::LogError(engine::Format("Report interval {0} refused; reports stay every {1} frames",
-                                                   msg.reportInterval, this->reportInterval));
+            engine::Debug::LogError(
+                engine::Format("Report interval {0} refused; reports stay every {1} frames",
+                               msg.reportInterval, this->reportInterval));
         }
         engine::Debug::Log(engine::Format("Network: Game Create as Id {0}", msg.clientId));
     }
@@ -132,15 +135,18 @@ public:
     void OnGameSync(const LockstepProto::GameSyncMessage& msg) {
         const std::int32_t expected = m_streamFrame + 1;
         if (msg.frame != expected)
-            engine::Debug::LogError(engine::Format("Expecting {0} but receive frame {1}", expected, msg.frame));
+            engine::Debug::LogError(
+                engine::Format("Expecting {0} but receive frame {1}", expected, msg.frame));
         std::vector<Command> commands;
         for (const LockstepProto::SyncCommand& c : msg.commands) {
-            const bool decoded =
-                engine::GuardedCall("BytesToCommand", [&] { commands.push_back({c.clientId, BytesToCommand(c.inputData)}); });
+            const bool decoded = engine::GuardedCall("BytesToCommand", [&] {
+                commands.push_back({c.clientId, BytesToCommand(c.inputData)});
+            });
             if (!decoded) {
-                engine::Debug::LogError(engine::Format("Sync of frame {0} holds a command that cannot be read; its "
-                                                       "commands are dropped",
-                                                       msg.frame));
+                engine::Debug::LogError(
+                    engine::Format("Sync of frame {0} holds a command that cannot be read; its "
+                                   "commands are dropped",
+                                   msg.frame));
                 commands.clear();
                 break;
             }
@@ -149,8 +155,8 @@ public:
         this->TakeBufferedAsFrame(expected);
         m_streamFrame = expected;
         if (this->frameCount() != m_streamFrame + 1)
-            engine::Debug::LogError(
-                engine::Format("FrameList Count {0} != streamFrame {1} + 1 ", this->frameCount(), m_streamFrame));
+            engine::Debug::LogError(engine::Format("FrameList Count {0} != streamFrame {1} + 1 ",
+                                                   this->frameCount(), m_streamFrame));
     }
 
     void OnGameDesync(const LockstepProto::GameDesyncMessage& msg) {
@@ -178,7 +184,8 @@ protected:
         if (playerId != local) {
             if (m_refused.insert(playerId).second)
                 engine::Debug::LogWarning(engine::Format(
-                    "Command for player {0} not sent: the development server takes only the local player's", playerId));
+                    "Command for player {0} not sent: the development server takes only the local player's",
+                    playerId));
             return;
         }
         LockstepProto::GameInputMessage input;
@@ -194,7 +201,8 @@ protected:
         if (!m_gameStop) {
             m_targetTime = m_stopwatch.ElapsedSeconds();
             m_targetFrame = intarith::Sub(
-                intarith::DoubleToInt(m_targetTime * static_cast<double>(LogicTime::logicTickRate)), buffFrame);
+                intarith::DoubleToInt(m_targetTime * static_cast<double>(LogicTime::logicTickRate)),
+                buffFrame);
         }
         return true;
     }
@@ -203,7 +211,8 @@ protected:
         const std::int32_t frame = LogicTime::logicFrame();
         const std::int32_t rate = LogicTime::logicTickRate > 0 ? LogicTime::logicTickRate : 1;
         if (m_targetFrame < frame) {
-            Compensate(static_cast<float>(m_targetTime) - static_cast<float>(frame) / static_cast<float>(rate));
+            Compensate(static_cast<float>(m_targetTime) -
+                       static_cast<float>(frame) / static_cast<float>(rate));
             return false;
         }
         if (m_streamFrame < frame) {
@@ -268,7 +277,8 @@ private:
     void OnPeerConnected() {
         // The hash key identifies this client to the server; it is not logged.
         engine::Debug::Log("Send Hash Key");
-        SendMessage(Code::GAME_CONNECT, ProtoSerilization::ToJson(LockstepProto::GameConnectMessage{GameManager::clientHashKey}));
+        SendMessage(Code::GAME_CONNECT,
+                    ProtoSerilization::ToJson(LockstepProto::GameConnectMessage{GameManager::clientHashKey}));
     }
 
     void OnPeerDisconnected(std::int32_t) {
@@ -287,7 +297,9 @@ private:
             case Code::GAME_SYNC: {
                 LockstepProto::GameSyncMessage sync;
                 const bool parsed = engine::GuardedCall(
-                    [&] { sync = ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(message.text); },
+                    [&] {
+                        sync = ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(message.text);
+                    },
                     [](const std::exception&) {}, [] {});
                 if (!parsed) {
                     engine::Debug::LogError("Got Fukcing Empty Game Sync Message: " + message.text);

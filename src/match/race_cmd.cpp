@@ -12,9 +12,9 @@ constexpr std::size_t kInitialCapacity = 5120;
 
 RaceCMD RaceCMD::Parse(std::span<const std::uint8_t> b) {
     RaceCMD head;
-    head.m_iFrame = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                              static_cast<std::uint32_t>(b[2]) << 16 |
-                                              static_cast<std::uint32_t>(b[3]) << 24);
+    head.m_iFrame = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
     head.m_iDataLen = static_cast<std::uint16_t>(b[4] | b[5] << 8);
     head.m_Param = b[6];
     head.m_iCmd = b[7];
@@ -30,7 +30,8 @@ void RaceCMD::WriteTo(std::vector<std::uint8_t>& out) const {
     out.push_back(m_iCmd);
 }
 
-bool DecodeSyncEntries(std::span<const std::uint8_t> data, std::int32_t count, std::vector<ClientSyncDat>& out) {
+bool DecodeSyncEntries(std::span<const std::uint8_t> data, std::int32_t count,
+                       std::vector<ClientSyncDat>& out) {
     out.clear();
     std::size_t at = 0;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -89,7 +90,8 @@ std::optional<RaceCMD> RaceCMDBuffer::GetRaceCMD(std::int32_t iMaxFrame) {
 }
 
 std::span<const std::uint8_t> RaceCMDBuffer::FrontData() const {
-    return std::span<const std::uint8_t>(_DatBuff).subspan(m_readPos + RaceCMD::_CMDHeadSize, _Head.m_iDataLen);
+    return std::span<const std::uint8_t>(_DatBuff).subspan(m_readPos + RaceCMD::_CMDHeadSize,
+                                                           _Head.m_iDataLen);
 }
 
 void RaceCMDBuffer::ConsumeFront() {

@@ -50,7 +50,8 @@ struct ClientSyncDat {
 
 /// Splits a sync record's data into its `count` entries. False (and `out` emptied) when an entry runs
 /// past the data or bytes are left over: such a record is dropped whole.
-bool DecodeSyncEntries(std::span<const std::uint8_t> data, std::int32_t count, std::vector<ClientSyncDat>& out);
+bool DecodeSyncEntries(std::span<const std::uint8_t> data, std::int32_t count,
+                       std::vector<ClientSyncDat>& out);
 
 /// The record bytes received so far and not yet consumed.
 class RaceCMDBuffer {

@@ -68,7 +68,8 @@ public:
     }
     std::int32_t Int(const std::string& name) const {
         const std::optional<std::int64_t> v = engine::JsonInteger(Member(name));
-        if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+        if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
+            *v > std::numeric_limits<std::int32_t>::max())
             Fail("is not a 32-bit whole number", name);
         return static_cast<std::int32_t>(*v);
     }
@@ -128,7 +129,8 @@ PlayerData ReadPlayerData(const Reader& r) {
         std::vector<std::int32_t> ids;
         for (const json& id : list) {
             const std::optional<std::int64_t> v = engine::JsonInteger(id);
-            if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
+            if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
+                *v > std::numeric_limits<std::int32_t>::max())
                 r.Fail("holds a value that is not a 32-bit whole number", "equipmentsAvailable");
             ids.push_back(static_cast<std::int32_t>(*v));
         }
@@ -155,7 +157,9 @@ std::string HashText(std::uint64_t hash) {
 
 std::uint64_t ReadHash(const Reader& r) {
     const std::string text = r.String("stateHash");
-    if (text.size() != 16 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (text.size() != 16 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        }))
         r.Fail("is not sixteen hex digits", "stateHash");
     return std::stoull(text, nullptr, 16);
 }
@@ -237,7 +241,8 @@ GameReplayData Read(std::string_view text, const std::string& fileName) {
     data.gameData.gameId = game.String("gameId");
     data.gameData.levelName = game.String("levelName");
     if (!IsKnownBattleLevel(data.gameData.levelName))
-        game.Fail(engine::Format("names '{0}', which is not a battle level", data.gameData.levelName), "levelName");
+        game.Fail(engine::Format("names '{0}', which is not a battle level", data.gameData.levelName),
+                  "levelName");
 
     const json& players = root.Array("playerInfos");
     for (std::size_t i = 0; i < players.size(); ++i) {
@@ -282,8 +287,8 @@ GameReplayData Read(std::string_view text, const std::string& fileName) {
                 if (!d->is_array()) r.Fail("is not an array", "dump");
                 StateDump dump;
                 for (const json& line : *d) {
-                    if (!line.is_array() || line.size() != 4 || !line[1].is_string() || !line[2].is_string() ||
-                        !line[3].is_string())
+                    if (!line.is_array() || line.size() != 4 || !line[1].is_string() ||
+                        !line[2].is_string() || !line[3].is_string())
                         r.Fail("holds a line that is not [unit id, unit name, field, value]", "dump");
                     const std::optional<std::int64_t> id = engine::JsonInteger(line[0]);
                     if (!id || *id < 0 || *id > 65535) r.Fail("holds a unit id outside 0..65535", "dump");

@@ -40,6 +40,7 @@ void ReplayVerifier::Check(const MTLS::FrameReport& report) {
         }
     }
     if (desync.detail.empty())
-        desync.detail = engine::Format("state hash {0:X16}, recorded {1:X16}", report.stateHash, recorded.stateHash);
+        desync.detail =
+            engine::Format("state hash {0:X16}, recorded {1:X16}", report.stateHash, recorded.stateHash);
     m_desyncs.push_back(std::move(desync));
 }

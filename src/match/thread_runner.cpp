@@ -84,7 +84,7 @@ std::shared_ptr<ThreadRunner::ThreadActionQueue> ThreadRunner::GetThreadQueue(st
 }
 
 std::shared_ptr<ThreadRunner::ThreadActionQueue> ThreadRunner::CreateThreadQueue(std::thread::id thread,
-                                                                                  const std::string& name) {
+                                                                                 const std::string& name) {
     RunnerState& state = State();
     std::lock_guard lock(state.indexLock);
     auto it = state.threadQueueIndex.find(thread);

@@ -48,7 +48,8 @@ public:
     static void Run(std::thread::id thread, Action action);
     static std::shared_ptr<ThreadActionQueue> GetThreadQueue(std::thread::id thread);
     /// Registers a named queue; when one exists, logs "Thread Queue Already Exist" and returns it.
-    static std::shared_ptr<ThreadActionQueue> CreateThreadQueue(std::thread::id thread, const std::string& name);
+    static std::shared_ptr<ThreadActionQueue> CreateThreadQueue(std::thread::id thread,
+                                                                const std::string& name);
     static ThreadActionQueue& mainThreadQueue();
     /// Runs the main thread's queue; the match driver calls it once per rendered frame, before the
     /// logic loop (and the runner's own Update when no driver exists).

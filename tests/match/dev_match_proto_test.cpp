@@ -7,8 +7,8 @@
 namespace {
 
 TEST(DevMessageTest, AMessageWithoutARecordIsNineBytes) {
-    const auto packet = DevMessage::Encode(static_cast<std::int32_t>(LockstepProto::LockstepMessage::GAME_LOADED),
-                                           DevMessage::kNoRecord);
+    const auto packet = DevMessage::Encode(
+        static_cast<std::int32_t>(LockstepProto::LockstepMessage::GAME_LOADED), DevMessage::kNoRecord);
     EXPECT_EQ(packet, (std::vector<std::uint8_t>{11, 0, 0, 0, 1, 0, 0, 0, ' '}));
     const auto read = DevMessage::Read(packet);
     ASSERT_TRUE(read);
@@ -58,11 +58,13 @@ TEST(DevMessageTest, TheKeyIsABareTextComparedWhole) {
 }
 
 TEST(ProtoSerilizationTest, RecordsRoundTripWithMembersInOrder) {
-    LockstepProto::GameCreateMessage create{1, -5, 30, 30, {1, 2, 3}, {{"Ann", std::vector<std::uint8_t>{9}}, {"Bo", std::nullopt}}};
+    LockstepProto::GameCreateMessage create{
+        1, -5, 30, 30, {1, 2, 3}, {{"Ann", std::vector<std::uint8_t>{9}}, {"Bo", std::nullopt}}};
     const std::string text = ProtoSerilization::ToJson(create);
     EXPECT_EQ(text,
               "{\"clientId\":1,\"randomSeed\":-5,\"syncRate\":30,\"reportInterval\":30,\"gameData\":\"AQID\","
-              "\"clientData\":[{\"clientName\":\"Ann\",\"clientData\":\"CQ==\"},{\"clientName\":\"Bo\",\"clientData\":null}]}");
+              "\"clientData\":[{\"clientName\":\"Ann\",\"clientData\":\"CQ==\"},{\"clientName\":\"Bo\","
+              "\"clientData\":null}]}");
     const auto back = ProtoSerilization::JsonToObj<LockstepProto::GameCreateMessage>(text);
     EXPECT_EQ(back.randomSeed, -5);
     EXPECT_EQ(back.gameData, (std::vector<std::uint8_t>{1, 2, 3}));
@@ -71,24 +73,31 @@ TEST(ProtoSerilizationTest, RecordsRoundTripWithMembersInOrder) {
     EXPECT_FALSE(back.clientData[1].clientData);
 
     LockstepProto::GameSyncMessage sync{4, {{0, {1, 2, 3, 4}}, {1, {}}}};
-    const auto syncBack = ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(ProtoSerilization::ToJson(sync));
+    const auto syncBack =
+        ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(ProtoSerilization::ToJson(sync));
     EXPECT_EQ(syncBack.frame, 4);
     ASSERT_EQ(syncBack.commands.size(), 2u);
     EXPECT_EQ(syncBack.commands[0].inputData, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 
     MatchProto::MatchResultMessage result{"127.0.0.1", 9050, 1, 77, "k", {}};
-    const auto resultBack = ProtoSerilization::JsonToObj<MatchProto::MatchResultMessage>(ProtoSerilization::ToJson(result));
+    const auto resultBack =
+        ProtoSerilization::JsonToObj<MatchProto::MatchResultMessage>(ProtoSerilization::ToJson(result));
     EXPECT_EQ(resultBack.serverPort, 9050);
     EXPECT_EQ(resultBack.connectKey, "k");
 }
 
 TEST(ProtoSerilizationTest, TextThatIsNotTheRecordIsRefused) {
     const std::vector<std::string> bad = {
-        "", "{\"frame\":1}", "{\"frame\":\"1\",\"commands\":[]}", "{\"frame\":1,\"commands\":[{\"clientId\":0,\"inputData\":\"!!\"}]}",
-        "{\"frame\":99999999999,\"commands\":[]}", "[1,2]",
+        "",
+        "{\"frame\":1}",
+        "{\"frame\":\"1\",\"commands\":[]}",
+        "{\"frame\":1,\"commands\":[{\"clientId\":0,\"inputData\":\"!!\"}]}",
+        "{\"frame\":99999999999,\"commands\":[]}",
+        "[1,2]",
     };
     for (const std::string& text : bad)
-        EXPECT_THROW(ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(text), engine::DataError) << text;
+        EXPECT_THROW(ProtoSerilization::JsonToObj<LockstepProto::GameSyncMessage>(text), engine::DataError)
+            << text;
 }
 
 TEST(ProtoSerilizationTest, Base64) {

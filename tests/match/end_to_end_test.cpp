@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -92,7 +92,8 @@ protected:
         net.onRSConnected = nullptr;
         slots.onProcessRC_ValidateRet.Set(
             [&validated](const auto& m, int, client::Net::PacketSender) { validated = m->bReturn; });
-        if (!client::Net::SendCR_RaceValidate(net, 0, 0, 0, client::Net::SeRaceValidType::SRVT_RACE, seat, 0, 0, "")) {
+        if (!client::Net::SendCR_RaceValidate(net, 0, 0, 0, client::Net::SeRaceValidType::SRVT_RACE, seat, 0,
+                                              0, "")) {
             std::printf("%scannot send the validation\n", kPrefix);
             return false;
         }
@@ -194,7 +195,8 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
 class EndToEnd : public ::testing::TestWithParam<std::string> {
 protected:
     std::unique_ptr<ChildProcess> Client(const std::string& role, std::int32_t seat, std::int32_t port,
-                                         std::int32_t frames, std::int32_t inject = -1, bool allLogLines = false) {
+                                         std::int32_t frames, std::int32_t inject = -1,
+                                         bool allLogLines = false) {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
         std::filesystem::create_directories(FRAY_TEST_DATA_DIR);
@@ -208,7 +210,8 @@ protected:
                                                   {"FRAY_LOG_QUIET", "1"}};
         if (inject >= 0) env["FRAY_E2E_INJECT"] = std::to_string(inject);
         if (allLogLines) env["FRAY_E2E_ALL"] = "1";
-        return std::make_unique<ChildProcess>(std::vector<std::string>{"--gtest_filter=EndToEndClient.Run"}, env, out);
+        return std::make_unique<ChildProcess>(std::vector<std::string>{"--gtest_filter=EndToEndClient.Run"},
+                                              env, out);
     }
     std::unique_ptr<fray::devpeer::RaceServer> RaceServer(std::int32_t frames) {
         fray::devpeer::RaceServerOptions options;
@@ -272,7 +275,8 @@ TEST_P(EndToEnd, AChangeOnOneClientIsReportedAsADesyncNamingFrameUnitAndField) {
     ASSERT_FALSE(unit.empty()) << rb.output;
     for (const ClientResult* r : {&ra, &rb}) {
         EXPECT_TRUE(AnyContains(r->logs, "Network: Game Desync at Frame60: Dump Report Data")) << r->output;
-        EXPECT_TRUE(AnyContains(r->logs, "Desync: unit " + unit + " of client 1 differs from client 0 in Pos"))
+        EXPECT_TRUE(
+            AnyContains(r->logs, "Desync: unit " + unit + " of client 1 differs from client 0 in Pos"))
             << r->output;
         EXPECT_LT(r->frame, kFrames) << "the match stops at the frozen target";
     }

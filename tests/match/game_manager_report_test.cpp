@@ -156,9 +156,11 @@ TEST_F(ReportTest, TheComparisonNamesTheFieldsThatDiffer) {
     moved.stateIndex = 3;
     UnitReportData turned = Record(7, 1.0f);
     turned.rot = 90.0f;
-    MTLS::GameManager::PrintReportData({Report({Record(7, 1)}), Report({moved}), Report({turned}), Report({Record(7, 1)})});
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Desync: unit 7 of client 1 differs from client 0 in Pos, State",
-                                                        "Desync: unit 7 of client 2 differs from client 0 in Rot"}));
+    MTLS::GameManager::PrintReportData(
+        {Report({Record(7, 1)}), Report({moved}), Report({turned}), Report({Record(7, 1)})});
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"Desync: unit 7 of client 1 differs from client 0 in Pos, State",
+                                        "Desync: unit 7 of client 2 differs from client 0 in Rot"}));
 }
 
 }  // namespace

@@ -42,14 +42,23 @@ private:
 
 TEST_F(GameRecorderTest, ReplayNamesArePlainFileNames) {
     const std::vector<std::pair<std::string, bool>> names = {
-        {"match_01", true},   {"Ann's game", true}, {"", false},       {".", false},
-        {"..", false},        {"../x", false},      {"a/b", false},    {"a\\b", false},
-        {"line\nbreak", false}, {std::string(101, 'a'), false}, {std::string(100, 'a'), true},
+        {"match_01", true},
+        {"Ann's game", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"line\nbreak", false},
+        {std::string(101, 'a'), false},
+        {std::string(100, 'a'), true},
     };
     for (const auto& [name, plain] : names) {
         EXPECT_EQ(GameRecorder::IsPlainReplayName(name), plain) << name;
         if (plain) {
-            EXPECT_EQ(GameRecorder::GetReplayPath(name), GameRecorder::replayFolderPath() + "/" + name + ".rep");
+            EXPECT_EQ(GameRecorder::GetReplayPath(name),
+                      GameRecorder::replayFolderPath() + "/" + name + ".rep");
         } else {
             EXPECT_THROW(GameRecorder::GetReplayPath(name), engine::ArgumentException) << name;
         }

@@ -24,8 +24,9 @@ protected:
 };
 
 TEST_F(NetRaceRecords, RecordsSplitAnywhereBecomeFramesOnceWhole) {
-    const auto block = Join({FrameRecord(0), SyncRecord(1, {{0, InputCommand::Item(5)}, {1, InputCommand::Item(6)}}),
-                             FrameRecord(2)});
+    const auto block =
+        Join({FrameRecord(0), SyncRecord(1, {{0, InputCommand::Item(5)}, {1, InputCommand::Item(6)}}),
+              FrameRecord(2)});
     for (std::size_t cut : {std::size_t{3}, std::size_t{11}, block.size() - 1}) {
         SetUp();
         Pack({block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut)});
@@ -242,7 +243,8 @@ TEST_F(NetRaceTuner, TheDelayFollowsThePercentilesOverFiveFrames) {
         {"stream five frames ahead", std::vector<std::int32_t>(150, 5), -3.0f},
         {"stream two frames behind", std::vector<std::int32_t>(150, -2), 2.0f},
         // The 16th smallest at the threshold 2 and the 136th at or above 0: no change.
-        {"16th smallest 2, 136th smallest 2", [] {
+        {"16th smallest 2, 136th smallest 2",
+         [] {
              std::vector<std::int32_t> s(150, 2);
              for (int i = 0; i < 15; ++i) s[static_cast<std::size_t>(i)] = 0;
              return s;
@@ -285,7 +287,8 @@ TEST_F(NetRaceTiming, ReconnectAttemptsEndInLostConnection) {
     stream->onRSDisconnect(0, 0);
     EXPECT_EQ(stream->reconnectTimes(), 3) << "no attempt past the limit";
     EXPECT_EQ(statuses.back(), GameNetworkStatus::LostConnection);
-    EXPECT_TRUE(log.Has(engine::LogType::Log, "reconnectTimes:3 tryReconnectCount:3 noTryReconnet:False gameStart:True"));
+    EXPECT_TRUE(log.Has(engine::LogType::Log,
+                        "reconnectTimes:3 tryReconnectCount:3 noTryReconnet:False gameStart:True"));
 
     stream->ProcessReconResult(client::Net::SeReconResultType::SRRT_BEGIN, 0);
     EXPECT_EQ(stream->reconnectTimes(), 0) << "the count starts again when the server replays";
@@ -355,18 +358,20 @@ TEST_F(NetRaceTiming, ThePickThreadFeedsFramesWhileTheMainThreadRunsThem) {
         }
         done = true;
     });
-    now = start + 20.5;                    // target 615: everything that has arrived runs
+    now = start + 20.5;                   // target 615: everything that has arrived runs
     stream->bufferFixInterval = 1 << 30;  // and the delay tuner keeps it there
     // The main loop runs while the feeder is still at work, then the frames that are left.
     for (int after = 0; LogicTime::logicFrame() < 600 && after < 10; after += done ? 1 : 0) Frame(0.02f);
     feeder.join();
     EXPECT_TRUE(done);
-    ASSERT_EQ(LogicTime::logicFrame(), 600) << "stream frame " << stream->streamFrame() << ", target "
-                                            << stream->targetFrame() << " errors " << log.Errors().size() << " " << (log.Errors().empty() ? "" : log.Errors()[0]);
+    ASSERT_EQ(LogicTime::logicFrame(), 600)
+        << "stream frame " << stream->streamFrame() << ", target " << stream->targetFrame() << " errors "
+        << log.Errors().size() << " " << (log.Errors().empty() ? "" : log.Errors()[0]);
     ASSERT_EQ(executor->executed.size(), 1200u);
     for (std::size_t i = 0; i < executor->executed.size(); ++i) {
         const Executed& e = executor->executed[i];
-        EXPECT_EQ(e.command.index, (e.playerId == 0 ? e.frame : e.frame + 1) & 0xFF) << "the wire carries 8 bits";
+        EXPECT_EQ(e.command.index, (e.playerId == 0 ? e.frame : e.frame + 1) & 0xFF)
+            << "the wire carries 8 bits";
     }
 }
 

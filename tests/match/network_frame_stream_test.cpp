@@ -48,7 +48,9 @@ public:
     }
     void Stop() override { stopped = true; }
     bool connected() const override { return isConnected; }
-    void Queue(Code code, const std::string& text) { inbox.push_back(DevMessage::Encode(static_cast<std::int32_t>(code), text)); }
+    void Queue(Code code, const std::string& text) {
+        inbox.push_back(DevMessage::Encode(static_cast<std::int32_t>(code), text));
+    }
     std::vector<DevMessage::Message> Sent(Code code) const {
         std::vector<DevMessage::Message> out;
         for (const auto& m : sent)
@@ -142,7 +144,8 @@ TEST_F(NetworkStreamTest, CreateLoadsTheMatchAndOnlyStartStartsIt) {
 TEST_F(NetworkStreamTest, SyncOfFrameZeroTwiceBecomesFramesZeroAndOne) {
     MakeStream();
     Create();
-    link->Queue(Code::GAME_SYNC, Sync(0, {{0, Bytes(InputCommand::Item(1))}, {1, Bytes(InputCommand::Item(2))}}));
+    link->Queue(Code::GAME_SYNC,
+                Sync(0, {{0, Bytes(InputCommand::Item(1))}, {1, Bytes(InputCommand::Item(2))}}));
     link->Queue(Code::GAME_SYNC, Sync(0));
     link->Queue(Code::GAME_SYNC, Sync(3));
     Frame(0.02f);

@@ -62,12 +62,9 @@ struct SyncCase {
 
 TEST(RaceSyncEntriesTest, EntriesMustFillTheDataExactly) {
     const std::vector<SyncCase> cases = {
-        {"two entries", {1, 2, 9, 9, 3, 1, 7}, 2, true},
-        {"no entries", {}, 0, true},
-        {"entry runs past the data", {1, 4, 9, 9}, 1, false},
-        {"length byte missing", {1}, 1, false},
-        {"bytes left over", {1, 1, 9, 5}, 1, false},
-        {"more entries than data", {1, 1, 9}, 2, false},
+        {"two entries", {1, 2, 9, 9, 3, 1, 7}, 2, true},      {"no entries", {}, 0, true},
+        {"entry runs past the data", {1, 4, 9, 9}, 1, false}, {"length byte missing", {1}, 1, false},
+        {"bytes left over", {1, 1, 9, 5}, 1, false},          {"more entries than data", {1, 1, 9}, 2, false},
     };
     for (const SyncCase& c : cases) {
         std::vector<Race::ClientSyncDat> out;

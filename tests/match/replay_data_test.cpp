@@ -34,7 +34,6 @@ GameReplayData Sample() {
     return d;
 }
 
-
 TEST(ReplayJsonTest, SaveLoadSaveIsEqualAndFloatsKeepTheirBits) {
     const GameReplayData d = Sample();
     const std::string text = ReplayJson::Write(d);
@@ -52,7 +51,8 @@ TEST(ReplayJsonTest, EveryFrameEntryAndCommandDataStartsALine) {
     d.reports.clear();
     const std::string text = ReplayJson::Write(d);
     std::size_t marks = 0;
-    for (std::size_t at = text.find("{\"frame"); at != std::string::npos; at = text.find("{\"frame", at + 1)) {
+    for (std::size_t at = text.find("{\"frame"); at != std::string::npos;
+         at = text.find("{\"frame", at + 1)) {
         ++marks;
         ASSERT_GT(at, 0u);
         EXPECT_EQ(text[at - 1], '\n');

@@ -40,7 +40,8 @@ TEST_F(ThreadRunnerTest, AnActionQueuedWhileTheQueueRunsRunsInTheNextPass) {
     queue.RunAction([] { throw std::runtime_error("boom"); });
     queue.ActualExecute();
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(log.Has(engine::LogType::Exception, "boom")) << "a failing action is logged; the pass goes on";
+    EXPECT_TRUE(log.Has(engine::LogType::Exception, "boom"))
+        << "a failing action is logged; the pass goes on";
     queue.ActualExecute();
     EXPECT_EQ(runs, 2);
 }

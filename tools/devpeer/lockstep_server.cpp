@@ -40,13 +40,20 @@ std::optional<std::vector<std::uint8_t>> Unbase64(const std::string& text) {
     int bits = 0;
     for (char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else if (c == '=') break;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=')
+            break;
+        else
+            return std::nullopt;
         n = n << 6 | static_cast<std::uint32_t>(v);
         bits += 6;
         if (bits >= 8) {
@@ -79,7 +86,8 @@ DevMatchSettings DevMatchSettings::Load() {
     text << in.rdbuf();
     const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
     if (!j.is_object()) throw std::runtime_error(path + " is not a JSON object");
-    if (j.contains("connectKey") && j["connectKey"].is_string()) s.connectKey = j["connectKey"].get<std::string>();
+    if (j.contains("connectKey") && j["connectKey"].is_string())
+        s.connectKey = j["connectKey"].get<std::string>();
     if (j.contains("bind") && j["bind"].is_string()) s.bind = j["bind"].get<std::string>();
     if (j.contains("port") && j["port"].is_number_integer()) s.port = j["port"].get<std::int32_t>();
     if (const char* key = std::getenv("FRAY_DEVMATCH_KEY")) s.connectKey = key;
@@ -106,7 +114,8 @@ std::int32_t LockstepServer::Listen() {
     std::lock_guard lock(m_mutex);
     std::int32_t bound = -1;
     // Extra places so that peers without the key can be seen and refused.
-    if (!CdllUdpListen(m_udp, m_settings.bind.c_str(), m_settings.port, m_options.clients + 4, &bound)) return -1;
+    if (!CdllUdpListen(m_udp, m_settings.bind.c_str(), m_settings.port, m_options.clients + 4, &bound))
+        return -1;
     return bound;
 }
 
@@ -188,7 +197,8 @@ void LockstepServer::OnPacket(Peer& peer, std::span<const std::uint8_t> packet) 
         // Compared whole, whatever the place of the first difference.
         unsigned diff = presented.size() == m_settings.connectKey.size() && r.ok() && r.left() == 0 ? 0u : 1u;
         for (std::size_t i = 0; i < std::min(presented.size(), m_settings.connectKey.size()); ++i)
-            diff |= static_cast<unsigned char>(presented[i]) ^ static_cast<unsigned char>(m_settings.connectKey[i]);
+            diff |= static_cast<unsigned char>(presented[i]) ^
+                    static_cast<unsigned char>(m_settings.connectKey[i]);
         if (diff != 0 || m_connected >= m_options.clients) {
             Refuse(peer);
             return;
@@ -280,7 +290,8 @@ void LockstepServer::TickFrames() {
         sync["frame"] = m_nextFrame.load();
         sync["commands"] = nlohmann::json::array();
         for (const Input& in : m_pending)
-            sync["commands"].push_back(nlohmann::ordered_json{{"clientId", in.clientId}, {"inputData", Base64(in.data)}});
+            sync["commands"].push_back(
+                nlohmann::ordered_json{{"clientId", in.clientId}, {"inputData", Base64(in.data)}});
         m_pending.clear();
         SendAll(kSync, sync.dump());
         ++m_nextFrame;

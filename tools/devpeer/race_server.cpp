@@ -62,10 +62,12 @@ RaceServer::~RaceServer() {
 
 bool RaceServer::Open(std::int32_t index, std::int32_t port) {
     Seat& seat = m_seats[static_cast<std::size_t>(index)];
-    const CdllUdpHandlers handlers{&m_contexts[static_cast<std::size_t>(index)], &OnConnected, &OnRecv, &OnDisconnect};
+    const CdllUdpHandlers handlers{&m_contexts[static_cast<std::size_t>(index)], &OnConnected, &OnRecv,
+                                   &OnDisconnect};
     seat.host = CdllUdpCreate(&handlers);
     std::int32_t bound = -1;
-    if (seat.host == nullptr || !CdllUdpListen(seat.host, m_options.ip.c_str(), port, 4, &bound)) return false;
+    if (seat.host == nullptr || !CdllUdpListen(seat.host, m_options.ip.c_str(), port, 4, &bound))
+        return false;
     seat.port = bound;
     return true;
 }
@@ -154,7 +156,8 @@ void RaceServer::Send(std::int32_t index, std::uint32_t cmdId, std::span<const s
     if (seat.live) SendConn(index, seat.conn, cmdId, body);
 }
 
-void RaceServer::SendConn(std::int32_t index, std::int32_t id, std::uint32_t cmdId, std::span<const std::uint8_t> body) {
+void RaceServer::SendConn(std::int32_t index, std::int32_t id, std::uint32_t cmdId,
+                          std::span<const std::uint8_t> body) {
     Seat& seat = m_seats[static_cast<std::size_t>(index)];
     if (seat.host == nullptr || id < 1) return;
     WireWriter w;
@@ -178,7 +181,8 @@ void RaceServer::OnPacket(std::int32_t seat, std::int32_t id, std::span<const st
         case kRaceLoadEnd: {
             r.I32();
             if (r.U32() >= 100 && r.ok()) s.loaded = true;
-            const bool all = std::all_of(m_seats.begin(), m_seats.end(), [](const Seat& x) { return x.loaded; });
+            const bool all =
+                std::all_of(m_seats.begin(), m_seats.end(), [](const Seat& x) { return x.loaded; });
             if (all && !m_started) StartRace();
             break;
         }
@@ -190,7 +194,9 @@ void RaceServer::OnPacket(std::int32_t seat, std::int32_t id, std::span<const st
             std::int32_t player = seat;
             if (robot != 255) {
                 // A bot seat, and only one this client runs.
-                if (robot < m_options.clients || robot >= m_options.players || robot % m_options.clients != seat) break;
+                if (robot < m_options.clients || robot >= m_options.players ||
+                    robot % m_options.clients != seat)
+                    break;
                 player = robot;
             }
             m_pending.push_back({static_cast<std::uint8_t>(player), {command.begin(), command.end()}});
@@ -239,8 +245,8 @@ void RaceServer::Validate(std::int32_t index, std::int32_t id, std::span<const s
     for (std::int32_t at = std::clamp(offset, 0, total); at < total; at += kReconChunk) {
         const std::int32_t n = std::min(kReconChunk, total - at);
         WireWriter pack;
-        pack.I32(at).I32(n).Bytes(std::span<const std::uint8_t>(m_history).subspan(static_cast<std::size_t>(at),
-                                                                                static_cast<std::size_t>(n)));
+        pack.I32(at).I32(n).Bytes(std::span<const std::uint8_t>(m_history).subspan(
+            static_cast<std::size_t>(at), static_cast<std::size_t>(n)));
         SendConn(index, id, kReconPack, pack.bytes());
     }
     WireWriter end;
@@ -252,7 +258,8 @@ void RaceServer::Relay(const std::vector<std::uint8_t>& records) {
     m_history.insert(m_history.end(), records.begin(), records.end());
     WireWriter pack;
     pack.I32(static_cast<std::int32_t>(records.size())).Bytes(records);
-    for (std::size_t i = 0; i < m_seats.size(); ++i) Send(static_cast<std::int32_t>(i), kRacePack, pack.bytes());
+    for (std::size_t i = 0; i < m_seats.size(); ++i)
+        Send(static_cast<std::int32_t>(i), kRacePack, pack.bytes());
 }
 
 void RaceServer::StartRace() {
@@ -296,7 +303,8 @@ void RaceServer::TickFrames() {
 void RaceServer::OnReport(std::int32_t seat, std::uint32_t frame, std::span<const std::uint8_t> data) {
     auto& reports = m_reports[frame];
     reports[seat] = std::vector<std::uint8_t>(data.begin(), data.end());
-    while (!m_reports.empty() && m_reports.begin()->first + kReportWindow < frame) m_reports.erase(m_reports.begin());
+    while (!m_reports.empty() && m_reports.begin()->first + kReportWindow < frame)
+        m_reports.erase(m_reports.begin());
     if (reports.size() < m_seats.size()) return;
     bool agree = true;
     for (const auto& [s, bytes] : reports) agree = agree && bytes == reports.begin()->second;
@@ -307,9 +315,12 @@ void RaceServer::OnReport(std::int32_t seat, std::uint32_t frame, std::span<cons
         WireWriter desync;
         desync.U32(frame).I32(static_cast<std::int32_t>(reports.size()));
         for (const auto& [s, bytes] : reports) {
-            desync.I32(static_cast<std::int32_t>(bytes.size())).Bytes(bytes).Zeros(kReportBytes - bytes.size());
+            desync.I32(static_cast<std::int32_t>(bytes.size()))
+                .Bytes(bytes)
+                .Zeros(kReportBytes - bytes.size());
         }
-        for (std::size_t i = 0; i < m_seats.size(); ++i) Send(static_cast<std::int32_t>(i), kReportDeSyn, desync.bytes());
+        for (std::size_t i = 0; i < m_seats.size(); ++i)
+            Send(static_cast<std::int32_t>(i), kReportDeSyn, desync.bytes());
     }
     m_reports.erase(frame);
 }

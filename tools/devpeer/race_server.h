@@ -78,7 +78,8 @@ private:
     void OnPacket(std::int32_t seat, std::int32_t id, std::span<const std::uint8_t> packet);
     void Validate(std::int32_t seat, std::int32_t id, std::span<const std::uint8_t> body);
     void Send(std::int32_t seat, std::uint32_t cmdId, std::span<const std::uint8_t> body);
-    void SendConn(std::int32_t seat, std::int32_t id, std::uint32_t cmdId, std::span<const std::uint8_t> body);
+    void SendConn(std::int32_t seat, std::int32_t id, std::uint32_t cmdId,
+                  std::span<const std::uint8_t> body);
     /// Appends records to the stream and sends them to every live client.
     void Relay(const std::vector<std::uint8_t>& records);
     void StartRace();

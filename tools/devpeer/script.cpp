@@ -81,7 +81,8 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
             if (verb == "race-server") {
                 if (numbers.size() < 2 || numbers.size() > 3 || numbers[0] < 1 || numbers[1] < numbers[0] ||
                     numbers[1] > 255)
-                    return fail("race-server takes <clients> <players> [end-frame], 1 <= clients <= players <= 255");
+                    return fail(
+                        "race-server takes <clients> <players> [end-frame], 1 <= clients <= players <= 255");
                 RaceServerOptions options;
                 options.clients = numbers[0];
                 options.players = numbers[1];
@@ -94,7 +95,8 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
                 server->Start();
                 servers->race.push_back(std::move(server));
             } else {
-                if (numbers.empty() || numbers.size() > 3 || numbers[0] < 1 || (numbers.size() > 1 && numbers[1] < 1))
+                if (numbers.empty() || numbers.size() > 3 || numbers[0] < 1 ||
+                    (numbers.size() > 1 && numbers[1] < 1))
                     return fail("lockstep takes <clients> [report-interval >= 1] [end-frame]");
                 LockstepServerOptions options;
                 options.clients = numbers[0];
@@ -108,7 +110,9 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
                 }
                 auto server = std::make_unique<LockstepServer>(settings, options);
                 const std::int32_t port = server->Listen();
-                if (port < 0) return fail("lockstep cannot listen on " + settings.bind + ":" + std::to_string(settings.port));
+                if (port < 0)
+                    return fail("lockstep cannot listen on " + settings.bind + ":" +
+                                std::to_string(settings.port));
                 if (report) report("lockstep " + std::to_string(port));
                 server->Start();
                 servers->lockstep.push_back(std::move(server));

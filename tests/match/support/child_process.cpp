@@ -15,8 +15,8 @@ extern char** environ;
 
 namespace matchtest {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                           const std::string& outputFile)
+ChildProcess::ChildProcess(const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env, const std::string& outputFile)
     : m_outputFile(outputFile) {
     std::vector<std::string> envText;
     for (char** e = environ; *e != nullptr; ++e) {

@@ -8,7 +8,8 @@ namespace matchtest {
 
 std::uint32_t SentPacket::U32(std::size_t at) const {
     return static_cast<std::uint32_t>(body.at(at)) | static_cast<std::uint32_t>(body.at(at + 1)) << 8 |
-           static_cast<std::uint32_t>(body.at(at + 2)) << 16 | static_cast<std::uint32_t>(body.at(at + 3)) << 24;
+           static_cast<std::uint32_t>(body.at(at + 2)) << 16 |
+           static_cast<std::uint32_t>(body.at(at + 3)) << 24;
 }
 
 void RaceScene::SetUp() {

@@ -13,7 +13,8 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::uint8_t> Record(Race::ERaceCMD kind, std::int32_t frame, std::uint8_t param,
                                  const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out;
-    Race::RaceCMD head{frame, static_cast<std::uint16_t>(data.size()), param, static_cast<std::uint8_t>(kind)};
+    Race::RaceCMD head{frame, static_cast<std::uint16_t>(data.size()), param,
+                       static_cast<std::uint8_t>(kind)};
     head.WriteTo(out);
     out.insert(out.end(), data.begin(), data.end());
     return out;

@@ -52,7 +52,8 @@ void ScriptHero::OnApplyCommand(const InputCommand& c) {
 
 void ScriptHero::LogicUpdate() {
     logicTransform->set_position(logicTransform->position() +
-                                 engine::Vector3(direction.x, 0.0f, direction.y) * (2.0f * LogicTime::logicDeltaTime()));
+                                 engine::Vector3(direction.x, 0.0f, direction.y) *
+                                     (2.0f * LogicTime::logicDeltaTime()));
     logicTransform->set_plainRotation(logicTransform->plainRotation() + LogicRandom::Range(-5.0f, 5.0f));
 }
 
@@ -96,8 +97,9 @@ std::vector<std::pair<std::int32_t, InputCommand>> ScriptFor(std::int32_t f) {
     for (std::int32_t k = 0; k < (f * 7) % 3; ++k) {
         const std::int32_t player = (f + k) % 4;
         const engine::Vector2 stick = kSticks[(f + 3 * k) % 5];
-        out.emplace_back(player, (f + k) % 5 == 0 ? InputCommand::Attack(InputCommand::CommandType::Release, stick, 0)
-                                                  : InputCommand::Move(InputCommand::CommandType::Drag, stick, 0));
+        out.emplace_back(player, (f + k) % 5 == 0
+                                     ? InputCommand::Attack(InputCommand::CommandType::Release, stick, 0)
+                                     : InputCommand::Move(InputCommand::CommandType::Drag, stick, 0));
     }
     return out;
 }

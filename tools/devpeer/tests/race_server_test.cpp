@@ -7,10 +7,11 @@
 namespace fray::devpeer {
 namespace {
 
-constexpr std::uint32_t kValidate = 0x000E0012, kLoadEnd = 0x000E0039, kRaceCmd = 0x000E0031, kReport = 0x000E0046,
-                        kPing = 0x000E000C;
+constexpr std::uint32_t kValidate = 0x000E0012, kLoadEnd = 0x000E0039, kRaceCmd = 0x000E0031,
+                        kReport = 0x000E0046, kPing = 0x000E000C;
 constexpr std::uint32_t kValidateRet = 0x0E000039, kRacePack = 0x0E000001, kReconPack = 0x0E000036,
-                        kReconResult = 0x0E000059, kRobotOwner = 0x0E000011, kDeSyn = 0x0E000014, kPingRet = 0x0E00001B;
+                        kReconResult = 0x0E000059, kRobotOwner = 0x0E000011, kDeSyn = 0x0E000014,
+                        kPingRet = 0x0E00001B;
 
 std::vector<std::uint8_t> ValidateBody(std::int32_t type, std::int32_t seat, std::int32_t offset) {
     WireWriter w;

@@ -29,7 +29,9 @@ struct RawUdpClient {
         id = CdllUdpConnect(udp, "127.0.0.1", port, 1000, 20480);
         return Until([this] { return connected; });
     }
-    void Send(std::span<const std::uint8_t> bytes) { CdllUdpSend(udp, id, bytes.data(), static_cast<std::int32_t>(bytes.size())); }
+    void Send(std::span<const std::uint8_t> bytes) {
+        CdllUdpSend(udp, id, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    }
     /// Sends a packet with the 8-byte header.
     void SendPacket(std::uint32_t cmdId, std::span<const std::uint8_t> body) {
         WireWriter w;
@@ -53,11 +55,15 @@ struct RawUdpClient {
         return out;
     }
 
-    static void OnConnected(void* u, std::int32_t, const char*, std::int32_t) { static_cast<RawUdpClient*>(u)->connected = true; }
+    static void OnConnected(void* u, std::int32_t, const char*, std::int32_t) {
+        static_cast<RawUdpClient*>(u)->connected = true;
+    }
     static void OnRecv(void* u, std::int32_t, const std::uint8_t* d, std::int32_t n) {
         static_cast<RawUdpClient*>(u)->packets.emplace_back(d, d + n);
     }
-    static void OnDisconnect(void* u, std::int32_t, std::int32_t) { static_cast<RawUdpClient*>(u)->disconnected = true; }
+    static void OnDisconnect(void* u, std::int32_t, std::int32_t) {
+        static_cast<RawUdpClient*>(u)->disconnected = true;
+    }
 };
 
 }  // namespace fray::devpeer
