@@ -51,16 +51,18 @@ public:
         m_channel = std::make_shared<Channel>();
         m_channel->stream = this;
         m_channel->link = DevLink::Create();
-        const std::shared_ptr<Channel> channel = m_channel;
+        // The handlers hold the channel weakly: it owns the link that owns them.
+        const std::weak_ptr<Channel> channel = m_channel;
         DevLink::Handlers handlers;
         handlers.connected = [channel] {
-            if (NetworkFrameStream* s = channel->stream) s->OnPeerConnected();
+            if (const auto ch = channel.lock(); ch && ch->stream != nullptr) ch->stream->OnPeerConnected();
         };
         handlers.received = [channel](std::span<const std::uint8_t> packet) {
-            if (NetworkFrameStream* s = channel->stream) s->OnNetReceive(packet);
+            if (const auto ch = channel.lock(); ch && ch->stream != nullptr) ch->stream->OnNetReceive(packet);
         };
         handlers.disconnected = [channel](std::int32_t reason) {
-            if (NetworkFrameStream* s = channel->stream) s->OnPeerDisconnected(reason);
+            if (const auto ch = channel.lock(); ch && ch->stream != nullptr)
+                ch->stream->OnPeerDisconnected(reason);
         };
         m_channel->link->SetHandlers(std::move(handlers));
         const std::string ip = GameManager::serverIp;

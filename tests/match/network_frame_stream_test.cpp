@@ -3,61 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/logic_time.h"
+#include "match/support/fake_dev_link.h"
 #include "match/support/match_fixture.h"
 
 namespace {
 
 using namespace matchtest;
 using Code = LockstepProto::LockstepMessage;
-
-/// A link the test drives: what the stream sends is kept, what the test queues arrives at the next poll.
-class FakeLink : public DevLink {
-public:
-    static inline FakeLink* last = nullptr;
-    std::vector<DevMessage::Message> sent;
-    std::vector<std::vector<std::uint8_t>> inbox;
-    std::string key;
-    bool isConnected = false;
-    bool stopped = false;
-    bool connectOnPoll = true;
-
-    FakeLink() { last = this; }
-    ~FakeLink() override {
-        if (last == this) last = nullptr;
-    }
-    bool Connect(const std::string&, std::int32_t, const std::string& connectKey) override {
-        key = connectKey;
-        return true;
-    }
-    bool Send(std::span<const std::uint8_t> packet) override {
-        if (auto m = DevMessage::Read(packet)) sent.push_back(*m);
-        return isConnected;
-    }
-    void Poll() override {
-        if (stopped) return;
-        if (!isConnected && connectOnPoll) {
-            isConnected = true;
-            if (m_handlers.connected) m_handlers.connected();
-        }
-        auto packets = std::move(inbox);
-        inbox.clear();
-        for (const auto& p : packets) {
-            if (stopped) break;
-            m_handlers.received(p);
-        }
-    }
-    void Stop() override { stopped = true; }
-    bool connected() const override { return isConnected; }
-    void Queue(Code code, const std::string& text) {
-        inbox.push_back(DevMessage::Encode(static_cast<std::int32_t>(code), text));
-    }
-    std::vector<DevMessage::Message> Sent(Code code) const {
-        std::vector<DevMessage::Message> out;
-        for (const auto& m : sent)
-            if (m.code == static_cast<std::int32_t>(code)) out.push_back(m);
-        return out;
-    }
-};
 
 std::string Sync(std::int32_t frame, std::vector<LockstepProto::SyncCommand> commands = {}) {
     return ProtoSerilization::ToJson(LockstepProto::GameSyncMessage{frame, std::move(commands)});
