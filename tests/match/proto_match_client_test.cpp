@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/scene.h"
 #include "match/support/fake_dev_link.h"
 #include "match/support/match_fixture.h"
+#include "match_server.h"
 
 namespace {
 
@@ -115,6 +119,47 @@ TEST_F(ProtoMatchClientTest, DisablingCancelsAndALostLinkIsAnnounced) {
     EXPECT_EQ(FakeLink::allSent.back().code, static_cast<std::int32_t>(Code::MATCH_CANCEL));
     EXPECT_EQ(FakeLink::allSent.back().text, " ");
     EXPECT_EQ(FakeLink::last, nullptr);
+}
+
+TEST_F(ProtoMatchClientTest, TwoClientsAreMatchedByTheDevelopmentMatchServerOverLoopback) {
+    DevLink::SetFactory(nullptr);  // the socket library's links
+    fray::devpeer::DevMatchSettings settings;
+    settings.connectKey = "match-server-key";
+    settings.port = 0;
+    fray::devpeer::MatchServerOptions options;
+    options.lockstepPort = 9123;
+    options.lockstepKey = "lockstep-key";
+    fray::devpeer::MatchServer server(settings, options);
+    const std::int32_t port = server.Listen();
+    ASSERT_GT(port, 0);
+    server.Start();
+    std::vector<MTLS::ProtoMatchClient*> clients;
+    for (int i = 0; i < 2; ++i) {
+        engine::Node* node = MakeNode("MatchClient" + std::to_string(i));
+        node->SetActive(false);
+        auto* c = node->AddComponent<MTLS::ProtoMatchClient>();
+        c->port = port;
+        c->connectKey = "match-server-key";
+        c->clientName = i == 0 ? "Ann" : "Bo";
+        c->levelScene = "NetworkRCGame";
+        c->networkScene = "ReplayGame";
+        node->SetActive(true);
+        clients.push_back(c);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.matchesMade() == 0 && std::chrono::steady_clock::now() < end) {
+        Frame(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(server.matchesMade(), 1);
+    for (int i = 0; i < 20 && MTLS::GameManager::serverPort != 9123; ++i) {
+        Frame(0.02f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(MTLS::GameManager::serverPort, 9123);
+    EXPECT_EQ(MTLS::GameManager::connectKey, "lockstep-key");
+    EXPECT_TRUE(log.Has(engine::LogType::Log, "\tClient 1: Bo - "));
+    EXPECT_EQ(server.refusedPeers(), 0);
 }
 
 }  // namespace

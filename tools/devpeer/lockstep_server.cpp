@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "match_server.h"
 #include "wire.h"
 
 namespace fray::devpeer {
@@ -190,16 +191,7 @@ void LockstepServer::SendAll(std::int32_t code, const std::string& text) {
 
 void LockstepServer::OnPacket(Peer& peer, std::span<const std::uint8_t> packet) {
     if (!peer.keyed) {
-        WireReader r(packet);
-        const std::int32_t length = r.I32();
-        const auto key = r.Bytes(length);
-        const std::string presented(key.begin(), key.end());
-        // Compared whole, whatever the place of the first difference.
-        unsigned diff = presented.size() == m_settings.connectKey.size() && r.ok() && r.left() == 0 ? 0u : 1u;
-        for (std::size_t i = 0; i < std::min(presented.size(), m_settings.connectKey.size()); ++i)
-            diff |= static_cast<unsigned char>(presented[i]) ^
-                    static_cast<unsigned char>(m_settings.connectKey[i]);
-        if (diff != 0 || m_connected >= m_options.clients) {
+        if (!PresentsKey(packet, m_settings.connectKey) || m_connected >= m_options.clients) {
             Refuse(peer);
             return;
         }

@@ -72,7 +72,7 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
             peer.AnswerPings(mode == "answer");
             continue;
         }
-        if (verb == "race-server" || verb == "lockstep") {
+        if (verb == "race-server" || verb == "lockstep" || verb == "devmatch") {
             if (servers == nullptr) return fail(verb + " is not available here");
             std::vector<int> numbers;
             int n = 0;
@@ -97,7 +97,7 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
             } else {
                 if (numbers.empty() || numbers.size() > 3 || numbers[0] < 1 ||
                     (numbers.size() > 1 && numbers[1] < 1))
-                    return fail("lockstep takes <clients> [report-interval >= 1] [end-frame]");
+                    return fail(verb + " takes <clients> [report-interval >= 1] [end-frame]");
                 LockstepServerOptions options;
                 options.clients = numbers[0];
                 if (numbers.size() > 1) options.reportInterval = numbers[1];
@@ -108,14 +108,32 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
                 } catch (const std::exception& e) {
                     return fail(e.what());
                 }
-                auto server = std::make_unique<LockstepServer>(settings, options);
+                DevMatchSettings lockstepSettings = settings;
+                if (verb == "devmatch") lockstepSettings.port = 0;  // beside the match server
+                auto server = std::make_unique<LockstepServer>(lockstepSettings, options);
                 const std::int32_t port = server->Listen();
                 if (port < 0)
-                    return fail("lockstep cannot listen on " + settings.bind + ":" +
-                                std::to_string(settings.port));
-                if (report) report("lockstep " + std::to_string(port));
+                    return fail(verb + " cannot listen on " + settings.bind + ":" +
+                                std::to_string(lockstepSettings.port));
                 server->Start();
                 servers->lockstep.push_back(std::move(server));
+                if (verb == "lockstep") {
+                    if (report) report("lockstep " + std::to_string(port));
+                    continue;
+                }
+                MatchServerOptions matchOptions;
+                matchOptions.matchCount = options.clients;
+                matchOptions.lockstepIp = settings.bind;
+                matchOptions.lockstepPort = port;
+                matchOptions.lockstepKey = settings.connectKey;
+                auto match = std::make_unique<MatchServer>(settings, matchOptions);
+                const std::int32_t matchPort = match->Listen();
+                if (matchPort < 0)
+                    return fail("devmatch cannot listen on " + settings.bind + ":" +
+                                std::to_string(settings.port));
+                match->Start();
+                servers->match.push_back(std::move(match));
+                if (report) report("devmatch " + std::to_string(matchPort) + " " + std::to_string(port));
             }
             continue;
         }

@@ -7,6 +7,9 @@
 //                                                 "race-server <port> ..."
 //   lockstep <clients> [report-interval] [end-frame]   the development lockstep server on the port
 //                                                 and address of its settings, reported as "lockstep <port>"
+//   devmatch <clients> [report-interval] [end-frame]   the match server on the settings' port and a
+//                                                 lockstep server beside it, "devmatch <port> <lockstep
+//                                                 port>"
 // Ids are hexadecimal (0x prefix optional); a body is hex digits, spaces allowed between bytes.
 #pragma once
 
@@ -16,6 +19,7 @@
 
 #include "dev_peer.h"
 #include "lockstep_server.h"
+#include "match_server.h"
 #include "race_server.h"
 
 namespace fray::devpeer {
@@ -24,6 +28,7 @@ namespace fray::devpeer {
 struct ScriptServers {
     std::vector<std::unique_ptr<RaceServer>> race;
     std::vector<std::unique_ptr<LockstepServer>> lockstep;
+    std::vector<std::unique_ptr<MatchServer>> match;
 };
 
 /// Applies a script to the peer; false with a message naming the line on the first bad directive.
