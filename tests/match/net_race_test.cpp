@@ -301,16 +301,26 @@ TEST_F(NetRaceTiming, ReconnectAttemptsEndInLostConnection) {
     net.InitUDP();
 }
 
-TEST_F(NetRaceTiming, TheDefaultLimitIsThreeHundredAndALossBeforeTheStartIsFinal) {
+TEST_F(NetRaceTiming, ThreeHundredTriesThenLostConnection) {
+    auto& net = client::Net::GNet::Net();
+    ASSERT_TRUE(net.InitUDP());
+    MTLS::GameManager::serverIp = "127.0.0.1";
+    MTLS::GameManager::serverPort = 9;
+    for (int i = 0; i < 300; ++i) stream->onRSDisconnect(0, 0);
+    EXPECT_EQ(stream->reconnectTimes(), 300);
+    EXPECT_EQ(statuses.back(), GameNetworkStatus::TryReconnect);
+    stream->onRSDisconnect(0, 0);
+    EXPECT_EQ(stream->reconnectTimes(), 300);
+    EXPECT_EQ(statuses.back(), GameNetworkStatus::LostConnection);
+    net.ReleaseUDP();
+    net.InitUDP();
+}
+
+TEST_F(NetRaceRecords, ALossBeforeTheStartIsFinal) {
     EXPECT_EQ(stream->tryReconnectCount, 300);
-    TearDown();
-    SetUp();
-    // A fresh race that has not started: no attempt.
-    RaceScene::TearDown();
-    RaceScene::SetUp();
-    MakeRace();
     stream->onRSDisconnect(0, 0);
     EXPECT_EQ(stream->reconnectTimes(), 0);
+    ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(), GameNetworkStatus::LostConnection);
 }
 
