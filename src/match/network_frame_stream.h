@@ -107,20 +107,24 @@ public:
         engine::GuardedCall("OnNetReceive", [&] { Dispatch(*message); });
     }
 
+    /// The match driver's calls may run code that ends the stream (a listener of the player list):
+    /// nothing of it is touched after it has gone.
     void OnGameCreate(const LockstepProto::GameCreateMessage& msg) {
+        const engine::Ref<NetworkFrameStream> self(this);
         m_gameCreate = true;
-        GameManager::set_randomSeed(msg.randomSeed);
-        GameManager::set_playerId(msg.clientId);
-        GameManager::SetClientData(msg.clientData);
-        GameManager::SetGameData(msg.gameData);
-        GameManager::LoadGame();
         if (msg.reportInterval > 0) {
             this->reportInterval = msg.reportInterval;
         } else {
-            engine::Debug::LogError(
-                engine::Format("Report interval {0} refused; reports stay every {1} frames",
-                               msg.reportInterval, this->reportInterval));
+            engine::Debug::LogError(engine::Format("Report interval {0} refused; reports stay every {1} frames",
+                                                   msg.reportInterval, this->reportInterval));
         }
+        GameManager::set_randomSeed(msg.randomSeed);
+        GameManager::set_playerId(msg.clientId);
+        GameManager::SetClientData(msg.clientData);
+        if (!self) return;
+        GameManager::SetGameData(msg.gameData);
+        if (!self) return;
+        GameManager::LoadGame();
         engine::Debug::Log(engine::Format("Network: Game Create as Id {0}", msg.clientId));
     }
 
@@ -128,8 +132,8 @@ public:
     void OnGameStart() {
         if (m_gameStart) return;
         m_gameStart = true;
-        GameManager::StartGame();
         m_stopwatch.Start();
+        GameManager::StartGame();
         engine::Debug::Log("Network: Game Start");
     }
 
@@ -163,7 +167,7 @@ public:
 
     void OnGameDesync(const LockstepProto::GameDesyncMessage& msg) {
         m_gameStop = true;
-        GameManager::OnDesync();
+        GameManager::OnDesync();  // nothing of the stream after it
         engine::Debug::LogError(engine::Format("Network: Game Desync at {0}: Dump Report Data", msg.index));
         GameManager::PrintReportData(msg.reportDatas);
     }
