@@ -208,11 +208,12 @@ public:
         engine::Debug::Log("Network: Game Start");
     }
 
-    /// This client now runs the bot of seat `id` (on the main thread) and uploads its commands.
+    /// This client now runs the bot of seat `id` (on the main thread) and uploads its commands. Called
+    /// on the polling thread: the hand-over reaches the stream through its token, never an engine handle.
     void OnStartControlBot(std::int32_t id) {
-        const engine::Ref<NetRace> self(this);
-        ThreadRunner::Run([self, id] {
-            if (NetRace* stream = self.get()) stream->m_botSeats.insert(id);
+        const std::shared_ptr<Token> token = m_token;
+        ThreadRunner::Run([token, id] {
+            if (NetRace* stream = token->stream.load()) stream->m_botSeats.insert(id);
             GameManager::ActivatePlayerAI(id);
         });
     }
@@ -379,7 +380,8 @@ public:
             }
             reports.emplace_back(entry.gameData.begin(), entry.gameData.begin() + entry.iSize);
         }
-        if (intact) MTLS::GameManager::PrintReportData(reports);
+        // The comparison reads the match driver, so it runs on the main thread.
+        if (intact) ThreadRunner::Run([reports] { MTLS::GameManager::PrintReportData(reports); });
         Show(GameNetworkStatus::Desync);
     }
 

@@ -86,9 +86,16 @@ TEST_F(ProtoMatchClientTest, AResultHandsTheServerToTheDriverAndLoadsTheBattle) 
     ASSERT_EQ(engine::SceneManager::sceneCount(), 2) << "the level, then the network scene beside it";
     EXPECT_EQ(engine::SceneManager::GetSceneAt(0).name(), "NetworkRCGame");
     EXPECT_EQ(engine::SceneManager::GetSceneAt(1).name(), "ReplayGame");
-    const std::size_t requests = link->Sent(Code::MATCH_REQUEST).size();
+    EXPECT_EQ(FakeLink::last, nullptr) << "the link went with the disabled client";
+    auto requests = [] {
+        std::size_t n = 0;
+        for (const auto& m : FakeLink::allSent)
+            n += m.code == static_cast<std::int32_t>(Code::MATCH_REQUEST) ? 1 : 0;
+        return n;
+    };
+    const std::size_t before = requests();
     for (int i = 0; i < 5; ++i) Frame(0.05f);
-    EXPECT_EQ(link->Sent(Code::MATCH_REQUEST).size(), requests) << "no request after the result";
+    EXPECT_EQ(requests(), before) << "no request after the result";
 }
 
 TEST_F(ProtoMatchClientTest, BadMessagesAreLoggedAndTheRequestsGoOn) {
