@@ -89,8 +89,10 @@ std::optional<GameReplayData> GameRecorder::Capture() {
     data.randomSeed = manager->m_randomSeed;
     data.gameData = manager->gameData;
     data.playerInfos = manager->playerInfos;
-    data.commandStream = stream->GetCommandList();
+    // Frames first: an entry's commands are listed before the entry, so every entry of this copy finds
+    // its commands in the command copy taken after it, while a link thread keeps appending.
     data.frameStream = stream->GetFrameList();
+    data.commandStream = stream->GetCommandList();
     data.reports = Recording().reports;
     return data;
 }
