@@ -87,12 +87,12 @@ void ProtoMatchClient::RequestMatch() {
     if (!connected()) return;
     MatchProto::MatchRequestMessage request;
     request.matchCount = matchCount;
-    request.data = {clientName, customData};
+    request.data = RequestData();
     if (Send(MatchMessage::MATCH_REQUEST, ProtoSerilization::ToJson(request))) ++m_requests;
 }
 
 void ProtoMatchClient::CancelMatch() {
-    engine::Debug::Log("Cancel Match");
+    engine::Debug::Log(cancelText());
     Send(MatchMessage::MATCH_CANCEL, DevMessage::kNoRecord);
 }
 
@@ -109,12 +109,16 @@ void ProtoMatchClient::OnPeerConnected() {
 }
 
 void ProtoMatchClient::OnPeerDisconnected(std::int32_t reason) {
+    OnLinkLost(reason);
+}
+
+void ProtoMatchClient::OnLinkLost(std::int32_t reason) {
     engine::Debug::Log("On Disconnected " + std::to_string(reason));
     onDisconnect.Raise(reason);
 }
 
 void ProtoMatchClient::OnReceive(std::span<const std::uint8_t> packet) {
-    const std::optional<DevMessage::Message> message = DevMessage::Read(packet);
+    const std::optional<DevMessage::Message> message = DevMessage::Read(packet, maxMessageLength());
     if (!message) {
         engine::Debug::LogError(
             engine::Format("Receive unknow msg code : a packet of {0} bytes", packet.size()));
@@ -142,10 +146,18 @@ void ProtoMatchClient::OnMatchResult(const MatchProto::MatchResultMessage& resul
                                       client::Net::EscapeLogText(result.serverIp), result.serverPort));
     for (std::size_t i = 0; i < result.clients.size(); ++i) {
         const ClientData& c = result.clients[i];
-        engine::Debug::Log(
-            engine::Format("\tClient {0}: {1} - {2}", i, client::Net::EscapeLogText(c.clientName),
-                           c.clientData ? ProtoSerilization::Base64Encode(*c.clientData) : std::string()));
+        engine::Debug::Log(engine::Format("\tClient {0}: {1} - {2}", i,
+                                          client::Net::EscapeLogText(c.clientName),
+                                          c.clientData ? ClientDataText(*c.clientData) : std::string()));
     }
+    HandleMatchResult(result);
+}
+
+std::string ProtoMatchClient::ClientDataText(const std::vector<std::uint8_t>& bytes) const {
+    return ProtoSerilization::Base64Encode(bytes);
+}
+
+void ProtoMatchClient::HandleMatchResult(const MatchProto::MatchResultMessage& result) {
     GameManager::serverIp = result.serverIp;
     GameManager::serverPort = result.serverPort;
     GameManager::connectKey = result.connectKey;

@@ -38,7 +38,7 @@ public:
     bool connected() const { return m_link && m_link->connected(); }
     std::int32_t requestsSent() const { return m_requests; }
 
-    void RequestMatch();
+    virtual void RequestMatch();
     void CancelMatch();
     void OnReceive(std::span<const std::uint8_t> packet);
     void OnMatchResult(const MatchProto::MatchResultMessage& result);
@@ -47,6 +47,19 @@ public:
     void Update() override;
     void OnDisable() override;
     void VisitFields(engine::FieldVisitor& v) override;
+
+protected:
+    /// Characters of text read from one message.
+    virtual std::int32_t maxMessageLength() const { return DevMessage::MAX_MESSAGE_LENGTH; }
+    /// After the result has been logged: hand it over (here: to the driver, then load the battle).
+    virtual void HandleMatchResult(const MatchProto::MatchResultMessage& result);
+    virtual const char* cancelText() const { return "Cancel Match"; }
+    /// The request's client data.
+    virtual ClientData RequestData() const { return {clientName, customData}; }
+    /// A player's data as its result log line shows it.
+    virtual std::string ClientDataText(const std::vector<std::uint8_t>& bytes) const;
+    /// On a lost link: logged, then onDisconnect.
+    virtual void OnLinkLost(std::int32_t reason);
 
 private:
     /// What the link's handlers reach; outlives the component while a poll is under way.
