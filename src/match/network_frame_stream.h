@@ -115,8 +115,9 @@ public:
         if (msg.reportInterval > 0) {
             this->reportInterval = msg.reportInterval;
         } else {
-            engine::Debug::LogError(engine::Format("Report interval {0} refused; reports stay every {1} frames",
-                                                   msg.reportInterval, this->reportInterval));
+            engine::Debug::LogError(
+                engine::Format("Report interval {0} refused; reports stay every {1} frames",
+                               msg.reportInterval, this->reportInterval));
         }
         GameManager::set_randomSeed(msg.randomSeed);
         GameManager::set_playerId(msg.clientId);
