@@ -352,10 +352,27 @@ TEST_F(NetRaceTiming, APingGoesOutAtMostOncePerSecondAndOnlyWhenAnswered) {
 }
 
 TEST_F(NetRaceTiming, PacketsAfterTheStreamIsGoneReachNothing) {
+    auto& slots = client::Net::GProtocol::Slots();
+    ASSERT_FALSE(slots.onProcessRC_RacePack.empty());
     engine::Object::DestroyImmediate(&stream->node());
-    Pack(FrameRecord(0));  // the hub's slot no longer names the stream
+    stream = nullptr;
+    EXPECT_TRUE(slots.onProcessRC_RacePack.empty());
+    EXPECT_TRUE(slots.onProcessRC_ReconPack.empty());
+    EXPECT_FALSE(client::Net::GNet::Net().onRSDisconnect) << "the link-loss slot no longer names the stream";
+    // Late traffic reaches no handler (the sanitizer build checks that nothing freed is touched).
+    Pack(FrameRecord(0));
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "onUnHandleProtocol : client.Net.SeRC_RacePack"));
     client::Net::GNet::Net().OnNetUdpDisconnect(12345, 0);
-    SUCCEED() << "no access to the destroyed stream (checked by the sanitizer build)";
+}
+
+TEST_F(NetRaceTiming, AnOlderStreamGoingLeavesTheNewerStreamsHandlers) {
+    NetWorkRCFrameStream* older = stream;
+    auto* newer = MakeNode("Race2")->AddComponent<NetWorkRCFrameStream>();
+    engine::Object::DestroyImmediate(&older->node());
+    stream = newer;
+    Pack(FrameRecord(0));
+    EXPECT_EQ(newer->streamFrame(), 0) << "the packet reaches the stream that replaced the handlers";
+    EXPECT_TRUE(client::Net::GNet::Net().onRSDisconnect);
 }
 
 TEST_F(NetRaceTiming, ThePickThreadFeedsFramesWhileTheMainThreadRunsThem) {
