@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/logic_time.h"
@@ -373,6 +374,43 @@ TEST_F(NetRaceTiming, AnOlderStreamGoingLeavesTheNewerStreamsHandlers) {
     Pack(FrameRecord(0));
     EXPECT_EQ(newer->streamFrame(), 0) << "the packet reaches the stream that replaced the handlers";
     EXPECT_TRUE(client::Net::GNet::Net().onRSDisconnect);
+}
+
+class NetRacePickThread : public RaceScene {
+protected:
+    void SetUp() override {
+        RaceScene::SetUp();
+        // The pick thread reads the match clock: a clock it can read while the test moves it.
+        MatchStopwatch::SetTimeSource([this] { return clock.load(); });
+        MakeRace(2, true);
+    }
+    std::atomic<double> clock{100.0};
+    /// Pings sent so far; the pick thread sends under the hub's lock, so the capture is read under it.
+    std::size_t PingsSent() {
+        std::lock_guard lock(client::Net::GNet::Net().lockObject());
+        return Sent(kPingId).size();
+    }
+    bool WaitForPings(std::size_t count) {
+        for (int i = 0; i < 400 && PingsSent() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return PingsSent() >= count;
+    }
+};
+
+TEST_F(NetRacePickThread, IdlesUntilTheStartThenPingsAndDropsTheLinkWhenTheStreamGoes) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(PingsSent(), 0u) << "before the start the pick thread only sleeps";
+    StartRace();
+    clock = 101.0;
+    ASSERT_TRUE(WaitForPings(1)) << "the pick thread polls and pings once the game has started";
+    clock = 103.0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(PingsSent(), 1u) << "no second ping while the first is unanswered";
+    engine::Object::DestroyImmediate(&stream->node());  // joins the pick thread
+    stream = nullptr;
+    EXPECT_TRUE(log.Has(engine::LogType::Log, "PickThreadLoop DisconnectUDP"));
+    EXPECT_TRUE(log.Has(engine::LogType::Log, "Pick Thread End"));
+    EXPECT_FALSE(log.Has(engine::LogType::Log, "NetRace OnDestroy")) << "the pick thread dropped the link";
 }
 
 TEST_F(NetRaceTiming, ThePickThreadFeedsFramesWhileTheMainThreadRunsThem) {
