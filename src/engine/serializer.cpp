@@ -316,9 +316,10 @@ public:
         }
         seen_.pop_back();
     }
+    bool IsNull() override { return Inert() || Current().is_null(); }
     // In the collecting mode a polymorphic object without its "$type" reads as null, its fault
     // recorded; faults of the type itself are the visiting code's (see ReadCollecting).
-    bool IsNull() override {
+    bool IsNullPolymorphic() override {
         if (Inert()) return true;
         const json& cur = Current();
         if (cur.is_null() || !collecting()) return cur.is_null();
