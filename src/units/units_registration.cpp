@@ -5,6 +5,7 @@
 #include "units/actor.h"
 #include "units/injury_task.h"
 #include "units/unit_events.h"
+#include "units/unit_operators.h"
 #include "variables/value_source_types.h"
 
 FRAY_GAME_EVENT_ID(Actor_Dead, "Yq3vTn8WcKd", "Actor");
@@ -32,6 +33,7 @@ void RegisterUnitTypes() {
         expressions::RegisterKinds<Class<Actor*>>("Actor");
         expressions::RegisterKinds<Struct<InjuryType>>("InjuryType");
         engine::TypeRegistry::Register<InjuryTask>("InjuryTask", InjuryTask::kMenu);
+        RegisterUnitOperators();
         return true;
     }();
     (void)done;
