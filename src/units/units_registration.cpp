@@ -4,6 +4,7 @@
 #include "engine/type_registry.h"
 #include "units/actor.h"
 #include "units/injury_task.h"
+#include "units/interaction_tasks.h"
 #include "units/unit_events.h"
 #include "units/unit_operators.h"
 #include "variables/value_source_types.h"
@@ -33,6 +34,7 @@ void RegisterUnitTypes() {
         expressions::RegisterKinds<Class<Actor*>>("Actor");
         expressions::RegisterKinds<Struct<InjuryType>>("InjuryType");
         engine::TypeRegistry::Register<InjuryTask>("InjuryTask", InjuryTask::kMenu);
+        RegisterInteractionTasks();
         RegisterUnitOperators();
         return true;
     }();

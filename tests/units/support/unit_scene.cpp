@@ -1,5 +1,6 @@
 #include "units/support/unit_scene.h"
 
+#include "actionplayer/tasks/delayed_task_manager.h"
 #include "core/global_game_event.h"
 #include "core/logic_manager.h"
 #include "core/logic_pool.h"
@@ -62,6 +63,9 @@ UnitWorld::UnitWorld() {
     engine::Node::CreateIn(*scene, "Pool")->AddComponent<LogicPool>();
     interaction = engine::Node::CreateIn(*scene, "Interaction")->AddComponent<InteractionManager>();
     LogicBehaviour::LogicWakeup(interaction);
+    delayedTasks =
+        engine::Node::CreateIn(*scene, "DelayedTasks")->AddComponent<ActionPlayer::DelayedTaskManager>();
+    LogicBehaviour::LogicWakeup(delayedTasks);
 }
 
 UnitWorld::~UnitWorld() {

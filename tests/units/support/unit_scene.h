@@ -1,6 +1,6 @@
 // A small battle scene for unit tests, benchmarks and golden runs: the logic tick at 30 frames per
-// second, a physics world, a match manager that numbers units, the interaction manager, and actors
-// and walls cloned from the JSON templates in tests/units/support/assets.
+// second, a physics world, a match manager that numbers units, the interaction and delayed-task
+// managers, and actors and walls cloned from the JSON templates in tests/units/support/assets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actionplayer/tasks/delayed_task_manager.h"
 #include "common/log_capture.h"
 #include "engine/scene.h"
 #include "match/game_manager.h"
@@ -46,6 +47,8 @@ public:
     engine::Scene* scene = nullptr;
     SeededGameManager* manager = nullptr;
     InteractionManager* interaction = nullptr;
+    /// Runs heals and damage over time.
+    ActionPlayer::DelayedTaskManager* delayedTasks = nullptr;
     GPWorld* world = nullptr;
 };
 
