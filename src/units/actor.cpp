@@ -4,6 +4,7 @@
 #include "core/game_event_type_info.h"
 #include "core/global_game_event.h"
 #include "engine/type_registry.h"
+#include "units/loadout_state.h"
 
 FRAY_REGISTER_TYPE(Actor, "Actor", "Units/Actor");
 FRAY_GAME_EVENT_ID(Actor_Dead, "Yq3vTn8WcKd", "Actor");
@@ -31,6 +32,7 @@ void Actor::KillActorCliff() {
 void Actor::VisitSimulatedState(engine::FieldVisitor& v) {
     LogicUnit::VisitSimulatedState(v);
     v.Field("PlayerId", PlayerId);
+    VisitLoadoutState(*this, v);
 }
 
 void Actor::VisitFields(engine::FieldVisitor& v) {
