@@ -4,6 +4,7 @@
 #include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/format.h"
+#include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
 #include "units/hero_catalogue.h"
@@ -14,6 +15,7 @@ namespace {
 
 // A generation-checked handle: the store may unload the record.
 engine::Ref<ActorInfoIndexSO> s_settings;
+bool s_missingReported = false;
 
 // Indices are counted from 0 in code and from 1 in paths; widened so the shift cannot overflow.
 std::int64_t OneBased(int index) {
@@ -39,6 +41,45 @@ const ActorInfoIndexSO& ActorInfoIndexSO::instance() {
 
 void ActorInfoIndex::ResetSettings() {
     s_settings.reset();
+    s_missingReported = false;
+}
+
+namespace {
+
+const ActorInfoIndexSO* SettingsOrNone() {
+    if (!s_settings) s_settings = engine::Resources::Load<ActorInfoIndexSO>(ActorInfoIndexSO::INSTANCE_PATH);
+    if (!s_settings && !s_missingReported) {
+        s_missingReported = true;
+        engine::Debug::LogError(
+            "The hero catalogue settings 'ActorInfoIndex' are missing; default folder words used");
+    }
+    if (s_settings) s_missingReported = false;
+    return s_settings.get();
+}
+
+const std::string& Word(std::string ActorInfoIndexSO::*field, const std::string& fallback) {
+    const ActorInfoIndexSO* settings = SettingsOrNone();
+    return settings != nullptr ? settings->*field : fallback;
+}
+
+const std::string kLogic = "Logic", kFeature = "Feature", kShow = "Show", kSkin = "Skin", kPose = "Pose";
+
+}  // namespace
+
+const std::string& ActorInfoIndex::logicPrefabPath() {
+    return Word(&ActorInfoIndexSO::logicPrefabPath, kLogic);
+}
+const std::string& ActorInfoIndex::skinPrefabPath() {
+    return Word(&ActorInfoIndexSO::skinPrefabPath, kSkin);
+}
+const std::string& ActorInfoIndex::featurePrefabPath() {
+    return Word(&ActorInfoIndexSO::featurePrefabPath, kFeature);
+}
+const std::string& ActorInfoIndex::posePrefabPath() {
+    return Word(&ActorInfoIndexSO::posePrefabPath, kPose);
+}
+const std::string& ActorInfoIndex::showPrefabPath() {
+    return Word(&ActorInfoIndexSO::showPrefabPath, kShow);
 }
 
 std::string ActorInfoIndex::GetLogicPrefabPath(std::string_view actorName, int /*skinIndex*/) {

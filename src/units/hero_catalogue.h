@@ -54,11 +54,13 @@ public:
     static std::int32_t getHeroIndexById(std::int32_t actorId);
 
     static const ActorInfoIndexSO& settings() { return ActorInfoIndexSO::instance(); }
-    static const std::string& logicPrefabPath() { return settings().logicPrefabPath; }
-    static const std::string& skinPrefabPath() { return settings().skinPrefabPath; }
-    static const std::string& featurePrefabPath() { return settings().featurePrefabPath; }
-    static const std::string& posePrefabPath() { return settings().posePrefabPath; }
-    static const std::string& showPrefabPath() { return settings().showPrefabPath; }
+    // The folder words of the settings record. Without the record an error is logged (once until
+    // it appears) and the default words are used, so a hero can still be loaded.
+    static const std::string& logicPrefabPath();
+    static const std::string& skinPrefabPath();
+    static const std::string& featurePrefabPath();
+    static const std::string& posePrefabPath();
+    static const std::string& showPrefabPath();
 
     /// "Prefabs/Actor/{actor}/{logic}/{actor}_{logic}"; the skin takes no part.
     static std::string GetLogicPrefabPath(std::string_view actorName, int skinIndex);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_capture.h"
 #include "common/temp_dir.h"
 #include "engine/exception.h"
 #include "engine/resources.h"
@@ -76,10 +77,13 @@ TEST_F(HeroAssetPathSettings, FolderWordsComeFromTheSettingsRecord) {
     EXPECT_EQ(ActorInfoIndex::GetSkinPrefabPath("Hero", "", 0), "Prefabs/Actor/Hero/Skin/Hero_Skin_01");
 }
 
-TEST_F(HeroAssetPathSettings, TemplatePathsNeedTheSettingsRecordPicturePathsDoNot) {
-    EXPECT_THROW(ActorInfoIndex::GetLogicPrefabPath("Hero", 0), engine::NullReferenceException);
-    EXPECT_THROW(ActorInfoIndex::GetShowPrefabPath("Hero", 0, 0), engine::NullReferenceException);
-    EXPECT_EQ(ActorInfoIndex::Get2DResPath("Icon", "Hero", 0), "UIRes/Actor/Hero/01/Hero_Icon_01");
+TEST_F(HeroAssetPathSettings, WithoutTheSettingsRecordTheDefaultWordsServeAndAnErrorIsLoggedOnce) {
+    testsupport::LogCapture log;
+    EXPECT_THROW(ActorInfoIndexSO::instance(), engine::NullReferenceException);
+    EXPECT_EQ(ActorInfoIndex::GetLogicPrefabPath("Hero", 0), "Prefabs/Actor/Hero/Logic/Hero_Logic");
+    EXPECT_EQ(ActorInfoIndex::GetShowPrefabPath("Hero", 0, 0), "UIRes/Actor/Hero/01/Hero_Show_01_01");
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1u);
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "'ActorInfoIndex' are missing"));
 }
 
 }  // namespace
