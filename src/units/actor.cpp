@@ -12,6 +12,7 @@
 #include "math/vector_ext_game.h"
 #include "physics/gp_filter_data.h"
 #include "physics/gp_world.h"
+#include "units/loadout_state.h"
 
 FRAY_REGISTER_TYPE(Actor, "Actor", "Units/Actor");
 
@@ -629,6 +630,7 @@ void Actor::VisitSimulatedState(engine::FieldVisitor& v) {
     std::int32_t lastJuggleAwaySender = LastJuggleAwaySender ? LastJuggleAwaySender->id : 0;
     v.Field("LastDamageSender", lastDamageSender);
     v.Field("LastJuggleAwaySender", lastJuggleAwaySender);
+    VisitLoadoutState(*this, v);
 }
 
 void Actor::VisitFields(engine::FieldVisitor& v) {

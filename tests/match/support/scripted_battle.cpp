@@ -42,7 +42,7 @@ void ScriptHero::OnApplyCommand(const InputCommand& c) {
     if (c.btn == InputCommand::ButtonType::Move) direction = c.pos();
     if (c.btn != InputCommand::ButtonType::Attack) return;
     engine::Node* node = engine::Node::CreateIn(engine::SceneManager::GetActiveScene(), "Bolt");
-    auto* pose = node->AddComponent<LogicTransform>();
+    auto* pose = node->AddComponent<::LogicTransform>();
     pose->set_position(logicTransform->position());
     auto* bolt = node->AddComponent<ScriptBolt>();
     bolt->logicTransform = pose;
@@ -80,7 +80,7 @@ void BuildScriptedBattle(std::int32_t seed, bool setPlayers) {
     }
     for (std::int32_t i = 0; i < 4; ++i) {
         engine::Node* node = engine::Node::CreateIn(scene, "Hero" + std::to_string(i));
-        auto* pose = node->AddComponent<LogicTransform>();
+        auto* pose = node->AddComponent<::LogicTransform>();
         auto* hero = node->AddComponent<ScriptHero>();
         hero->logicTransform = pose;
         hero->PlayerId = i;
