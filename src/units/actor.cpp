@@ -3,10 +3,52 @@
 #include "actionplayer/state_machine.h"
 #include "core/game_event_type_info.h"
 #include "core/global_game_event.h"
+#include "core/logic_time.h"
+#include "core/logic_transform.h"
 #include "engine/type_registry.h"
+#include "physics/gp_body.h"
 
 FRAY_REGISTER_TYPE(Actor, "Actor", "Units/Actor");
 FRAY_GAME_EVENT_ID(Actor_Dead, "Yq3vTn8WcKd", "Actor");
+FRAY_GAME_EVENT_ID(Actor_Born, "Bn4rTq7LmZa", "Actor");
+FRAY_GAME_EVENT_ID(Actor_Disappear, "Ds8pWx2KcVe", "Actor");
+
+GameEventDispatcher& Actor::dispatcher() {
+    if (!m_dispatcher)
+        m_dispatcher = std::make_unique<GameEventDispatcher>(static_cast<LogicUnit*>(this), node().name());
+    return *m_dispatcher;
+}
+
+bool Actor::IsStun() const {
+    return LogicTime::logicTime() <= m_stunTime;
+}
+
+float Actor::Current_FaceAngle() const {
+    if (const ::GPBody* body = GPBody.get()) return body->rotation();
+    if (const LogicTransform* pose = logicTransform.get()) return pose->plainRotation();
+    return 0.0f;
+}
+
+void Actor::Born() {
+    alive = true;
+    ResetActor();
+    SendButtonEvent<Actor_Born>();
+}
+
+void Actor::Disappear() {
+    alive = false;
+    SendButtonEvent<Actor_Disappear>();
+}
+
+void Actor::ResetActor() {
+    m_hp = m_maxHp;
+    m_stunTime = 0.0f;
+    CanControl = true;
+    SightRadius = Const_SightRadius;
+    SoftPushApply = true;
+    SoftPushReceive = false;
+    OnResetActor();
+}
 
 void Actor::ApplyCommand(const InputCommand& command) {
     m_lastCommand = command;
@@ -31,6 +73,15 @@ void Actor::KillActorCliff() {
 void Actor::VisitSimulatedState(engine::FieldVisitor& v) {
     LogicUnit::VisitSimulatedState(v);
     v.Field("PlayerId", PlayerId);
+    v.Field("alive", alive);
+    v.Field("CanControl", CanControl);
+    v.Field("mp", mp);
+    v.Field("m_stunTime", m_stunTime);
+    v.Field("SightRadius", SightRadius);
+    v.Field("IsBlind", IsBlind);
+    v.Field("SoftPushApply", SoftPushApply);
+    v.Field("SoftPushReceive", SoftPushReceive);
+    v.Field("visibleToEnemy", visibleToEnemy);
 }
 
 void Actor::VisitFields(engine::FieldVisitor& v) {
@@ -42,4 +93,10 @@ void Actor::VisitFields(engine::FieldVisitor& v) {
     v.Field("IsLyingBody", IsLyingBody);
     v.Field("IsDeadBody", IsDeadBody);
     v.Field("State_Die_Cliff", State_Die_Cliff);
+    v.Field("maxMp", maxMp);
+    v.Field("Const_SightRadius", Const_SightRadius);
+    v.Field("SightRadius", SightRadius);
+    v.Field("Const_Radius", Const_Radius);
+    v.Field("IsBlind", IsBlind);
+    v.Field("CanSeeThrough", CanSeeThrough);
 }
