@@ -79,3 +79,25 @@ public:
 private:
     static bool Within(float since, float validTime);
 };
+
+/// A button's key state held by value in its actor, read as a pointer: the exported Cmd_… variables
+/// hand out a KeyStates* that stays valid as long as the actor, and a write copies the given state
+/// in (null clears it), so no actor ever points at another actor's key state.
+class KeyStateSlot {
+public:
+    KeyStates* operator->() { return &m_state; }
+    const KeyStates* operator->() const { return &m_state; }
+    KeyStates& operator*() { return m_state; }
+    const KeyStates& operator*() const { return m_state; }
+    operator KeyStates*() { return &m_state; }
+    KeyStateSlot& operator=(const KeyStates* value) {
+        m_state = value != nullptr ? *value : KeyStates{};
+        return *this;
+    }
+    /// A fresh state (a birth).
+    void Reset() { m_state = KeyStates{}; }
+    void VisitFields(engine::FieldVisitor& v) { m_state.VisitFields(v); }
+
+private:
+    KeyStates m_state;
+};

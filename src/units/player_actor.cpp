@@ -21,6 +21,24 @@ engine::Vector2 CommandDirection(const InputCommand& command) {
 
 }  // namespace
 
+KeyStateSlot& BasePlayerActor::slot(Button button) {
+    switch (button) {
+        case Button::Attack:
+            return Cmd_Attack;
+        case Button::Skill0:
+            return Cmd_Skill0;
+        case Button::Skill1:
+            return Cmd_Skill1;
+        case Button::Skill2:
+            return Cmd_Skill2;
+        case Button::Ultra:
+            return Cmd_Ultra;
+        case Button::Move:
+        default:
+            return Cmd_Move;
+    }
+}
+
 float BasePlayerActor::GetAngle(engine::Vector3 dir) const {
     const engine::Vector2 pair{dir.z, dir.x};
     if (pair == engine::Vector2{0.0f, 0.0f}) {
@@ -159,7 +177,9 @@ void BasePlayerActor::LogicLateUpdate() {
 }
 
 void BasePlayerActor::OnLogicLateUpdate() {
-    for (KeyStates& keyStates : m_keys) keyStates.Age();
+    for (KeyStateSlot* keyStates :
+         {&Cmd_Move, &Cmd_Attack, &Cmd_Skill0, &Cmd_Skill1, &Cmd_Skill2, &Cmd_Ultra})
+        (*keyStates)->Age();
     KeyStates& move = key(Button::Move);
     if (!move.dragged) move.direction = {0.0f, 0.0f};
     Actor::OnLogicLateUpdate();
@@ -167,17 +187,19 @@ void BasePlayerActor::OnLogicLateUpdate() {
 
 void BasePlayerActor::OnResetActor() {
     Actor::OnResetActor();
-    m_keys.fill(KeyStates{});
+    for (KeyStateSlot* keyStates :
+         {&Cmd_Move, &Cmd_Attack, &Cmd_Skill0, &Cmd_Skill1, &Cmd_Skill2, &Cmd_Ultra})
+        keyStates->Reset();
 }
 
 void BasePlayerActor::VisitSimulatedState(engine::FieldVisitor& v) {
     Actor::VisitSimulatedState(v);
-    v.Field("Cmd_Move", key(Button::Move));
-    v.Field("Cmd_Attack", key(Button::Attack));
-    v.Field("Cmd_Skill0", key(Button::Skill0));
-    v.Field("Cmd_Skill1", key(Button::Skill1));
-    v.Field("Cmd_Skill2", key(Button::Skill2));
-    v.Field("Cmd_Ultra", key(Button::Ultra));
+    v.Field("Cmd_Move", Cmd_Move);
+    v.Field("Cmd_Attack", Cmd_Attack);
+    v.Field("Cmd_Skill0", Cmd_Skill0);
+    v.Field("Cmd_Skill1", Cmd_Skill1);
+    v.Field("Cmd_Skill2", Cmd_Skill2);
+    v.Field("Cmd_Ultra", Cmd_Ultra);
     v.Field("Attack_ShowIndicator", Attack_ShowIndicator);
     v.Field("Skill0_ShowIndicator", Skill0_ShowIndicator);
     v.Field("Skill1_ShowIndicator", Skill1_ShowIndicator);

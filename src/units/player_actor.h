@@ -5,7 +5,6 @@
 // angles) that hero graphs, bots and the HUD read.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "actionplayer/player.h"
@@ -18,7 +17,6 @@ class BasePlayerActor : public Actor {
 public:
     /// The six buttons, in the order of their key states.
     enum class Button : std::int32_t { Move = 0, Attack = 1, Skill0 = 2, Skill1 = 3, Skill2 = 4, Ultra = 5 };
-    static constexpr std::size_t kButtonCount = 6;
 
     bool Const_IsFightHero = false;
     bool Const_IsShootHero = false;
@@ -83,22 +81,15 @@ public:
     KeyTriggerType Ultra_KeyTriggerType = KeyTriggerType::Pressed;
     bool Ultra_HasDefaultDirection = false;
 
-    // The key states of the six buttons. They live in the actor (a reset clears them in place), so
-    // a pointer to one stays valid as long as the actor; writing one copies the given state in.
-    KeyStates* Cmd_Move() { return &key(Button::Move); }
-    KeyStates* Cmd_Attack() { return &key(Button::Attack); }
-    KeyStates* Cmd_Skill0() { return &key(Button::Skill0); }
-    KeyStates* Cmd_Skill1() { return &key(Button::Skill1); }
-    KeyStates* Cmd_Skill2() { return &key(Button::Skill2); }
-    KeyStates* Cmd_Ultra() { return &key(Button::Ultra); }
-    void set_Cmd_Move(KeyStates* value) { Assign(Button::Move, value); }
-    void set_Cmd_Attack(KeyStates* value) { Assign(Button::Attack, value); }
-    void set_Cmd_Skill0(KeyStates* value) { Assign(Button::Skill0, value); }
-    void set_Cmd_Skill1(KeyStates* value) { Assign(Button::Skill1, value); }
-    void set_Cmd_Skill2(KeyStates* value) { Assign(Button::Skill2, value); }
-    void set_Cmd_Ultra(KeyStates* value) { Assign(Button::Ultra, value); }
-    KeyStates& key(Button button) { return m_keys[static_cast<std::size_t>(button)]; }
-    const KeyStates& key(Button button) const { return m_keys[static_cast<std::size_t>(button)]; }
+    // The six buttons. A birth clears them in place (see KeyStateSlot).
+    KeyStateSlot Cmd_Move;
+    KeyStateSlot Cmd_Attack;
+    KeyStateSlot Cmd_Skill0;
+    KeyStateSlot Cmd_Skill1;
+    KeyStateSlot Cmd_Skill2;
+    KeyStateSlot Cmd_Ultra;
+    KeyStates& key(Button button) { return *slot(button); }
+    const KeyStates& key(Button button) const { return *const_cast<BasePlayerActor*>(this)->slot(button); }
 
     // Command directions as ground vectors (x, 0, y) and their headings in degrees.
     engine::Vector3 Cmd_MoveDirection() const { return GroundDirection(Button::Move); }
@@ -175,12 +166,8 @@ private:
         return cdValue >= 1.0f && !disabled && (!IsStun() || canBreakStun);
     }
     bool UltraGate() const { return mp >= maxMp && (!IsStun() || Ultra_CanBreakStun); }
-    void Assign(Button button, const KeyStates* value) {
-        key(button) = value != nullptr ? *value : KeyStates{};
-    }
+    KeyStateSlot& slot(Button button);
     /// Applies a command to the attack, a skill or the ultimate, then its aim-indicator flag.
     template <class Up, class Down, class Drag, class DoublePress, class CancelDrag, class CancelUp>
     void AlterAimedButton(const InputCommand& command, Button button, bool& showIndicator);
-
-    std::array<KeyStates, kButtonCount> m_keys{};
 };

@@ -99,7 +99,7 @@ TEST_F(PlayerActorTest, EveryButtonAndCommandKindRaisesItsOwnEvent) {
     hero->ApplyCommand(Command(Btn::Item, Cmd::Press));
     hero->ApplyCommand(Command(static_cast<Btn>(7), Cmd::Press));
     EXPECT_TRUE(heard.empty());
-    EXPECT_FALSE(hero->Cmd_Attack()->pressed);
+    EXPECT_FALSE(hero->Cmd_Attack->pressed);
 }
 
 TEST_F(PlayerActorTest, DragEventsMarkOnlyTheEntryIntoTheDraggedState) {
@@ -141,7 +141,7 @@ TEST_F(PlayerActorTest, DragEventsMarkOnlyTheEntryIntoTheDraggedState) {
         heard.clear();
         for (Cmd kind : c.commands) hero->ApplyCommand(Command(Btn::Skill, kind, {0.0f, 0.5f}, 1));
         EXPECT_EQ(heard, c.events);
-        const KeyStates& keys = *hero->Cmd_Skill1();
+        const KeyStates& keys = *hero->Cmd_Skill1;
         EXPECT_EQ(keys.pressed, c.pressed);
         EXPECT_EQ(keys.dragged, c.dragged);
         EXPECT_EQ(keys.cancelled, c.cancelled);
@@ -150,12 +150,12 @@ TEST_F(PlayerActorTest, DragEventsMarkOnlyTheEntryIntoTheDraggedState) {
 
 TEST_F(PlayerActorTest, DirectionsLongerThanOneAreNormalised) {
     hero->ApplyCommand(Command(Btn::Attack, Cmd::Press, {0.0f, 2.0f}));
-    EXPECT_EQ(hero->Cmd_Attack()->direction, engine::Vector2(0.0f, 1.0f));
+    EXPECT_EQ(hero->Cmd_Attack->direction, engine::Vector2(0.0f, 1.0f));
     EXPECT_EQ(hero->Cmd_AttackDirection(), engine::Vector3(0.0f, 0.0f, 1.0f));
     hero->ApplyCommand(Command(Btn::Attack, Cmd::Drag, {0.3f, 0.4f}));
-    EXPECT_EQ(hero->Cmd_Attack()->direction, engine::Vector2(0.3f, 0.4f)) << "length 0.5 is kept";
+    EXPECT_EQ(hero->Cmd_Attack->direction, engine::Vector2(0.3f, 0.4f)) << "length 0.5 is kept";
     hero->ApplyCommand(Command(Btn::Attack, Cmd::Drag, {3.0f, 4.0f}));
-    EXPECT_EQ(hero->Cmd_Attack()->direction, engine::Vector2(0.6f, 0.8f));
+    EXPECT_EQ(hero->Cmd_Attack->direction, engine::Vector2(0.6f, 0.8f));
 }
 
 TEST_F(PlayerActorTest, IndicatorsShowOnPressAndHideOnReleaseOrCancelRelease) {
@@ -194,7 +194,9 @@ TEST_F(PlayerActorTest, AnUnsupportedSkillIndexIsLoggedAndChangesNothing) {
               (std::vector<std::string>{"PlayerId 3 Received Skill Index 3 Which is Not Supported",
                                         "PlayerId 3 Received Skill Index -1 Which is Not Supported"}));
     EXPECT_TRUE(heard.empty());
-    for (KeyStates* keys : {hero->Cmd_Skill0(), hero->Cmd_Skill1(), hero->Cmd_Skill2()})
+    for (KeyStates* keys :
+         {static_cast<KeyStates*>(hero->Cmd_Skill0), static_cast<KeyStates*>(hero->Cmd_Skill1),
+          static_cast<KeyStates*>(hero->Cmd_Skill2)})
         EXPECT_FALSE(keys->pressed);
     EXPECT_FALSE(hero->Skill0_ShowIndicator || hero->Skill1_ShowIndicator || hero->Skill2_ShowIndicator);
 }
@@ -226,11 +228,11 @@ TEST_F(PlayerActorTest, MarkCommandsBecomeMarkEventsOnTheActor) {
 TEST_F(PlayerActorTest, KeysAgeInTheLateUpdateAndAnIdleStickStops) {
     hero->ApplyCommand(Command(Btn::Move, Cmd::Press, {0.0f, 1.0f}));
     hero->ApplyCommand(Command(Btn::Attack, Cmd::Press, {1.0f, 0.0f}));
-    EXPECT_TRUE(hero->Cmd_Attack()->GetDown(0.0f));
+    EXPECT_TRUE(hero->Cmd_Attack->GetDown(0.0f));
     EXPECT_EQ(hero->Cmd_MoveDirection(), engine::Vector3(0.0f, 0.0f, 1.0f));
     Tick();
-    EXPECT_FALSE(hero->Cmd_Attack()->GetDown(0.0f)) << "only in the frame of the press";
-    EXPECT_TRUE(hero->Cmd_Attack()->GetDown(-1.0f));
+    EXPECT_FALSE(hero->Cmd_Attack->GetDown(0.0f)) << "only in the frame of the press";
+    EXPECT_TRUE(hero->Cmd_Attack->GetDown(-1.0f));
     EXPECT_EQ(hero->Cmd_MoveDirection(), engine::Vector3(0.0f, 0.0f, 0.0f)) << "a press without a drag";
     EXPECT_EQ(hero->Cmd_AttackDirection(), engine::Vector3(1.0f, 0.0f, 0.0f)) << "other buttons keep theirs";
 
@@ -239,7 +241,7 @@ TEST_F(PlayerActorTest, KeysAgeInTheLateUpdateAndAnIdleStickStops) {
     EXPECT_EQ(hero->Cmd_MoveDirection(), engine::Vector3(1.0f, 0.0f, 0.0f)) << "dragging keeps it";
     hero->ApplyCommand(Command(Btn::Move, Cmd::Drag, {0.0f, 0.0f}));
     Tick();
-    EXPECT_FALSE(hero->Cmd_Move()->dragged) << "a zero drag ends the drag";
+    EXPECT_FALSE(hero->Cmd_Move->dragged) << "a zero drag ends the drag";
     EXPECT_EQ(hero->Cmd_MoveDirection(), engine::Vector3(0.0f, 0.0f, 0.0f));
 }
 
@@ -247,8 +249,9 @@ TEST_F(PlayerActorTest, BirthRenewsKeyStatesAndLostControlHidesIndicators) {
     hero->ApplyCommand(Command(Btn::Ultra, Cmd::Press, {1, 0}));
     hero->ApplyCommand(Command(Btn::Skill, Cmd::Drag, {1, 0}, 2));
     hero->Born();
-    for (KeyStates* keys : {hero->Cmd_Move(), hero->Cmd_Attack(), hero->Cmd_Skill0(), hero->Cmd_Skill1(),
-                            hero->Cmd_Skill2(), hero->Cmd_Ultra()}) {
+    for (const KeyStateSlot* slot : {&hero->Cmd_Move, &hero->Cmd_Attack, &hero->Cmd_Skill0, &hero->Cmd_Skill1,
+                                     &hero->Cmd_Skill2, &hero->Cmd_Ultra}) {
+        const KeyStates* keys = &**slot;
         EXPECT_FALSE(keys->pressed || keys->dragged || keys->downValid || keys->upValid);
         EXPECT_EQ(keys->direction, engine::Vector2(0.0f, 0.0f));
     }
@@ -345,8 +348,8 @@ TEST_F(PlayerActorTest, ExportedKeyStatesFeedTheKeyStateOperator) {
     KeyStates replacement;
     replacement.Drag({1, 0});
     accessor->SetObject(hero, variables::Box(&replacement));
-    EXPECT_TRUE(hero->Cmd_Move()->dragged) << "writing copies the state in";
-    EXPECT_NE(hero->Cmd_Move(), &replacement);
+    EXPECT_TRUE(hero->Cmd_Move->dragged) << "writing copies the state in";
+    EXPECT_NE(static_cast<KeyStates*>(hero->Cmd_Move), &replacement);
 
     OperatorKeyState empty;
     EXPECT_THROW(empty.GetValue(hero), engine::NullReferenceException);
