@@ -73,15 +73,6 @@ void Actor::KillActorCliff() {
 void Actor::VisitSimulatedState(engine::FieldVisitor& v) {
     LogicUnit::VisitSimulatedState(v);
     v.Field("PlayerId", PlayerId);
-    v.Field("alive", alive);
-    v.Field("CanControl", CanControl);
-    v.Field("mp", mp);
-    v.Field("m_stunTime", m_stunTime);
-    v.Field("SightRadius", SightRadius);
-    v.Field("IsBlind", IsBlind);
-    v.Field("SoftPushApply", SoftPushApply);
-    v.Field("SoftPushReceive", SoftPushReceive);
-    v.Field("visibleToEnemy", visibleToEnemy);
 }
 
 void Actor::VisitFields(engine::FieldVisitor& v) {

@@ -194,6 +194,17 @@ void BasePlayerActor::OnResetActor() {
 
 void BasePlayerActor::VisitSimulatedState(engine::FieldVisitor& v) {
     Actor::VisitSimulatedState(v);
+    // The actor's life, sight and soft-push values that these classes read (listed here until the
+    // actor lists its own).
+    v.Field("alive", alive);
+    v.Field("CanControl", CanControl);
+    v.Field("mp", mp);
+    v.Field("m_stunTime", m_stunTime);
+    v.Field("SightRadius", SightRadius);
+    v.Field("IsBlind", IsBlind);
+    v.Field("SoftPushApply", SoftPushApply);
+    v.Field("SoftPushReceive", SoftPushReceive);
+    v.Field("visibleToEnemy", visibleToEnemy);
     v.Field("Cmd_Move", Cmd_Move);
     v.Field("Cmd_Attack", Cmd_Attack);
     v.Field("Cmd_Skill0", Cmd_Skill0);

@@ -161,11 +161,12 @@ void VisibilityManager::OnActorBorn(const GameEventArgs& args) {
 void VisibilityManager::OnActorDisappear(const GameEventArgs& args) {
     Actor* actor = SendingActor(args);
     if (actor == nullptr) return;
-    std::vector<engine::Ref<Actor>>* list = ListOf(*this, actor->team());
-    if (list == nullptr) return;
-    const auto it = std::find_if(list->begin(), list->end(),
-                                 [actor](const engine::Ref<Actor>& a) { return a.get() == actor; });
-    if (it != list->end()) list->erase(it);
+    // Both lists: an actor whose team changed since its birth still leaves.
+    const auto same = [actor](const engine::Ref<Actor>& a) { return a.get() == actor; };
+    for (std::vector<engine::Ref<Actor>>* list : {&team1Actor, &team2Actor}) {
+        const auto it = std::find_if(list->begin(), list->end(), same);
+        if (it != list->end()) list->erase(it);
+    }
 }
 
 void VisibilityManager::LogicLateUpdate() {
@@ -219,8 +220,10 @@ bool VisibilityManager::IsPointSeenByTeam(engine::Vector3 point, LogicUnitTeam t
 void VisibilityManager::UpdateEffectVisibility() {
     if (s_effects.empty()) return;
     const LogicUnitTeam local = GameManager::playerTeam();
-    // A copy: an effect may unregister itself when its visibility changes.
-    const std::vector<ISightMaskedEffect*> effects = s_effects;
+    // A copy (kept, so that frames allocate nothing): an effect may unregister itself, or
+    // another, when its visibility changes.
+    static std::vector<ISightMaskedEffect*> effects;
+    effects.assign(s_effects.begin(), s_effects.end());
     for (ISightMaskedEffect* effect : effects) {
         if (std::find(s_effects.begin(), s_effects.end(), effect) == s_effects.end()) continue;
         effect->set_effectVisible(IsPointSeenByTeam(effect->effectPosition(), local));

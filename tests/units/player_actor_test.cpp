@@ -12,6 +12,7 @@
 #include "core/global_game_event.h"
 #include "engine/exception.h"
 #include "engine/object.h"
+#include "match/unit_state_visitor.h"
 #include "units/button_events.h"
 #include "units/key_state_operator.h"
 #include "units/support/player_scene.h"
@@ -361,6 +362,28 @@ TEST_F(PlayerActorTest, AButtonHandlerMayDestroyTheActor) {
     const engine::Ref<BasePlayerActor> ref(hero);
     hero->ApplyCommand(Command(Btn::Attack, Cmd::Press));
     EXPECT_FALSE(ref);
+}
+
+TEST_F(PlayerActorTest, KeyStatesAndFlagsAreSimulatedState) {
+    const auto dump = [this] {
+        StateDump out;
+        StateVisitor visitor(&out);
+        visitor.BeginUnit(1, "Hero");
+        hero->VisitSimulatedState(visitor);
+        return out;
+    };
+    const StateDump before = dump();
+    hero->ApplyCommand(Command(Btn::Skill, Cmd::Drag, {0.5f, 0.0f}, 2));
+    const StateDump pressed = dump();
+    ASSERT_NE(before, pressed);
+    const auto field = [](const StateDump& d, const std::string& name) {
+        for (const StateField& f : d)
+            if (f.field == name) return f.value;
+        return std::string("(missing)");
+    };
+    EXPECT_NE(field(before, "Cmd_Skill2.dragged"), field(pressed, "Cmd_Skill2.dragged"));
+    hero->visibleToEnemy = !hero->visibleToEnemy;
+    EXPECT_NE(field(pressed, "visibleToEnemy"), field(dump(), "visibleToEnemy"));
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ TEST_F(VisibilityTest, BornActorsAreListedOnceByTeamAndLeaveWhenTheyDisappear) {
     n->Disappear();
     EXPECT_TRUE(visibility->team1Actor.empty());
     EXPECT_EQ(visibility->team2Actor.size(), 1u);
+    a->Born();
+    a->Born();
+    EXPECT_EQ(visibility->team1Actor.size(), 1u) << "a respawn is listed again, once";
+    b->set_team(LogicUnitTeam::Team1);
+    b->Disappear();
+    EXPECT_TRUE(visibility->team2Actor.empty()) << "leaves the list it was born into";
     n->visibleToEnemy = true;
     Pass();
     EXPECT_TRUE(n->visibleToEnemy) << "neutral actors are never changed by the pass";
