@@ -356,6 +356,23 @@ TEST_F(PlayerActorTest, ExportedKeyStatesFeedTheKeyStateOperator) {
     EXPECT_THROW(empty.GetValue(hero), engine::NullReferenceException);
 }
 
+TEST_F(PlayerActorTest, TheAccessorTableReadsGatesAndHandles) {
+    const auto cdOk = VariableCatalog::Instance().Create("__ExportVarceuwLInJEG0");
+    const auto transit = VariableCatalog::Instance().Create("__ExportVar1960838375");
+    ASSERT_NE(cdOk, nullptr) << "Skill0_CDOK";
+    ASSERT_NE(transit, nullptr) << "Skill0_TransitSM";
+    auto& cdOkRead = dynamic_cast<Variable<bool>&>(*cdOk);
+    auto& transitRead = dynamic_cast<Variable<ActionPlayer::Player*>&>(*transit);
+    EXPECT_FALSE(cdOkRead.GetValue(hero));
+    hero->Skill0_CDValue = 1.0f;
+    EXPECT_TRUE(cdOkRead.GetValue(hero));
+    auto* machine = MakeNode("Skill0SM")->AddComponent<ActionPlayer::Player>();
+    hero->Skill0_TransitSM = machine;
+    EXPECT_EQ(transitRead.GetValue(hero), machine);
+    engine::Object::DestroyImmediate(&machine->node());
+    EXPECT_EQ(transitRead.GetValue(hero), nullptr) << "a destroyed machine reads as none";
+}
+
 TEST_F(PlayerActorTest, AButtonHandlerMayDestroyTheActor) {
     hero->dispatcher().AddEventHandler<Actor_CMD_AttackDown>(
         GameEventHandler::From(hero, [this] { engine::Object::DestroyImmediate(&hero->node()); }));

@@ -61,6 +61,17 @@ TEST_F(VisibilityTest, BornActorsAreListedOnceByTeamAndLeaveWhenTheyDisappear) {
     EXPECT_TRUE(n->visibleToEnemy) << "neutral actors are never changed by the pass";
 }
 
+TEST_F(VisibilityTest, AnActorDestroyedWithoutDisappearingLeavesAtTheNextPass) {
+    Hero("Scout", LogicUnitTeam::Team1, {0, 0, 0});
+    BasePlayerActor* enemy = Hero("Enemy", LogicUnitTeam::Team2, {1, 0, 0});
+    BasePlayerActor* other = Hero("Other", LogicUnitTeam::Team2, {2, 0, 0});
+    engine::Object::DestroyImmediate(&enemy->node());
+    Pass();
+    ASSERT_EQ(visibility->team2Actor.size(), 1u);
+    EXPECT_EQ(visibility->team2Actor[0].get(), other);
+    EXPECT_TRUE(other->visibleToEnemy);
+}
+
 TEST_F(VisibilityTest, ThePassRunsFifteenTimesPerSecond) {
     struct Case {
         std::int32_t rate, interval;
