@@ -36,8 +36,8 @@ engine::Vector3 BattleUI::GetWorldPoint(engine::Vector2 screenPoint) const {
     const float ny =
         pixels.height > 0 ? engine::Mathf::Clamp01((screenPoint.y - pixels.y) / pixels.height) : 0.0f;
     const auto* rect = GetComponent<ui::Rect>();
-    const engine::Vector2 size =
-        rect != nullptr ? engine::Vector2{rect->rect().width, rect->rect().height} : c->size();
+    // A root screen canvas is the screen divided by its scale.
+    const engine::Vector2 size = c->size();
     const engine::Vector3 local{engine::Mathf::Lerp(-size.x / 2, size.x / 2, nx),
                                 engine::Mathf::Lerp(-size.y / 2, size.y / 2, ny), 0.0f};
     return rect != nullptr ? rect->TransformPoint(local) : transform().TransformPoint(local);

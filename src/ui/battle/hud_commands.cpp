@@ -9,6 +9,8 @@
 namespace hud {
 
 void SendCommand(const InputCommand& command) {
+    // Without a running match there is no player to speak for and no stream to take it.
+    if (MTLS::GameManager::instance() == nullptr) return;
     MTLS::FrameStream<InputCommand>::AddCommand(MTLS::GameManager::playerId(), command);
 }
 
