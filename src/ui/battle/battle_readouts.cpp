@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "match/game_manager.h"
 #include "match/match_driver.h"
+#include "ui/battle/hud_commands.h"
 #include "ui/battle/hud_icons.h"
 #include "units/actor.h"
 
@@ -75,7 +76,7 @@ void RespawnInfoUI::Start() {
 }
 
 void RespawnInfoUI::OnRespawn(const RespawnNotice& notice) {
-    if (notice.playerId != MTLS::GameManager::playerId()) return;
+    if (notice.playerId != hud::LocalPlayerId()) return;
     SetActive(content.get(), true);
     m_due.push_back(notice.timeToRespawn);
     m_latest = notice.timeToRespawn;
@@ -83,7 +84,7 @@ void RespawnInfoUI::OnRespawn(const RespawnNotice& notice) {
 }
 
 void RespawnInfoUI::OnInterrupt(std::int32_t playerId) {
-    if (playerId != MTLS::GameManager::playerId()) return;
+    if (playerId != hud::LocalPlayerId()) return;
     if (m_latest >= 0.0f) {
         auto it = std::find(m_due.rbegin(), m_due.rend(), m_latest);
         if (it != m_due.rend()) m_due.erase(std::next(it).base());
@@ -114,7 +115,7 @@ void RespawnInfoUI::VisitFields(engine::FieldVisitor& v) {
 
 bool InjuryFeedbackUI::OnApplyDamage(const HitNotice& hit) {
     if (!hit.throughBulletWithFeedback || hit.attacker == nullptr ||
-        hit.attacker->PlayerId != MTLS::GameManager::playerId())
+        hit.attacker->PlayerId != hud::LocalPlayerId())
         return false;
     m_lastPosition = hit.receiverCenter;
     m_lastSize = engine::Mathf::Lerp(sizeRange.x, sizeRange.y,

@@ -159,7 +159,7 @@ void BattleUI::OnPlayerActorCreate() {
     currentActorLayout.reset();
     if (skillIconLoader) {
         std::int32_t heroId = 0;
-        if (const PlayerInfo* info = GameManager::GetPlayerInfo(MTLS::GameManager::playerId()))
+        if (const PlayerInfo* info = GameManager::GetPlayerInfo(hud::LocalPlayerId()))
             heroId = info->playerData.actorId;
         for (std::int32_t i = 0; i < 3; ++i)
             skillIcon[static_cast<std::size_t>(i)] = skillIconLoader(heroId, i);

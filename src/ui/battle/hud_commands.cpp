@@ -8,6 +8,10 @@
 
 namespace hud {
 
+std::int32_t LocalPlayerId() {
+    return MTLS::GameManager::instance() != nullptr ? MTLS::GameManager::playerId() : -1;
+}
+
 void SendCommand(const InputCommand& command) {
     // Without a running match there is no player to speak for and no stream to take it.
     if (MTLS::GameManager::instance() == nullptr) return;

@@ -22,6 +22,7 @@
 #include "match/match_driver.h"
 #include "ui/battle/battle_readings.h"
 #include "ui/battle/control_point_info_ui.h"
+#include "ui/battle/hud_commands.h"
 #include "ui/battle/hud_icons.h"
 #include "ui/battle/team_colour.h"
 #include "units/actor.h"
@@ -197,7 +198,7 @@ void MinimapActorIconUI::Start() {
             engine::Debug::LogError(engine::Format("Face Icon Not Found: {0} - {1}", "Icon", hero->name()));
         }
     }
-    if (hero->PlayerId != MTLS::GameManager::playerId()) {
+    if (hero->PlayerId != hud::LocalPlayerId()) {
         if (auto* rect = GetComponent<ui::Rect>()) rect->SetAsFirstSibling();
     }
 }

@@ -9,6 +9,7 @@
 #include "match/game_manager.h"
 #include "match/game_manager_events.h"
 #include "match/match_driver.h"
+#include "ui/battle/hud_commands.h"
 #include "units/actor.h"
 #include "variables/value_sources.h"
 
@@ -39,7 +40,7 @@ void UISetPlayerColor::set_playerID(std::int32_t id) {
 }
 
 engine::Color UISetPlayerColor::CurrentColor() const {
-    if (m_playerID == MTLS::GameManager::playerId()) return playerColor;
+    if (m_playerID == hud::LocalPlayerId()) return playerColor;
     if (const PlayerInfo* info = GameManager::GetPlayerInfo(m_playerID)) {
         switch (hud::RelationOf(info->team)) {
             case hud::TeamRelation::Friendly:
@@ -163,7 +164,7 @@ void ShowHideForPlayer::Awake() {
 void ShowHideForPlayer::Update() {
     const Actor* a = actor.get();
     if (a == nullptr) return;
-    const bool mine = a->PlayerId == MTLS::GameManager::playerId();
+    const bool mine = a->PlayerId == hud::LocalPlayerId();
     if (engine::Node* n = forPlayer.get(); n != nullptr && n->activeSelf() != mine) n->SetActive(mine);
     if (engine::Node* n = forOthers.get(); n != nullptr && n->activeSelf() == mine) n->SetActive(!mine);
 }

@@ -36,6 +36,7 @@ class ActionButtonTest : public hudtest::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
+        StartDriver();
         canvas = MakeHudCanvas();
     }
     // A 200 x 200 button at the screen centre: dead zone 20, radius 100 (canvas scale 1).

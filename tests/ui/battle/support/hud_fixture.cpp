@@ -10,16 +10,17 @@
 #include "engine/ui/rect.h"
 #include "ui/battle/battle_ui.h"
 #include "ui/battle/minimap.h"
+#include "ui/battle/registration.h"
 
 namespace hudtest {
 
 void HudTest::SetUp() {
     BattleScene::SetUp();
+    hud::RegisterTypes();
     engine::Screen::SetResolution(1280, 720);
     hud::SetReadingsSource(nullptr);
     hud::MutableReadings() = hud::BattleReadings{};
     MinimapUI::agentsToAdd().clear();
-    manager = MakeManager();
     stream = MakeNode("Stream")->AddComponent<RecordingStream>();
 }
 
@@ -29,6 +30,10 @@ void HudTest::TearDown() {
     MinimapUI::agentsToAdd().clear();
     BattleScene::TearDown();
     ui::AssetStore::UnloadAll();
+}
+
+void HudTest::StartDriver() {
+    if (manager == nullptr) manager = MakeManager();
 }
 
 engine::Node* HudTest::MakeHudCanvas(float scale) {

@@ -36,6 +36,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /// The match driver and manager, which commands need for the local player id. Before its
+    /// match starts the driver holds engine time still, so tests of timed read-outs go without.
+    void StartDriver();
     /// A root screen canvas with a HUD root whose scaler has a constant `scale`.
     engine::Node* MakeHudCanvas(float scale = 1.0f);
     /// A child with a centred rectangle of `size` at `pos`, built inactive, set up by `setup`, then

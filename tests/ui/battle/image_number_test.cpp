@@ -1,0 +1,86 @@
+#include "ui/battle/image_number.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/asset_store.h"
+#include "engine/ui/image.h"
+#include "ui/battle/support/hud_fixture.h"
+
+namespace {
+
+using engine::Node;
+
+class ImageNumberTest : public hudtest::HudTest {
+protected:
+    ImageNumber* Number(int digitCount, bool hideHeadZero = true, int spriteCount = 10) {
+        ImageNumber* number = nullptr;
+        MakeChild(nullptr, "Number", {}, {30, 10}, [&](Node& n) {
+            number = n.AddComponent<ImageNumber>();
+            number->hideHeadZero = hideHeadZero;
+            for (int i = 0; i < digitCount; ++i)
+                number->digits.emplace_back(engine::Node::Create("Digit", &n)->AddComponent<ui::Image>());
+            for (int i = 0; i < spriteCount; ++i)
+                number->sprites.emplace_back(
+                    ui::AssetStore::LoadSprite("UI/Test/Digits#" + std::to_string(i)));
+        });
+        return number;
+    }
+    // "_" for a hidden digit, else the digit its sprite shows.
+    static std::string Shown(const ImageNumber& number) {
+        std::string out;
+        for (const auto& d : number.digits) {
+            if (!d->node().activeSelf()) {
+                out += '_';
+                continue;
+            }
+            for (std::size_t i = 0; i < number.sprites.size(); ++i)
+                if (number.sprites[i].get() == d->sprite()) out += static_cast<char>('0' + i);
+        }
+        return out;
+    }
+};
+
+TEST_F(ImageNumberTest, DigitsOfAThreeDigitNumber) {
+    struct Case {
+        std::int32_t value;
+        bool hideHeadZero;
+        const char* shown;
+        std::int32_t stored;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {7, true, "__7", 7, nullptr},
+        {7, false, "007", 7, nullptr},
+        {0, true, "__0", 0, nullptr},
+        {105, true, "105", 105, nullptr},
+        {999, true, "999", 999, nullptr},
+        {1000, true, "__0", 0, "image number set value > max"},
+        {-5, true, "__0", 0, "image number set value < 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ImageNumber* number = Number(3, c.hideHeadZero);
+        log.Clear();
+        number->Set(c.value);
+        EXPECT_EQ(Shown(*number), c.shown);
+        EXPECT_EQ(number->value(), c.stored);
+        if (c.error != nullptr) EXPECT_TRUE(log.Has(engine::LogType::Error, c.error));
+        engine::Object::DestroyImmediate(&number->node());
+    }
+}
+
+TEST_F(ImageNumberTest, LargestValueByDigitCount) {
+    EXPECT_EQ(Number(0)->maxValue(), 0);
+    EXPECT_EQ(Number(3)->maxValue(), 999);
+    EXPECT_EQ(Number(12)->maxValue(), 2147483647) << "capped at the largest int";
+    ImageNumber* wide = Number(12);
+    wide->Set(2147483647);
+    EXPECT_EQ(Shown(*wide), "__2147483647");
+}
+
+TEST_F(ImageNumberTest, ASpriteListOfAnotherLengthIsAnError) {
+    Number(3, true, 9);
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "Image Number sprites length != 10"));
+}
+
+}  // namespace
