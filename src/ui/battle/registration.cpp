@@ -88,6 +88,7 @@ void RegisterTypes() {
         TypeRegistry::Register<UIPointLimiter>("UIPointLimiter", "UI/Battle/Point Limiter");
         TypeRegistry::Register<DirectionIndicatorUI>("DirectionIndicatorUI", "UI/Battle/Direction Indicator");
         TypeRegistry::Register<MinimapUI>("MinimapUI", "UI/Battle/Minimap");
+        TypeRegistry::Register<MinimapIconUI>("MinimapIconUI", "UI/Battle/Minimap Icon");
         TypeRegistry::Register<MinimapAgent>("MinimapAgent", "UI/Battle/Minimap Agent");
         TypeRegistry::Register<MinimapActorIconUI>("MinimapActorIconUI", "UI/Battle/Minimap Actor Icon");
         TypeRegistry::Register<MinimapControlPointUI>("MinimapControlPointUI",

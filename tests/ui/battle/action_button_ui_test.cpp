@@ -312,7 +312,9 @@ TEST_F(ActionButtonTest, ChargeBarAndCount) {
         button->UpdateBarValue();
         EXPECT_FLOAT_EQ(bar->GetComponent<ui::Image>()->fillAmount(), c.fill);
         EXPECT_EQ(group->activeSelf(), c.countShown);
-        if (c.label != nullptr) EXPECT_EQ(label->GetComponent<ui::Text>()->text(), c.label);
+        if (c.label != nullptr) {
+            EXPECT_EQ(label->GetComponent<ui::Text>()->text(), c.label);
+        }
     }
     EXPECT_EQ(ActionButtonUI::GetNumberLabel(-3), "0");
 }

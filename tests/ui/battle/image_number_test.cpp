@@ -64,7 +64,9 @@ TEST_F(ImageNumberTest, DigitsOfAThreeDigitNumber) {
         number->Set(c.value);
         EXPECT_EQ(Shown(*number), c.shown);
         EXPECT_EQ(number->value(), c.stored);
-        if (c.error != nullptr) EXPECT_TRUE(log.Has(engine::LogType::Error, c.error));
+        if (c.error != nullptr) {
+            EXPECT_TRUE(log.Has(engine::LogType::Error, c.error));
+        }
         engine::Object::DestroyImmediate(&number->node());
     }
 }

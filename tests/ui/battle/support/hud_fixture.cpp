@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/camera.h"
+#include "engine/time.h"
 #include "engine/ui/asset_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
@@ -33,7 +34,11 @@ void HudTest::TearDown() {
 }
 
 void HudTest::StartDriver() {
-    if (manager == nullptr) manager = MakeManager();
+    if (manager != nullptr) return;
+    manager = MakeManager();
+    // Not stepped: a driver whose match has not started holds engine time still.
+    manager->set_enabled(false);
+    engine::Time::set_timeScale(1.0f);
 }
 
 engine::Node* HudTest::MakeHudCanvas(float scale) {

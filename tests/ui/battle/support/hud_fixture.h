@@ -36,8 +36,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// The match driver and manager, which commands need for the local player id. Before its
-    /// match starts the driver holds engine time still, so tests of timed read-outs go without.
+    /// The match manager and driver (not stepped: no match runs), which commands need for the local
+    /// player id and team relations for the local team.
     void StartDriver();
     /// A root screen canvas with a HUD root whose scaler has a constant `scale`.
     engine::Node* MakeHudCanvas(float scale = 1.0f);
