@@ -68,7 +68,7 @@ TEST_F(ReadoutsTest, KillFeedLines) {
         const char* label;
     };
     const std::vector<Case> cases = {
-        {"no killer: only the victim", {nullptr, victim}, false, nullptr},
+        {"no killer: only the victim", {nullptr, victim, std::nullopt}, false, nullptr},
         {"third kill of a streak", {killer, victim, std::nullopt, 3}, true, "Three"},
         {"streak reaches the maximum", {killer, victim, std::nullopt, 6, false, true}, true, "Beyond"},
         {"ends a streak above 2, whatever the killer's",
@@ -96,7 +96,7 @@ TEST_F(ReadoutsTest, KillFeedLines) {
     EXPECT_TRUE(shown->helperFrame[0]->activeSelf());
     EXPECT_TRUE(shown->helperFrame[1]->activeSelf());
     EXPECT_FALSE(shown->helperFrame[2]->activeSelf()) << "two helpers, three slots";
-    EXPECT_FALSE(feed->OnKill({killer, victim})->helperInfo->activeSelf()) << "no list, no helper part";
+    EXPECT_FALSE(feed->OnKill({killer, victim, std::nullopt})->helperInfo->activeSelf()) << "no list, no helper part";
 
     EXPECT_EQ(feed->shownLines().size(), 6u);
     for (int i = 0; i < 60; ++i) Frame(0.1f);  // 6 s: past the 5 s show time
