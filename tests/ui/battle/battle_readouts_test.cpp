@@ -96,7 +96,8 @@ TEST_F(ReadoutsTest, KillFeedLines) {
     EXPECT_TRUE(shown->helperFrame[0]->activeSelf());
     EXPECT_TRUE(shown->helperFrame[1]->activeSelf());
     EXPECT_FALSE(shown->helperFrame[2]->activeSelf()) << "two helpers, three slots";
-    EXPECT_FALSE(feed->OnKill({killer, victim, std::nullopt})->helperInfo->activeSelf()) << "no list, no helper part";
+    EXPECT_FALSE(feed->OnKill({killer, victim, std::nullopt})->helperInfo->activeSelf())
+        << "no list, no helper part";
 
     EXPECT_EQ(feed->shownLines().size(), 6u);
     for (int i = 0; i < 60; ++i) Frame(0.1f);  // 6 s: past the 5 s show time

@@ -35,8 +35,9 @@ protected:
             for (int i = 0; i < 3; ++i) {
                 MakeChild(shop->itemMenu.get(), "Item" + std::to_string(i), {}, {10, 10}, [&](Node& item) {
                     auto* b = item.AddComponent<EquipItemButtonUI>();
-                    b->priceLabel = MakeChild(&item, "Price", {}, {5, 5}, [](Node& p) { p.AddComponent<ui::Text>(); })
-                                        ->GetComponent<ui::Text>();
+                    b->priceLabel = MakeChild(&item, "Price", {}, {5, 5}, [](Node& p) {
+                                        p.AddComponent<ui::Text>();
+                                    })->GetComponent<ui::Text>();
                     b->isFullyUpgraded = MakeChild(&item, "Full", {}, {5, 5});
                     b->isUpgrade = MakeChild(&item, "Up", {}, {5, 5});
                 });
@@ -47,8 +48,9 @@ protected:
                     auto* s = slot.AddComponent<EquippedItemButtonUI>();
                     s->onReplace = MakeChild(&slot, "Replace", {}, {5, 5});
                     s->indicator = MakeChild(&slot, "Indicator", {}, {5, 5});
-                    s->upgradeIcon = MakeChild(&slot, "UpIcon", {}, {5, 5}, [](Node& u) { u.AddComponent<EquipIconUI>(); })
-                                         ->GetComponent<EquipIconUI>();
+                    s->upgradeIcon = MakeChild(&slot, "UpIcon", {}, {5, 5}, [](Node& u) {
+                                         u.AddComponent<EquipIconUI>();
+                                     })->GetComponent<EquipIconUI>();
                 });
             }
         });
@@ -94,13 +96,15 @@ TEST_F(EquipShopTest, CommandsOfBuyUpgradeReplaceAndRemove) {
     shop->OnCategoryButton(EquipCategory::Offense);
     EquipItemButtonUI* sword = ShownItems().at(0);
     sword->Equip();
-    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(2, -1)}) << "the manager picks the slot";
+    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(2, -1)})
+        << "the manager picks the slot";
 
     sword->OnButton(true);
     EXPECT_TRUE(shop->selectedAvailable());
     auto& slots = shop->equippedButtonUIs;
     slots[1]->OnReplaceButton();
-    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(2, 1)}) << "an empty slot: equip only";
+    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(2, 1)})
+        << "an empty slot: equip only";
 
     readings().equip.slots = {0, -1, -1, -1, -1};
     shop->OnEquipChanged();
@@ -110,7 +114,8 @@ TEST_F(EquipShopTest, CommandsOfBuyUpgradeReplaceAndRemove) {
         << "disarm first, in the same frame";
 
     slots[0]->OnUpgradeButton();
-    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(1, 0)}) << "next level into that slot";
+    EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Equip(1, 0)})
+        << "next level into that slot";
     slots[0]->OnDisarmButton();
     EXPECT_EQ(TakeCommands(), std::vector<InputCommand>{InputCommand::Disarm(0)});
 }

@@ -37,8 +37,9 @@ protected:
         for (int i = 0; i < n; ++i) logic->Tick();
     }
     ui::Text* Label(Node* parent, const std::string& name, const std::string& text = "") {
-        auto* t = MakeChild(parent, name, {}, {10, 10}, [](Node& n) { n.AddComponent<ui::Text>(); })
-                      ->GetComponent<ui::Text>();
+        auto* t = MakeChild(parent, name, {}, {10, 10}, [](Node& n) {
+                      n.AddComponent<ui::Text>();
+                  })->GetComponent<ui::Text>();
         t->set_text(text);
         return t;
     }
@@ -87,7 +88,8 @@ TEST_F(ModeReadoutsTest, ResourceBarsShowScoreAndBucket) {
     EXPECT_EQ(bars->scoreText->text(), "57/25");
 
     readings().mode.hasResLoadMode = false;
-    Node* gone = MakeChild(canvas, "NoMode", {}, {10, 10}, [](Node& n) { n.AddComponent<ResLoadScoreInfoUI>(); });
+    Node* gone =
+        MakeChild(canvas, "NoMode", {}, {10, 10}, [](Node& n) { n.AddComponent<ResLoadScoreInfoUI>(); });
     Frame(0.1f);
     EXPECT_FALSE(gone->activeSelf()) << "without the mode the bars go";
 }
@@ -124,7 +126,8 @@ TEST_F(ModeReadoutsTest, PhaseCountdowns) {
         Ticks(1);
         Frame(0.25f);
         if (!open->node().activeSelf()) break;
-        if (shown.empty() || shown.back() != open->timeLabel->text()) shown.push_back(open->timeLabel->text());
+        if (shown.empty() || shown.back() != open->timeLabel->text())
+            shown.push_back(open->timeLabel->text());
         if (open->timeLabel->text() == "5") EXPECT_TRUE(open->sound->activeSelf()) << "sound from 5";
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
