@@ -70,7 +70,13 @@ public:
 /// a component that is not of a kind it adapts.
 template <class Target>
 struct UIAdapter {
-    static inline std::function<std::unique_ptr<Target>(engine::Component&)> adapt;
+    using Adapt = std::function<std::unique_ptr<Target>(engine::Component&)>;
+    /// A function-local store, so that an adapter installed during static initialisation is not
+    /// reset by a later-constructed global.
+    static Adapt& adapt() {
+        static Adapt store;
+        return store;
+    }
 };
 
 }  // namespace ActionPlayer

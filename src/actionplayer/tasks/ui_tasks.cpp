@@ -30,8 +30,8 @@ void ForEachElement(const UIElements& elements, Apply&& apply) {
             apply(*component);
         } else if (auto* target = dynamic_cast<Target*>(component)) {
             apply(*target);
-        } else if (UIAdapter<Target>::adapt) {
-            if (std::unique_ptr<Target> view = UIAdapter<Target>::adapt(*component)) apply(*view);
+        } else if (const auto& adapt = UIAdapter<Target>::adapt(); adapt) {
+            if (std::unique_ptr<Target> view = adapt(*component)) apply(*view);
         }
     }
 }

@@ -79,7 +79,7 @@ private:
 
 template <class Target, class Control, class View>
 void Install() {
-    UIAdapter<Target>::adapt = [](engine::Component& c) -> std::unique_ptr<Target> {
+    UIAdapter<Target>::adapt() = [](engine::Component& c) -> std::unique_ptr<Target> {
         if (auto* control = dynamic_cast<Control*>(&c)) return std::make_unique<View>(*control);
         return nullptr;
     };
