@@ -6,10 +6,12 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/object.h"
+#include "engine/quaternion.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "services/go_pool.h"
+#include "ui/battle/hud_commands.h"
 
 using Quillfen::GOPool::EngineObjectPool;
 
@@ -97,4 +99,48 @@ void DropNumberUI::Update() {
 void DropNumberUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("number", number);
     v.Field("disappearDuration", disappearDuration);
+}
+
+namespace {
+
+DropNumberUI* SpawnNumber(DropNumberUI* prefab, engine::Vector3 at, float heading, std::int32_t value) {
+    if (prefab == nullptr) return nullptr;
+    engine::Node* copy =
+        EngineObjectPool::Spawn(&prefab->node(), at, engine::Quaternion::Euler(0.0f, heading, 0.0f));
+    auto* number = copy != nullptr ? copy->GetComponent<DropNumberUI>() : nullptr;
+    if (number != nullptr) number->set_value(value);
+    return number;
+}
+
+}  // namespace
+
+void DamageNumberManager::Start() {
+    if (DropNumberUI* prefab = numberPrefab.get()) EngineObjectPool::Prespawn(&prefab->node(), preInitCount);
+}
+
+DropNumberUI* DamageNumberManager::OnReceiveDamage(const DamageNotice& hit) {
+    return SpawnNumber(numberPrefab.get(), hit.colliderCenter, hit.heading, hit.damageReceive);
+}
+
+void DamageNumberManager::VisitFields(engine::FieldVisitor& v) {
+    v.Field("numberPrefab", numberPrefab);
+    v.Field("preInitCount", preInitCount);
+}
+
+void PPNumberManager::Start() {
+    if (DropNumberUI* prefab = killPPPrefab.get()) EngineObjectPool::Prespawn(&prefab->node(), preInitCount);
+    if (DropNumberUI* prefab = assitPPPrefab.get()) EngineObjectPool::Prespawn(&prefab->node(), preInitCount);
+}
+
+DropNumberUI* PPNumberManager::OnKillAssistPP(std::int32_t playerId, bool isKill,
+                                              engine::Vector3 victimCenter, float victimHeading,
+                                              std::int32_t addPP) {
+    if (playerId != hud::LocalPlayerId()) return nullptr;
+    return SpawnNumber((isKill ? killPPPrefab : assitPPPrefab).get(), victimCenter, victimHeading, addPP);
+}
+
+void PPNumberManager::VisitFields(engine::FieldVisitor& v) {
+    v.Field("killPPPrefab", killPPPrefab);
+    v.Field("assitPPPrefab", assitPPPrefab);
+    v.Field("preInitCount", preInitCount);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/vector3.h"
 
 namespace ui {
 class Image;
@@ -52,4 +53,38 @@ public:
 
 private:
     float m_disappearAt = 0.0f;
+};
+
+/// One hit as the actor reports it (the adapter forwards Actor_ReceiveDamage).
+struct DamageNotice {
+    /// The receiving actor's collider centre and heading (degrees).
+    engine::Vector3 colliderCenter;
+    float heading = 0.0f;
+    /// Hit points actually lost.
+    std::int32_t damageReceive = 0;
+};
+
+/// Floating damage numbers over every actor that loses hit points, from the engine-object pool.
+class DamageNumberManager : public engine::Component {
+public:
+    engine::Ref<DropNumberUI> numberPrefab;
+    std::int32_t preInitCount = 50;
+
+    /// The number shown, nullptr without a template.
+    DropNumberUI* OnReceiveDamage(const DamageNotice& hit);
+    void Start() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+};
+
+/// Floating PP numbers of the local player's kills and assists, over the victim.
+class PPNumberManager : public engine::Component {
+public:
+    engine::Ref<DropNumberUI> killPPPrefab, assitPPPrefab;
+    std::int32_t preInitCount = 10;
+
+    /// PPManager_KillAssitPP (the adapter forwards it); nullptr when nothing is shown.
+    DropNumberUI* OnKillAssistPP(std::int32_t playerId, bool isKill, engine::Vector3 victimCenter,
+                                 float victimHeading, std::int32_t addPP);
+    void Start() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };

@@ -67,6 +67,8 @@ void RegisterTypes() {
         TypeRegistry::Register<ActiveOnFilled>("ActiveOnFilled", "UI/Battle/Active On Filled");
         TypeRegistry::Register<ImageNumber>("ImageNumber", "UI/Battle/Image Number");
         TypeRegistry::Register<DropNumberUI>("DropNumberUI", "UI/Battle/Drop Number");
+        TypeRegistry::Register<DamageNumberManager>("DamageNumberManager", "UI/Battle/Damage Number Manager");
+        TypeRegistry::Register<PPNumberManager>("PPNumberManager", "UI/Battle/PP Number Manager");
         TypeRegistry::Register<UISetPlayerColor>("UISetPlayerColor", "UI/Battle/Set Player Color");
         TypeRegistry::Register<UISetTeamColor>("UISetTeamColor", "UI/Battle/Set Team Color");
         TypeRegistry::Register<UISetTeamSprite>("UISetTeamSprite", "UI/Battle/Set Team Sprite");

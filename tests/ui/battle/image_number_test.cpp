@@ -4,6 +4,7 @@
 
 #include "engine/ui/asset_store.h"
 #include "engine/ui/image.h"
+#include "match/match_driver.h"
 #include "ui/battle/support/hud_fixture.h"
 
 namespace {
@@ -83,6 +84,60 @@ TEST_F(ImageNumberTest, LargestValueByDigitCount) {
 TEST_F(ImageNumberTest, ASpriteListOfAnotherLengthIsAnError) {
     Number(3, true, 9);
     EXPECT_TRUE(log.Has(engine::LogType::Error, "Image Number sprites length != 10"));
+}
+
+}  // namespace
+
+namespace {
+
+class NumberManagersTest : public hudtest::HudTest {
+protected:
+    DropNumberUI* Template(const std::string& name) {
+        DropNumberUI* drop = nullptr;
+        MakeChild(nullptr, name, {}, {10, 10}, [&](engine::Node& n) {
+            auto* number = n.AddComponent<ImageNumber>();
+            for (int i = 0; i < 3; ++i)
+                number->digits.emplace_back(engine::Node::Create("Digit", &n)->AddComponent<ui::Image>());
+            for (int i = 0; i < 10; ++i)
+                number->sprites.emplace_back(
+                    ui::AssetStore::LoadSprite("UI/Test/Digits#" + std::to_string(i)));
+            drop = n.AddComponent<DropNumberUI>();
+            drop->number = number;
+        });
+        drop->node().SetActive(false);
+        return drop;
+    }
+};
+
+TEST_F(NumberManagersTest, DamageNumbersShowWhatWasLostAndLeaveAfterTheirDuration) {
+    auto* manager = MakeNode("Damage")->AddComponent<DamageNumberManager>();
+    manager->numberPrefab = Template("DamageTemplate");
+    manager->preInitCount = 2;
+    Frame(0.1f);
+    DropNumberUI* shown = manager->OnReceiveDamage({{1, 2, 3}, 90.0f, 42});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->value(), 42);
+    EXPECT_TRUE(shown->node().activeInHierarchy());
+    EXPECT_NEAR(shown->transform().position().z, 3.0f, 1e-5f);
+    for (int i = 0; i < 5; ++i) Frame(0.25f);
+    EXPECT_FALSE(shown->node().activeInHierarchy()) << "back in the pool after 1 s";
+}
+
+TEST_F(NumberManagersTest, PPNumbersOnlyForTheLocalPlayer) {
+    StartDriver();
+    MTLS::GameManager::set_playerId(1);
+    auto* manager = MakeNode("PP")->AddComponent<PPNumberManager>();
+    manager->killPPPrefab = Template("Kill");
+    manager->assitPPPrefab = Template("Assist");
+    Frame(0.1f);
+    EXPECT_EQ(manager->OnKillAssistPP(0, true, {}, 0.0f, 30), nullptr) << "another player's award";
+    DropNumberUI* kill = manager->OnKillAssistPP(1, true, {}, 0.0f, 30);
+    ASSERT_NE(kill, nullptr);
+    EXPECT_EQ(kill->value(), 30);
+    EXPECT_EQ(kill->node().name().rfind("Kill", 0), 0u) << "the kill template";
+    DropNumberUI* assist = manager->OnKillAssistPP(1, false, {}, 0.0f, 10);
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(assist->node().name().rfind("Assist", 0), 0u);
 }
 
 }  // namespace
