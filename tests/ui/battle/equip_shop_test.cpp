@@ -22,10 +22,20 @@ protected:
         StartDriver();
         Node* canvas = MakeHudCanvas();
         // Offers: a Defense chain of two levels (0 -> 1), a lone Offense offer (2).
-        hud::EquipOffer armour1{101, EquipCategory::Defense, 1, 2, 1, 0, 100};
-        hud::EquipOffer armour2{102, EquipCategory::Defense, 2, 2, -1, 0, 300};
-        hud::EquipOffer sword{201, EquipCategory::Offense, 1, 1, -1, 0, 150};
-        readings().equip.offers = {armour1, armour2, sword};
+        const auto offer = [](std::int32_t id, EquipCategory category, std::int32_t level,
+                              std::int32_t maxLevel, std::int32_t nextIndex, std::int32_t cost) {
+            hud::EquipOffer o;
+            o.equipId = id;
+            o.category = category;
+            o.level = level;
+            o.maxLevel = maxLevel;
+            o.nextIndex = nextIndex;
+            o.cost = cost;
+            return o;
+        };
+        readings().equip.offers = {offer(101, EquipCategory::Defense, 1, 2, 1, 100),
+                                   offer(102, EquipCategory::Defense, 2, 2, -1, 300),
+                                   offer(201, EquipCategory::Offense, 1, 1, -1, 150)};
         readings().equip.slots = {-1, -1, -1, -1, -1};
         readings().pp = 1000;
         Node* shopNode = MakeChild(canvas, "Shop", {}, {400, 400}, [&](Node& n) {

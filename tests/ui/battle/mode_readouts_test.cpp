@@ -128,7 +128,9 @@ TEST_F(ModeReadoutsTest, PhaseCountdowns) {
         if (!open->node().activeSelf()) break;
         if (shown.empty() || shown.back() != open->timeLabel->text())
             shown.push_back(open->timeLabel->text());
-        if (open->timeLabel->text() == "5") EXPECT_TRUE(open->sound->activeSelf()) << "sound from 5";
+        if (open->timeLabel->text() == "5") {
+            EXPECT_TRUE(open->sound->activeSelf()) << "sound from 5";
+        }
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}));
     EXPECT_FALSE(open->node().activeSelf()) << "gone at 0";
