@@ -1,0 +1,175 @@
+#include "bots/battle_bot_world.h"
+
+#include <algorithm>
+
+#include "bots/bot_controller.h"
+#include "core/global_game_event.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "match/frame_stream.h"
+#include "match/game_manager.h"
+#include "match/game_manager_events.h"
+#include "units/actor.h"
+#include "units/actor_equip_manager.h"
+#include "units/actor_events.h"
+#include "units/equipment.h"
+#include "units/loadout_hooks.h"
+#include "units/player_actor.h"
+#include "units/visibility_manager.h"
+
+namespace bots {
+namespace {
+
+BotUnitView ViewOf(const Actor& actor) {
+    BotUnitView view;
+    view.id = actor.id;
+    view.team = actor.team();
+    const ::LogicTransform* pose = actor.LogicTransform();
+    view.position = pose != nullptr ? pose->position() : actor.position();
+    view.hp = actor.hp();
+    view.visibleToEnemy = actor.visibleToEnemy;
+    view.infraredExposed = actor.IsInfraredExposed;
+    view.stealth = actor.IsStealth;
+    view.completeStealth = actor.IsCompleteStealth;
+    return view;
+}
+
+}  // namespace
+
+BattleBotWorld::BattleBotWorld(BotController& controller) : m_controller(controller) {
+    m_actor = controller.GetComponentInParent<Actor>(true);
+    if (Actor* actor = m_actor.get()) {
+        actor->dispatcher().AddEventHandler<Actor_Born>(
+            GameEventHandler::Bind<&BattleBotWorld::OnActorBorn>(this));
+        m_subscribedActor = m_actor;
+    }
+    GlobalGameEvent::AddEventHandler<GameManager_HomeOpenEvent>(
+        GameEventHandler::Bind<&BattleBotWorld::OnHomeOpen>(this));
+}
+
+BattleBotWorld::~BattleBotWorld() {
+    if (Actor* actor = m_subscribedActor.get()) {
+        actor->dispatcher().RemoveEventHandler<Actor_Born>(
+            GameEventHandler::Bind<&BattleBotWorld::OnActorBorn>(this));
+    }
+    GlobalGameEvent::RemoveEventHandler<GameManager_HomeOpenEvent>(
+        GameEventHandler::Bind<&BattleBotWorld::OnHomeOpen>(this));
+}
+
+void BattleBotWorld::OnActorBorn() {
+    m_controller.OnActorBorn();
+}
+
+void BattleBotWorld::OnHomeOpen() {
+    m_controller.OnHomeOpen();
+}
+
+std::optional<BotUnitView> BattleBotWorld::Self() const {
+    const Actor* actor = m_actor.get();
+    if (actor == nullptr) return std::nullopt;
+    return ViewOf(*actor);
+}
+
+std::int32_t BattleBotWorld::PlayerId() const {
+    const Actor* actor = m_actor.get();
+    return actor != nullptr ? actor->PlayerId : -1;
+}
+
+BotHeroState BattleBotWorld::Hero() const {
+    BotHeroState hero;
+    const Actor* actor = m_actor.get();
+    if (actor == nullptr) return hero;
+    hero.mp = actor->mp;
+    hero.maxMp = actor->maxMp;
+    if (const auto* player = dynamic_cast<const BasePlayerActor*>(actor)) {
+        hero.skill0Ready = player->Skill0_CDOK();
+        hero.skill1Ready = player->Skill1_CDOK();
+        hero.skill2Ready = player->Skill2_CDOK();
+        hero.skill2Using = player->Skill2_Using;
+    }
+    if (BotHeroHooks::skill0Energy != nullptr) hero.skill0Energy = BotHeroHooks::skill0Energy(*actor);
+    return hero;
+}
+
+void BattleBotWorld::ForEachActor(const std::function<void(const BotUnitView&)>& visit) const {
+    const GameManager* manager = GameManager::gm();
+    if (manager == nullptr) return;
+    manager->actorIndex().ForEach([&visit](const std::uint16_t&, const engine::Ref<Actor>& ref) {
+        if (const Actor* actor = ref.get()) visit(ViewOf(*actor));
+    });
+}
+
+Actor* BattleBotWorld::FindActor(std::uint16_t id) const {
+    const GameManager* manager = GameManager::gm();
+    if (manager == nullptr || id == 0) return nullptr;
+    const engine::Ref<Actor>* ref = manager->actorIndex().Find(id);
+    return ref != nullptr ? ref->get() : nullptr;
+}
+
+std::optional<BotUnitView> BattleBotWorld::Unit(std::uint16_t id) const {
+    const Actor* actor = FindActor(id);
+    if (actor == nullptr) return std::nullopt;
+    return ViewOf(*actor);
+}
+
+bool BattleBotWorld::Shootable(std::uint16_t id) const {
+    const Actor* self = m_actor.get();
+    const Actor* target = FindActor(id);
+    return self != nullptr && target != nullptr && VisibilityManager::CheckRaycast(self, target, 18);
+}
+
+std::optional<std::int32_t> BattleBotWorld::HeroId(std::int32_t playerId) const {
+    const PlayerInfo* info = GameManager::GetPlayerInfo(playerId);
+    if (info == nullptr) return std::nullopt;
+    return info->playerData.actorId;
+}
+
+std::optional<std::int32_t> BattleBotWorld::OfferIndex(std::int32_t playerId, std::int32_t equipId) const {
+    const ActorEquipManager* manager = ActorEquipManager::instance();
+    if (manager == nullptr || playerId < 0 ||
+        static_cast<std::size_t>(playerId) >= manager->actorEquipIndexByID.size())
+        return std::nullopt;
+    const auto& offer = manager->actorEquipIndexByID[static_cast<std::size_t>(playerId)];
+    const auto it = offer.find(equipId);
+    if (it == offer.end()) return std::nullopt;
+    return it->second;
+}
+
+std::int32_t BattleBotWorld::OfferCost(std::int32_t playerId, std::int32_t index) const {
+    const ActorEquipManager* manager = ActorEquipManager::instance();
+    if (manager == nullptr || playerId < 0 ||
+        static_cast<std::size_t>(playerId) >= manager->actorEquipDatas.size())
+        return 0;
+    const auto& offer = manager->actorEquipDatas[static_cast<std::size_t>(playerId)].equipments;
+    if (index < 0 || static_cast<std::size_t>(index) >= offer.size()) return 0;
+    const BaseActorEquipSO* equip = offer[static_cast<std::size_t>(index)].get();
+    return equip != nullptr ? equip->cost : 0;
+}
+
+bool BattleBotWorld::ValidatePP(std::int32_t playerId, std::int32_t cost) const {
+    return LoadoutHooks::ValidatePP(playerId, cost);
+}
+
+void BattleBotWorld::PlaceAgent(engine::Vector3 position) {
+    m_agentPosition = position;
+    if (auto* agent = m_controller.GetComponent<engine::NavMeshAgent>()) agent->Warp(position);
+}
+
+bool BattleBotWorld::CalculatePath(engine::Vector3 destination, std::vector<engine::Vector3>& corners) {
+    corners.clear();
+    const auto* agent = m_controller.GetComponent<engine::NavMeshAgent>();
+    const bool found = agent != nullptr
+                           ? agent->CalculatePath(destination, m_path)
+                           : engine::NavMesh::CalculatePath(m_agentPosition, destination, m_path);
+    if (!found) return false;
+    const auto& listed = m_path.corners();
+    corners.assign(listed.begin(),
+                   listed.begin() + static_cast<std::ptrdiff_t>(std::min(listed.size(), kBotPathCorners)));
+    return true;
+}
+
+void BattleBotWorld::AddCommand(std::int32_t playerId, const InputCommand& command) {
+    MTLS::FrameStream<InputCommand>::AddCommand(playerId, command);
+}
+
+}  // namespace bots
