@@ -23,6 +23,28 @@ public:
     void Init() override { actor = nullptr; }
 };
 
+/// The actor received damage. Least form, for the listeners of the battle rules: sent on the global
+/// channel with the damaged actor.
+class Actor_ReceiveDamage : public GameEventOf<Actor_ReceiveDamage> {
+public:
+    Actor* actor = nullptr;
+    /// The root actor of the damaging unit; none for damage without a source.
+    Actor* sender = nullptr;
+    /// Damage the actor received.
+    std::int32_t damageReceive = 0;
+    /// The damage scale of the hit.
+    float damageScale = 1.0f;
+    /// The hit killed the actor.
+    bool kill = false;
+    void Init() override {
+        actor = nullptr;
+        sender = nullptr;
+        damageReceive = 0;
+        damageScale = 1.0f;
+        kill = false;
+    }
+};
+
 class Actor : public LogicUnit {
 public:
     /// The bot controller among the actor's children (authored).
@@ -32,6 +54,10 @@ public:
     std::string PlayerName;
     std::int32_t m_hp = 0;
     std::int32_t m_maxHp = 0;
+    /// Counts as an occupier on capture points (authored).
+    bool pointTaker = true;
+    /// The root actor of the last unit that damaged this actor; none before any damage.
+    engine::Ref<Actor> LastDamageSender;
     // Body states that hit tests and collider listeners read (set by the actor's actions).
     bool IsDodgingBody = false;
     bool IsJuggleBody = false;
