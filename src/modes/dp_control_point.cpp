@@ -1,0 +1,150 @@
+#include "modes/dp_control_point.h"
+
+#include <algorithm>
+
+#include "core/logic_time.h"
+#include "engine/node.h"
+#include "modes/mode_events.h"
+#include "modes/mode_math.h"
+#include "modes/mode_state.h"
+#include "physics/gp_collider.h"
+
+DPControlPoint::DPControlPoint()
+    : m_dispatcher(std::make_unique<GameEventDispatcher>(std::any(static_cast<DPControlPoint*>(this)))) {}
+
+DPControlPoint::~DPControlPoint() = default;
+
+std::string DPControlPoint::name() const {
+    return node().name();
+}
+
+NumericModTable* DPControlPoint::modTable() {
+    if (!m_modTable) m_modTable = std::make_unique<NumericModTable>(this);
+    return m_modTable.get();
+}
+
+void DPControlPoint::AddOnTick(const void* owner, std::function<void(float)> handler) {
+    RemoveOnTick(owner);
+    m_onTick.emplace_back(owner, std::move(handler));
+}
+
+void DPControlPoint::RemoveOnTick(const void* owner) {
+    std::erase_if(m_onTick, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void DPControlPoint::Awake() {
+    m_colliders = node().GetComponentsInChildren<GPCollider>(true);
+}
+
+void DPControlPoint::LogicStart() {
+    presence.Listen(m_colliders);
+    m_updater = updateInterval.Start(this, [this](float dt) { return Tick(dt); });
+    ModeState::Register(this);
+}
+
+void DPControlPoint::OnLogicDestroy() {
+    presence.StopListening();
+    if (m_updater) StopLogicCoroutine(m_updater);
+    m_updater.reset();
+    ModeState::Unregister(this);
+}
+
+void DPControlPoint::SetActivation(bool value) {
+    if (value == m_active) return;
+    m_active = value;
+    team1OccupationProgress = 0.0f;
+    team2OccupationProgress = 0.0f;
+    if (value)
+        m_dispatcher->SendMessage<DPControlPoint_Activate>();
+    else
+        m_dispatcher->SendMessage<DPControlPoint_Deactivate>();
+}
+
+bool DPControlPoint::Tick(float dt) {
+    team1AliveActorCount = presence.Count(LogicUnitTeam::Team1, dt);
+    team2AliveActorCount = presence.Count(LogicUnitTeam::Team2, dt);
+    const float now = LogicTime::logicTime();
+    if (team1AliveActorCount > 0) team1OccupationExitTime = now + dt;
+    if (team2AliveActorCount > 0) team2OccupationExitTime = now + dt;
+    if (!m_active) return true;
+    if (controlTeam == LogicUnitTeam::Neutral) NeutralStep(dt);
+    // A handler may remove handlers (a mode leaving): walk a copy.
+    const auto handlers = m_onTick;
+    for (const auto& entry : handlers) entry.second(dt);
+    return true;
+}
+
+void DPControlPoint::NeutralStep(float dt) {
+    const LogicUnitTeam previous = offenseTeam;
+    if (team1AliveActorCount > 0 && team2AliveActorCount > 0) {
+        m_conflictionTime = LogicTime::logicTime() + dt;
+        offenseTeam = LogicUnitTeam::Neutral;
+        if (OnConflict) {
+            const std::function<void(float)> hook = OnConflict;
+            hook(dt);
+        }
+    } else if (team1AliveActorCount > 0) {
+        Occupy(LogicUnitTeam::Team1, team1OccupationProgress, team2OccupationExitTime, team1AliveActorCount,
+               dt);
+    } else if (team2AliveActorCount > 0) {
+        Occupy(LogicUnitTeam::Team2, team2OccupationProgress, team1OccupationExitTime, team2AliveActorCount,
+               dt);
+    } else {
+        offenseTeam = LogicUnitTeam::Neutral;
+    }
+    if (offenseTeam != previous) m_dispatcher->SendMessage<DPControlPoint_Switch>();
+}
+
+void DPControlPoint::Occupy(LogicUnitTeam team, float& bar, float enemyExitTime, std::int32_t count,
+                            float dt) {
+    const float now = LogicTime::logicTime();
+    if (now - enemyExitTime < conflictionDelay) return;
+    offenseTeam = team;
+    if (now - m_conflictionTime < conflictionDelay) return;
+    const float multiplier = OccupationMultiplier(multiOccupationMultiplier, count);
+    const float speed = occupationDuration > 0.0f ? multiplier * dt / occupationDuration : 2.0f;
+    const float next = modemath::MoveTowards(bar, 1.0f, speed);
+    if (next == 1.0f) {
+        if (onPreTakeOver) {
+            const PreTakeOverHook veto = onPreTakeOver;
+            if (!veto(this, team, dt)) return;
+        }
+        bar = 1.0f;
+        TakeOver(team);
+    } else {
+        bar = next;
+    }
+}
+
+void DPControlPoint::TakeOver(LogicUnitTeam team) {
+    if (team == controlTeam) return;
+    team1OccupationProgress = 0.0f;
+    team2OccupationProgress = 0.0f;
+    controlTeam = team;
+    offenseTeam = team;
+    m_dispatcher->SendMessage<DPControlPoint_TakeOver>();
+}
+
+void DPControlPoint::VisitFields(engine::FieldVisitor& v) {
+    LogicBehaviour::VisitFields(v);
+    v.Field("updateInterval", updateInterval);
+    v.Field("controlPointName", controlPointName);
+    v.Field("conflictionDelay", conflictionDelay);
+    v.Field("occupationDuration", occupationDuration);
+    v.Field("multiOccupationMultiplier", multiOccupationMultiplier);
+    v.Field("AIPositions", AIPositions);
+}
+
+void DPControlPoint::VisitSimulatedState(engine::FieldVisitor& v) {
+    v.Field("active", m_active);
+    v.Field("controlTeam", controlTeam);
+    v.Field("offenseTeam", offenseTeam);
+    v.Field("team1OccupationProgress", team1OccupationProgress);
+    v.Field("team1OccupationExitTime", team1OccupationExitTime);
+    v.Field("team2OccupationProgress", team2OccupationProgress);
+    v.Field("team2OccupationExitTime", team2OccupationExitTime);
+    v.Field("team1AliveActorCount", team1AliveActorCount);
+    v.Field("team2AliveActorCount", team2AliveActorCount);
+    v.Field("m_conflictionTime", m_conflictionTime);
+    presence.VisitSimulatedState(v);
+}
