@@ -168,10 +168,27 @@ std::int32_t AsInt32(std::uint64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
-// Reads a value of the expected wire type, or fails.
-void Expect(std::uint32_t wireType, std::uint32_t expected) {
-    if (wireType != expected) throw InvalidProtocolBufferException("wrong wire type for a known field");
+// The wire type a known field is written with; a known number with another wire type is kept
+// among the unknown fields, as protobuf does.
+struct KnownField {
+    std::uint32_t field;
+    std::uint32_t wireType;
+};
+
+bool Matches(std::span<const KnownField> known, std::uint32_t field, std::uint32_t wireType) {
+    for (const KnownField& k : known)
+        if (k.field == field) return k.wireType == wireType;
+    return false;
 }
+
+constexpr KnownField kPlayerFields[] = {{1, kVarint},  {2, kVarint},  {3, kLengthDelimited}, {4, kVarint},
+                                        {5, kVarint},  {6, kVarint},  {7, kVarint},          {8, kVarint},
+                                        {9, kFixed32}, {10, kVarint}, {11, kVarint},         {13, kVarint},
+                                        {14, kVarint}, {15, kFixed32}};
+constexpr KnownField kBattleFields[] = {{100, kVarint},          {101, kVarint},  {102, kVarint},
+                                        {103, kVarint},          {104, kFixed32}, {105, kVarint},
+                                        {106, kVarint},          {107, kFixed32}, {108, kVarint},
+                                        {109, kLengthDelimited}, {110, kVarint},  {111, kLengthDelimited}};
 
 template <class T>
 void HashIn(std::size_t& h, const T& v) {
@@ -252,10 +269,14 @@ void PlayerResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
         const std::uint32_t key = r.NextKey();
         const std::uint32_t field = key >> 3;
         const std::uint32_t wire = key & 7;
-        auto int32Field = [&](std::int32_t& target) {
-            Expect(wire, kVarint);
-            target = AsInt32(r.Varint());
-        };
+        auto int32Field = [&](std::int32_t& target) { target = AsInt32(r.Varint()); };
+        // equipIds takes both forms; any other known number must carry its own wire type.
+        const bool known =
+            field == 12 ? (wire == kLengthDelimited || wire == kVarint) : Matches(kPlayerFields, field, wire);
+        if (!known) {
+            r.KeepUnknown(start, wire, unknownFields);
+            continue;
+        }
         switch (field) {
             case 1:
                 int32Field(playerId);
@@ -264,7 +285,6 @@ void PlayerResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                 int32Field(team);
                 break;
             case 3: {
-                Expect(wire, kLengthDelimited);
                 const auto raw = r.LengthDelimited();
                 m_playerName.assign(raw.begin(), raw.end());
                 break;
@@ -285,7 +305,6 @@ void PlayerResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                 int32Field(assitValue);
                 break;
             case 9:
-                Expect(wire, kFixed32);
                 scoreValue = r.Fixed32();
                 break;
             case 10:
@@ -300,7 +319,6 @@ void PlayerResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                     Reader packed(r.LengthDelimited());
                     while (!packed.atEnd()) equipIds.push_back(AsInt32(packed.Varint()));
                 } else {
-                    Expect(wire, kVarint);
                     equipIds.push_back(AsInt32(r.Varint()));
                 }
                 break;
@@ -311,7 +329,6 @@ void PlayerResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                 int32Field(damageReceived);
                 break;
             case 15:
-                Expect(wire, kFixed32);
                 contestTime = r.Fixed32();
                 break;
             default:
@@ -434,14 +451,12 @@ void BattleResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
         const std::uint32_t key = r.NextKey();
         const std::uint32_t field = key >> 3;
         const std::uint32_t wire = key & 7;
-        auto int32Field = [&](std::int32_t& target) {
-            Expect(wire, kVarint);
-            target = AsInt32(r.Varint());
-        };
-        auto floatField = [&](float& target) {
-            Expect(wire, kFixed32);
-            target = r.Fixed32();
-        };
+        auto int32Field = [&](std::int32_t& target) { target = AsInt32(r.Varint()); };
+        auto floatField = [&](float& target) { target = r.Fixed32(); };
+        if (!Matches(kBattleFields, field, wire)) {
+            r.KeepUnknown(start, wire, unknownFields);
+            continue;
+        }
         switch (field) {
             case 100:
                 int32Field(matchType);
@@ -468,11 +483,9 @@ void BattleResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                 floatField(team2TotalContestTime);
                 break;
             case 108:
-                Expect(wire, kVarint);
                 matchDate = static_cast<std::int64_t>(r.Varint());
                 break;
             case 109: {
-                Expect(wire, kLengthDelimited);
                 const auto raw = r.LengthDelimited();
                 m_matchDuration.assign(raw.begin(), raw.end());
                 break;
@@ -481,7 +494,6 @@ void BattleResultData::MergeFrom(std::span<const std::uint8_t> bytes) {
                 int32Field(mvpPlayerId);
                 break;
             case 111:
-                Expect(wire, kLengthDelimited);
                 playerDatas.push_back(PlayerResultData::ParseFrom(r.LengthDelimited()));
                 break;
             default:
