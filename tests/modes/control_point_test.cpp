@@ -268,3 +268,23 @@ TEST(OccupationMultiplierTable, ClampedToTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+class TakeOverCount : public modestest::ModeScene {};
+
+TEST_F(TakeOverCount, TheGlobalTableCountsUntilItIsCleared) {
+    GameVT* table = GameVT::instance();
+    ControlPoint* point = MakeBehaviour<ControlPoint>("Point");
+    point->dispatcher().SendMessage<ControlPoint_TakeOver>();
+    point->dispatcher().SendMessage<ControlPoint_TakeOver>();
+    EXPECT_EQ(table->pointTakeOver, 2);
+    GameVT::Clear();
+    point->dispatcher().SendMessage<ControlPoint_TakeOver>();  // no table listens now
+    GameVT* fresh = GameVT::instance();
+    EXPECT_EQ(fresh->pointTakeOver, 0);
+    point->dispatcher().SendMessage<ControlPoint_TakeOver>();
+    EXPECT_EQ(fresh->pointTakeOver, 1);
+}
+
+}  // namespace
