@@ -42,6 +42,24 @@ void ResetStatics() {
 }  // namespace
 
 void ModeHero::OnApplyCommand(const InputCommand& command) {
+    if (command.btn == InputCommand::ButtonType::Skill && command.cmd == InputCommand::CommandType::Press) {
+        const bool kill = command.index >= 10;
+        Actor* victim = GameManager::GetPlayerActor(kill ? command.index - 10 : command.index);
+        if (victim == nullptr) return;
+        victim->LastDamageSender = this;
+        auto* damage = GameEvent::Create<Actor_ReceiveDamage>();
+        damage->actor = victim;
+        damage->sender = this;
+        damage->damageReceive = 100;
+        damage->kill = kill;
+        GlobalGameEvent::SendMessage(damage);
+        if (kill) {
+            auto* dead = GameEvent::Create<Actor_Dead>();
+            dead->actor = victim;
+            GlobalGameEvent::SendMessage(dead);
+        }
+        return;
+    }
     if (command.btn != InputCommand::ButtonType::Attack) return;
     if (command.cmd == InputCommand::CommandType::Press) {
         const std::int32_t index = command.index;
@@ -61,6 +79,8 @@ void ModeHero::VisitSimulatedState(engine::FieldVisitor& v) {
 
 void ModeScene::SetUp() {
     ResetStatics();
+    heroes.clear();
+    manager = nullptr;
     engine::Time::UseManualClock(true);
     scene = &engine::SceneManager::CreateScene("Battle");
     engine::SceneManager::SetActiveScene(*scene);

@@ -22,7 +22,8 @@ class PointPresence;
 
 namespace modestest {
 
-/// A hero that enters the place its attack press names and leaves it on release.
+/// A hero that enters the place its attack press names and leaves it on release; a skill press
+/// with index i hits player i for 100 (i below 10) or kills player i - 10.
 class ModeHero : public Actor {
 public:
     /// The places heroes can step on, by command index.
