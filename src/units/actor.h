@@ -9,6 +9,7 @@
 
 #include "core/game_event.h"
 #include "engine/ref.h"
+#include "engine/vector2.h"
 #include "match/input_command.h"
 #include "units/actor_ai_controller.h"
 #include "units/logic_unit.h"
@@ -45,6 +46,31 @@ public:
     }
 };
 
+/// A dead actor has left the field and stopped colliding. Least form: sent on the global channel with
+/// the actor.
+class Actor_Disappear : public GameEventOf<Actor_Disappear> {
+public:
+    Actor* actor = nullptr;
+    void Init() override { actor = nullptr; }
+};
+
+/// A player marked a spot on the map. Least form: sent on the global channel with the marking actor.
+class Actor_Mark_Target : public GameEventOf<Actor_Mark_Target> {
+public:
+    enum class MarkType : std::int32_t { Group = 0, Attack = 1, Defend = 2 };
+    Actor* actor = nullptr;
+    MarkType type = MarkType::Group;
+    std::int32_t id = 0;
+    /// x and the ground-plane z.
+    engine::Vector2 position{0.0f, 0.0f};
+    void Init() override {
+        actor = nullptr;
+        type = MarkType::Group;
+        id = 0;
+        position = {0.0f, 0.0f};
+    }
+};
+
 class Actor : public LogicUnit {
 public:
     /// The bot controller among the actor's children (authored).
@@ -78,6 +104,12 @@ public:
     /// What the actor does with a command; nothing here (the player actor turns it into key states
     /// and button events).
     virtual void OnApplyCommand(const InputCommand& command) { (void)command; }
+
+    /// Brings a dead actor back to life where it stands. Least form: full hit points, body alive.
+    virtual void Born() {
+        m_hp = m_maxHp;
+        IsDeadBody = false;
+    }
 
     /// Kills a living actor at once: hit points 0, Actor_Dead, then the forced transit to
     /// State_Die_Cliff. An actor already at 0 hit points is left alone.
