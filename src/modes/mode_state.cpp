@@ -8,6 +8,7 @@
 #include "modes/critical_time.h"
 #include "modes/dp_control_point.h"
 #include "modes/player_pp_manager.h"
+#include "modes/player_respawn.h"
 #include "modes/player_score_manager.h"
 #include "modes/res_load_game_mode.h"
 #include "modes/single_point_game_mode.h"
@@ -75,6 +76,11 @@ void Visit(engine::FieldVisitor& v) {
     }
     if (PlayerPPManager* pp = PlayerPPManager::instance(); pp != nullptr && v.Enter("PlayerPPManager")) {
         pp->VisitSimulatedState(v);
+        v.Leave();
+    }
+    if (PlayerRespawnManager* respawn = PlayerRespawnManager::instance();
+        respawn != nullptr && v.Enter("PlayerRespawnManager")) {
+        respawn->VisitSimulatedState(v);
         v.Leave();
     }
     std::size_t index = 0;

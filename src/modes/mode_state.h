@@ -1,7 +1,7 @@
 // How the battle rules' state joins the match state hash and dump. The match manager hashes the
 // units of its registry; ModeStateUnit is one such unit, placed in the level beside the modes, whose
 // simulated state is the state of the rule singletons and capture points: overtime, both game
-// modes, scores, PP and every point in the order it joined the tick.
+// modes, scores, PP, respawn countdowns and every point in the order it joined the tick.
 #pragma once
 
 #include <variant>

@@ -94,7 +94,7 @@ engine::Node* ModeScene::MakeNode(const std::string& name, engine::Node* parent)
     return parent != nullptr ? engine::Node::Create(name, parent) : engine::Node::CreateIn(*scene, name);
 }
 
-void ModeScene::MakeMatch(std::int32_t players) {
+void ModeScene::MakeManagerAndClients(std::int32_t players) {
     engine::Node* node = MakeNode("Match");
     node->SetActive(false);
     manager = node->AddComponent<ModeGameManager>();
@@ -104,16 +104,17 @@ void ModeScene::MakeMatch(std::int32_t players) {
     for (std::int32_t i = 0; i < players; ++i)
         clients.push_back({"Player" + std::to_string(i), std::nullopt});
     GameManager::SetClientData(clients);
-    for (std::int32_t i = 0; i < players; ++i) {
-        engine::Node* heroNode = MakeNode("Hero" + std::to_string(i));
-        auto* pose = heroNode->AddComponent<LogicTransform>();
-        auto* h = heroNode->AddComponent<ModeHero>();
-        h->logicTransform = pose;
-        h->PlayerId = i;
-        h->m_hp = h->m_maxHp = 1000;
-        h->set_team(i < (players + 1) / 2 ? LogicUnitTeam::Team1 : LogicUnitTeam::Team2);
-        heroes.push_back(h);
-    }
+}
+
+void ModeScene::AddHero(ModeHero* h, std::int32_t id, std::int32_t players) {
+    h->logicTransform = h->node().GetComponent<LogicTransform>();
+    h->PlayerId = id;
+    h->m_hp = h->m_maxHp = 1000;
+    h->set_team(id < (players + 1) / 2 ? LogicUnitTeam::Team1 : LogicUnitTeam::Team2);
+    heroes.push_back(h);
+}
+
+void ModeScene::MakeStreamAndExecutor() {
     MakeNode("Executor")->AddComponent<CommandExecutor>();
     MakeNode("Stream")->AddComponent<LocalFrameStream>();
     MTLS::GameManager::unpacedTicksPerFrame = 1;

@@ -51,7 +51,16 @@ protected:
     }
     /// The match manager, `players` heroes (first half Team1), the executor and a local stream.
     /// Call before the rules' objects are made only if they must start after the heroes.
-    void MakeMatch(std::int32_t players);
+    template <class Hero = ModeHero>
+    void MakeMatch(std::int32_t players) {
+        MakeManagerAndClients(players);
+        for (std::int32_t i = 0; i < players; ++i)
+            AddHero(MakeBehaviour<Hero>("Hero" + std::to_string(i)), i, players);
+        MakeStreamAndExecutor();
+    }
+    void MakeManagerAndClients(std::int32_t players);
+    void AddHero(ModeHero* hero, std::int32_t id, std::int32_t players);
+    void MakeStreamAndExecutor();
     /// Runs rendered frames of exactly one logic tick each (the first frames load and start); false
     /// once the logic no longer advances (the match has finished).
     bool Tick(std::int32_t ticks = 1);
