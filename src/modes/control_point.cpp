@@ -2,10 +2,13 @@
 
 #include "core/logic_time.h"
 #include "engine/node.h"
+#include "engine/type_registry.h"
 #include "modes/mode_events.h"
 #include "modes/mode_math.h"
 #include "modes/mode_state.h"
 #include "physics/gp_collider.h"
+
+FRAY_REGISTER_TYPE(ControlPoint, "ControlPoint", "Modes/ControlPoint");
 
 float OccupationMultiplier(const std::vector<float>& multipliers, std::int32_t occupiers) {
     if (multipliers.empty()) return 1.0f;
@@ -29,11 +32,15 @@ NumericModTable* ControlPoint::modTable() {
 }
 
 void ControlPoint::Awake() {
-    m_colliders = node().GetComponentsInChildren<GPCollider>(true);
+    m_colliders.clear();
+    for (GPCollider* collider : node().GetComponentsInChildren<GPCollider>(true))
+        m_colliders.emplace_back(collider);
 }
 
 void ControlPoint::LogicStart() {
-    // The colliders' owner is the body's user data; the point is found through its sensors' events.
+    // Queries and bots that meet a sensor find the point as its user data.
+    for (const auto& ref : m_colliders)
+        if (GPCollider* collider = ref.get()) collider->set_userData(this);
     presence.Listen(m_colliders);
     m_updater = updateInterval.Start(this, [this](float dt) { return Tick(dt); });
     ModeState::Register(this);

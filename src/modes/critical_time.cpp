@@ -2,9 +2,12 @@
 
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
+#include "engine/type_registry.h"
 #include "modes/mode_events.h"
 #include "modes/mode_math.h"
 #include "variables/game_vt.h"
+
+FRAY_REGISTER_TYPE(CriticalTime, "CriticalTime", "Modes/CriticalTime");
 
 float CriticalTime::criticalDuration() const {
     const float t = modemath::Progress(m_criticalFadeTime, criticalFadeDuration);

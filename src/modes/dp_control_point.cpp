@@ -4,10 +4,13 @@
 
 #include "core/logic_time.h"
 #include "engine/node.h"
+#include "engine/type_registry.h"
 #include "modes/mode_events.h"
 #include "modes/mode_math.h"
 #include "modes/mode_state.h"
 #include "physics/gp_collider.h"
+
+FRAY_REGISTER_TYPE(DPControlPoint, "DPControlPoint", "Modes/DPControlPoint");
 
 DPControlPoint::DPControlPoint()
     : m_dispatcher(std::make_unique<GameEventDispatcher>(std::any(static_cast<DPControlPoint*>(this)))) {}
@@ -33,10 +36,14 @@ void DPControlPoint::RemoveOnTick(const void* owner) {
 }
 
 void DPControlPoint::Awake() {
-    m_colliders = node().GetComponentsInChildren<GPCollider>(true);
+    m_colliders.clear();
+    for (GPCollider* collider : node().GetComponentsInChildren<GPCollider>(true))
+        m_colliders.emplace_back(collider);
 }
 
 void DPControlPoint::LogicStart() {
+    for (const auto& ref : m_colliders)
+        if (GPCollider* collider = ref.get()) collider->set_userData(this);
     presence.Listen(m_colliders);
     m_updater = updateInterval.Start(this, [this](float dt) { return Tick(dt); });
     ModeState::Register(this);

@@ -75,7 +75,7 @@ private:
     bool m_active = false;
     float m_conflictionTime = 0.0f;
     std::vector<std::pair<const void*, std::function<void(float)>>> m_onTick;
-    std::vector<GPCollider*> m_colliders;
+    std::vector<engine::Ref<GPCollider>> m_colliders;
     std::unique_ptr<GameEventDispatcher> m_dispatcher;
     std::unique_ptr<NumericModTable> m_modTable;
     std::shared_ptr<LogicCoroutine> m_updater;

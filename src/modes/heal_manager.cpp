@@ -2,7 +2,10 @@
 
 #include "core/int_arith.h"
 #include "core/logic_time.h"
+#include "engine/type_registry.h"
 #include "units/actor.h"
+
+FRAY_REGISTER_TYPE(HealManager, "HealManager", "Modes/HealManager");
 
 void HealManager::Heal(Actor& target, Actor* healer, std::int32_t amount) {
     if (auto* receiver = dynamic_cast<IHealReceiver*>(&target)) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/ref.h"
+#include "engine/type_registry.h"
 #include "modes/control_point.h"
 #include "modes/critical_time.h"
 #include "modes/dp_control_point.h"
@@ -12,6 +13,8 @@
 #include "modes/player_score_manager.h"
 #include "modes/res_load_game_mode.h"
 #include "modes/single_point_game_mode.h"
+
+FRAY_REGISTER_TYPE(ModeStateUnit, "ModeStateUnit", "Modes/ModeStateUnit");
 
 namespace {
 

@@ -2,10 +2,13 @@
 
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "modes/mode_math.h"
 #include "modes/mp_receiver.h"
 #include "units/actor.h"
+
+FRAY_REGISTER_TYPE(MPManager, "MPManager", "Modes/MPManager");
 
 void MPManager::LogicStart() {
     GlobalGameEvent::AddEventHandler<Actor_ReceiveDamage>(

@@ -2,8 +2,11 @@
 
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "physics/ground_height.h"
+
+FRAY_REGISTER_TYPE(PlayerMarkManager, "PlayerMarkManager", "Modes/PlayerMarkManager");
 
 float PlayerMarkManager::GetMarkTime(std::int32_t id) const {
     const auto it = m_lastMarkTime.find(id);

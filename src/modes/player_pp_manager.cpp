@@ -4,6 +4,7 @@
 
 #include "core/global_game_event.h"
 #include "core/int_arith.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "match/game_manager_events.h"
 #include "match/match_driver.h"
@@ -12,6 +13,8 @@
 #include "modes/player_score_manager.h"
 #include "units/actor.h"
 #include "variables/game_vt.h"
+
+FRAY_REGISTER_TYPE(PlayerPPManager, "PlayerPPManager", "Modes/PlayerPPManager");
 
 std::int32_t PlayerPPManager::PlayerPPData::bounty() const {
     return intarith::Add(baseBounty, bonusBounty);

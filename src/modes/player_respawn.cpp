@@ -9,6 +9,7 @@
 #include "engine/format.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "match/game_manager_events.h"
 #include "modes/mode_math.h"
@@ -16,6 +17,10 @@
 #include "physics/gp_collider.h"
 #include "physics/ground_height.h"
 #include "units/actor.h"
+
+FRAY_REGISTER_TYPE(SpawnPlayer, "SpawnPlayer", "Modes/SpawnPlayer");
+FRAY_REGISTER_TYPE(PlayerRespawnManager, "PlayerRespawnManager", "Modes/PlayerRespawnManager");
+FRAY_REGISTER_TYPE(TeamHomeController, "TeamHomeController", "Modes/TeamHomeController");
 
 namespace {
 // Category bits of the two teams' actors.

@@ -6,11 +6,14 @@
 #include "core/global_game_event.h"
 #include "core/int_arith.h"
 #include "core/logic_time.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "match/game_manager_events.h"
 #include "modes/mode_hooks.h"
 #include "modes/mode_math.h"
 #include "units/actor.h"
+
+FRAY_REGISTER_TYPE(PlayerScoreManager, "PlayerScoreManager", "Modes/PlayerScoreManager");
 
 namespace {
 constexpr const char* kWrongTeam = "Find wrong team belonging error during checking bonus score.";

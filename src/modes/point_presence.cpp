@@ -60,9 +60,10 @@ std::int32_t PointPresence::Count(LogicUnitTeam team, float dt) {
     return count;
 }
 
-void PointPresence::Listen(const std::vector<GPCollider*>& colliders) {
+void PointPresence::Listen(const std::vector<engine::Ref<GPCollider>>& colliders) {
     StopListening();
-    for (GPCollider* collider : colliders) {
+    for (const auto& ref : colliders) {
+        GPCollider* collider = ref.get();
         if (collider == nullptr) continue;
         collider->onSensorEnter.Add(
             GPCollider::SensorEvent::Handler::Bind<&PointPresence::OnSensorEnter>(this));

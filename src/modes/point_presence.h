@@ -30,7 +30,7 @@ public:
     std::int32_t Count(LogicUnitTeam team, float dt);
 
     /// Subscribes to the sensor events of the colliders; the point stands behind each as user data.
-    void Listen(const std::vector<GPCollider*>& colliders);
+    void Listen(const std::vector<engine::Ref<GPCollider>>& colliders);
     void StopListening();
     ~PointPresence() { StopListening(); }
 

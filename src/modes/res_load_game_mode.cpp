@@ -5,6 +5,7 @@
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
 #include "engine/log.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "modes/control_point.h"
 #include "modes/critical_time.h"
@@ -13,6 +14,8 @@
 #include "modes/mode_math.h"
 #include "units/actor.h"
 #include "variables/game_vt.h"
+
+FRAY_REGISTER_TYPE(ResLoadGameMode, "ResLoadGameMode", "Modes/ResLoadGameMode");
 
 namespace {
 

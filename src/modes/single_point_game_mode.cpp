@@ -5,11 +5,14 @@
 
 #include "core/logic_time.h"
 #include "engine/log.h"
+#include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "modes/control_point.h"
 #include "modes/critical_time.h"
 #include "modes/mode_events.h"
 #include "variables/game_vt.h"
+
+FRAY_REGISTER_TYPE(SinglePointGameMode, "SinglePointGameMode", "Modes/SinglePointGameMode");
 
 float SinglePointGameMode::remainTimeToActivateControlPoint() const {
     return std::max(0.0f, controlPointActivateTime - LogicTime::logicTime());

@@ -8,6 +8,8 @@
 #include "core/logic_time.h"
 #include "modes/mode_events.h"
 #include "modes/support/mode_scene.h"
+#include "physics/gp_body.h"
+#include "physics/gp_collider.h"
 #include "variables/game_vt.h"
 
 namespace {
@@ -25,9 +27,13 @@ struct Step {
 
 class ControlPointTest : public modestest::ModeScene {
 protected:
+    /// The point of tests/modes/fixtures/Modes/CapturePoint.prefab.json (duration 10, multipliers
+    /// {1, 1.5}), with its multipliers replaced when given.
     ControlPoint* MakePoint(std::vector<float> multipliers = {1.0f, 1.5f}) {
-        point = MakeBehaviour<ControlPoint>("Point");
-        point->occupationDuration = 10.0f;
+        engine::Node* piece = LoadPiece("Modes/CapturePoint");
+        point = piece != nullptr ? piece->GetComponent<ControlPoint>() : nullptr;
+        EXPECT_NE(point, nullptr);
+        EXPECT_EQ(point->controlPointName, "Middle");
         point->multiOccupationMultiplier = std::move(multipliers);
         point->SetActivation(true);
         ModeHero::places.push_back(&point->presence);
@@ -285,6 +291,46 @@ TEST_F(TakeOverCount, TheGlobalTableCountsUntilItIsCleared) {
     EXPECT_EQ(fresh->pointTakeOver, 0);
     point->dispatcher().SendMessage<ControlPoint_TakeOver>();
     EXPECT_EQ(fresh->pointTakeOver, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class SensorTest : public modestest::ModeScene {};
+
+TEST_F(SensorTest, SensorContactsAndDestroyedCollidersReachThePresence) {
+    MakeMatch(2);
+    engine::Node* pointNode = MakeNode("SensorPoint");
+    auto* sensor = MakeNode("Sensor", pointNode)->AddComponent<GPCollider>();
+    sensor->SetSensor(true);
+    auto* point = pointNode->AddComponent<ControlPoint>();
+    engine::Node* runnerNode = MakeNode("Runner");
+    auto* body = runnerNode->AddComponent<GPBody>();
+    auto* runner = runnerNode->AddComponent<modestest::ModeHero>();
+    runner->m_hp = runner->m_maxHp = 100;
+    runner->set_team(LogicUnitTeam::Team1);
+    auto* feet = MakeNode("Feet", runnerNode)->AddComponent<GPCollider>();
+    auto* hands = MakeNode("Hands", runnerNode)->AddComponent<GPCollider>();
+    auto* rock = MakeNode("Rock")->AddComponent<GPCollider>();
+    Tick();
+    body->userData = runner;
+
+    sensor->InformSensorEnter(feet);
+    sensor->InformSensorEnter(hands);
+    sensor->InformSensorEnter(rock);  // no actor behind it: ignored
+    ASSERT_EQ(point->presence.team1Actors.size(), 1u);
+    EXPECT_EQ(point->presence.team1Actors[0].second, 2);
+    sensor->InformSensorExit(hands);
+    EXPECT_EQ(point->presence.Count(LogicUnitTeam::Team1, 0.2f), 1) << "still one contact";
+    feet->InformDestroy();  // what the body raises when it leaves the simulation
+    EXPECT_TRUE(point->presence.team1Actors.empty()) << "a destroyed collider leaves like an exit";
+
+    sensor->InformSensorEnter(hands);
+    engine::Object::DestroyImmediate(pointNode);
+    // The point is gone; the destruction of a collider it watched must not reach it.
+    hands->InformDestroy();
+    EXPECT_TRUE(hands->onDestroy.empty()) << "the point took its handler off when it went";
 }
 
 }  // namespace

@@ -21,25 +21,24 @@ using modestest::ModeHero;
 /// Places: 0 Team1's resource point, 1 Team2's, 2 the middle one, 3 the load point.
 class ResLoadTest : public modestest::ModeScene {
 protected:
+    /// The arena of tests/modes/fixtures/Modes/ResLoadArena.prefab.json: three resource points, the
+    /// load point, overtime and the mode.
     void Build(bool withOvertime = false) {
         MakeMatch(4);
-        for (const char* name : {"Res1", "Res2", "ResMid"}) {
-            auto* point = MakeBehaviour<ControlPoint>(name);
-            point->occupationDuration = 10.0f;
-            point->multiOccupationMultiplier = {1.0f, 1.5f};
-            ModeHero::places.push_back(&point->presence);
-            res.push_back(point);
+        engine::Node* arena = LoadPiece("Modes/ResLoadArena");
+        ASSERT_NE(arena, nullptr);
+        for (const char* name : {"Res1", "Res2", "ResMid"}) res.push_back(Find<ControlPoint>(*arena, name));
+        load = Find<DPControlPoint>(*arena, "Load");
+        mode = Find<ResLoadGameMode>(*arena, "Mode");
+        critical = Find<CriticalTime>(*arena, "Critical");
+        ASSERT_TRUE(res[0] && res[1] && res[2] && load && mode && critical);
+        ASSERT_EQ(mode->loadPoint.get(), load) << "references point into the copy";
+        if (!withOvertime) {
+            engine::Object::DestroyImmediate(&critical->node());
+            critical = nullptr;
         }
-        load = MakeBehaviour<DPControlPoint>("Load");
-        load->occupationDuration = 10.0f;
-        load->multiOccupationMultiplier = {1.0f, 1.5f};
+        for (ControlPoint* p : res) ModeHero::places.push_back(&p->presence);
         ModeHero::places.push_back(&load->presence);
-        if (withOvertime) critical = MakeBehaviour<CriticalTime>("Critical");
-        mode = MakeBehaviour<ResLoadGameMode>("Mode");
-        for (ControlPoint* p : res) mode->resPoints.emplace_back(p);
-        mode->team1ResPoint = res[0];
-        mode->team2ResPoint = res[1];
-        mode->loadPoint = load;
         GlobalGameEvent::AddEventHandler<GameManager_HomeOpenEvent>(
             GameEventHandler::From(this, [this] { ++homeOpens; }));
         Tick();

@@ -19,16 +19,16 @@ using modestest::ModeHero;
 
 class SinglePointTest : public modestest::ModeScene {
 protected:
-    void Build(bool withOvertime = true) {
+    /// The arena of tests/modes/fixtures/Modes/SinglePointArena.prefab.json.
+    void Build() {
         MakeMatch(6);
-        point = MakeBehaviour<ControlPoint>("Point");
-        point->occupationDuration = 10.0f;
-        point->multiOccupationMultiplier = {1.0f, 1.5f};
+        engine::Node* arena = LoadPiece("Modes/SinglePointArena");
+        ASSERT_NE(arena, nullptr);
+        point = Find<ControlPoint>(*arena, "Point");
+        critical = Find<CriticalTime>(*arena, "Critical");
+        mode = Find<SinglePointGameMode>(*arena, "Mode");
+        ASSERT_TRUE(point && critical && mode);
         ModeHero::places.push_back(&point->presence);
-        if (withOvertime) critical = MakeBehaviour<CriticalTime>("Critical");
-        mode = MakeBehaviour<SinglePointGameMode>("Mode");
-        mode->scoreMultiplier = {1.0f, 1.2f, 1.4f};
-        mode->controlPoint = point;
         GlobalGameEvent::AddEventHandler<GameManager_HomeOpenEvent>(
             GameEventHandler::From(this, [this] { ++homeOpens; }));
         Tick();

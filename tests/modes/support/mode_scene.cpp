@@ -1,8 +1,11 @@
 #include "modes/support/mode_scene.h"
 
+#include <filesystem>
+
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
 #include "engine/player_loop.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 #include "match/battle_hooks.h"
 #include "match/command_executor.h"
@@ -88,6 +91,14 @@ void ModeScene::SetUp() {
 
 void ModeScene::TearDown() {
     ResetStatics();
+    engine::Resources::SetRoot({});
+}
+
+engine::Node* ModeScene::LoadPiece(const std::string& path) {
+    engine::Resources::SetRoot(std::filesystem::path(FRAY_SOURCE_DIR) / "tests/modes/fixtures");
+    engine::Node* piece = engine::Resources::Load<engine::Node>(path);
+    EXPECT_NE(piece, nullptr) << path;
+    return piece != nullptr ? engine::Object::Instantiate(*piece) : nullptr;
 }
 
 engine::Node* ModeScene::MakeNode(const std::string& name, engine::Node* parent) {

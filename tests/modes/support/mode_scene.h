@@ -43,6 +43,15 @@ protected:
     void TearDown() override;
 
     engine::Node* MakeNode(const std::string& name, engine::Node* parent = nullptr);
+    /// A copy of a scene piece from tests/modes/fixtures ("Modes/ResLoadArena") in the battle scene.
+    engine::Node* LoadPiece(const std::string& path);
+    /// The component of type T on the child `name` of `root`.
+    template <class T>
+    static T* Find(engine::Node& root, const std::string& name) {
+        for (T* component : root.GetComponentsInChildren<T>(true))
+            if (component->node().name() == name) return component;
+        return nullptr;
+    }
     template <class T>
     T* MakeBehaviour(const std::string& name, engine::Node* parent = nullptr) {
         engine::Node* node = MakeNode(name, parent);
