@@ -68,52 +68,59 @@ std::int32_t ControlPoint::CountOf(LogicUnitTeam team) const {
 }
 
 bool ControlPoint::Tick(float dt) {
+    // Listeners of the point's events and hooks may destroy it: every step below stops as soon as
+    // this handle reads empty, and nothing of the point is touched afterwards.
+    const engine::Ref<ControlPoint> self(this);
     team1AliveActorCount = presence.Count(LogicUnitTeam::Team1, dt);
     team2AliveActorCount = presence.Count(LogicUnitTeam::Team2, dt);
     const float now = LogicTime::logicTime();
     if (team1AliveActorCount > 0) team1LastStand = now + dt;
     if (team2AliveActorCount > 0) team2LastStand = now + dt;
     if (!m_active) return true;
+    bool alive = true;
     if (controlTeam == LogicUnitTeam::Team2)
-        OwnedStep(LogicUnitTeam::Team2, LogicUnitTeam::Team1, dt);
+        alive = OwnedStep(LogicUnitTeam::Team2, LogicUnitTeam::Team1, dt, self);
     else if (controlTeam == LogicUnitTeam::Team1)
-        OwnedStep(LogicUnitTeam::Team1, LogicUnitTeam::Team2, dt);
+        alive = OwnedStep(LogicUnitTeam::Team1, LogicUnitTeam::Team2, dt, self);
     else
-        NeutralStep(dt);
+        alive = NeutralStep(dt, self);
+    if (!alive) return false;
     if (OnTick) {
         // The hook may replace itself; call a copy.
         const std::function<void(float)> hook = OnTick;
         hook(dt);
     }
-    return true;
+    return static_cast<bool>(self);
 }
 
-void ControlPoint::NeutralStep(float dt) {
+bool ControlPoint::NeutralStep(float dt, const engine::Ref<ControlPoint>& self) {
     if (team1AliveActorCount > 0) {
         occupationExitTime = 0.0f;
         if (team2AliveActorCount > 0)
             m_conflictionTime = LogicTime::logicTime();
-        else
-            Occupy(LogicUnitTeam::Team1, dt);
+        else if (!Occupy(LogicUnitTeam::Team1, dt, self))
+            return false;
     } else if (team2AliveActorCount > 0) {
         occupationExitTime = 0.0f;
-        Occupy(LogicUnitTeam::Team2, dt);
+        if (!Occupy(LogicUnitTeam::Team2, dt, self)) return false;
     } else {
         CoolDown(dt);
     }
     offenseTeam = occupationProgress > 0.0f   ? LogicUnitTeam::Team1
                   : occupationProgress < 0.0f ? LogicUnitTeam::Team2
                                               : LogicUnitTeam::Neutral;
+    return true;
 }
 
-void ControlPoint::OwnedStep(LogicUnitTeam owner, LogicUnitTeam enemy, float dt) {
+bool ControlPoint::OwnedStep(LogicUnitTeam owner, LogicUnitTeam enemy, float dt,
+                             const engine::Ref<ControlPoint>& self) {
     offenseTeam = enemy;
     if (CountOf(enemy) > 0) {
         occupationExitTime = 0.0f;
         if (CountOf(owner) > 0)
             m_conflictionTime = LogicTime::logicTime();
-        else
-            Occupy(enemy, dt);
+        else if (!Occupy(enemy, dt, self))
+            return false;
     } else {
         CoolDown(dt);
     }
@@ -121,32 +128,36 @@ void ControlPoint::OwnedStep(LogicUnitTeam owner, LogicUnitTeam enemy, float dt)
     auto* update = GameEvent::Create<ControlPoint_Update>();
     update->deltaTime = dt;
     m_dispatcher->SendMessage(update);
+    return static_cast<bool>(self);
 }
 
-void ControlPoint::Occupy(LogicUnitTeam team, float dt) {
-    if (LogicTime::logicTime() - m_conflictionTime < conflictionDelay) return;
+bool ControlPoint::Occupy(LogicUnitTeam team, float dt, const engine::Ref<ControlPoint>& self) {
+    if (LogicTime::logicTime() - m_conflictionTime < conflictionDelay) return true;
     const float multiplier = OccupationMultiplier(multiOccupationMultiplier, CountOf(team));
     const float target = team == LogicUnitTeam::Team1 ? 1.0f : -1.0f;
     // A duration of 0 or less captures in one step.
     const float speed = occupationDuration > 0.0f ? multiplier * (1.0f / occupationDuration) * dt : 2.0f;
     const float next = modemath::MoveTowards(occupationProgress, target, speed);
-    if (next == target) {
-        if (onPreTakeOver) {
-            const PreTakeOverHook veto = onPreTakeOver;
-            if (!veto(this, team, dt)) return;
-        }
-        occupationProgress = target;
-        TakeOver(team);
-    } else {
+    if (next != target) {
         occupationProgress = next;
+        return true;
     }
+    if (onPreTakeOver) {
+        const PreTakeOverHook veto = onPreTakeOver;
+        const bool allowed = veto(this, team, dt);
+        if (!self) return false;
+        if (!allowed) return true;
+    }
+    occupationProgress = target;
+    TakeOver(team);
+    return static_cast<bool>(self);
 }
 
 void ControlPoint::TakeOver(LogicUnitTeam team) {
     if (team == controlTeam) return;
     controlTeam = occupyToNeutral && controlTeam != LogicUnitTeam::Neutral ? LogicUnitTeam::Neutral : team;
     occupationProgress = 0.0f;
-    m_dispatcher->SendMessage<ControlPoint_TakeOver>();
+    m_dispatcher->SendMessage<ControlPoint_TakeOver>();  // last: a listener may destroy the point
 }
 
 void ControlPoint::CoolDown(float dt) {

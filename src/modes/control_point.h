@@ -79,9 +79,10 @@ public:
     void VisitSimulatedState(engine::FieldVisitor& v);
 
 private:
-    void NeutralStep(float dt);
-    void OwnedStep(LogicUnitTeam owner, LogicUnitTeam enemy, float dt);
-    void Occupy(LogicUnitTeam team, float dt);
+    // Each answers false when the point was destroyed meanwhile (by a listener or hook).
+    bool NeutralStep(float dt, const engine::Ref<ControlPoint>& self);
+    bool OwnedStep(LogicUnitTeam owner, LogicUnitTeam enemy, float dt, const engine::Ref<ControlPoint>& self);
+    bool Occupy(LogicUnitTeam team, float dt, const engine::Ref<ControlPoint>& self);
     void TakeOver(LogicUnitTeam team);
     void CoolDown(float dt);
     std::int32_t CountOf(LogicUnitTeam team) const;

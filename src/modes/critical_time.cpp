@@ -27,10 +27,13 @@ void CriticalTime::UpdateScale() {
 
 bool CriticalTime::OnAboutToWin(float deltaTime, bool defending) {
     if (!m_critical) {
-        GlobalGameEvent::SendMessage<GameMode_CriticalStart>();
         m_critical = true;
         m_criticalFadeTime = 0.0f;
         m_criticalStart = LogicTime::logicTime() + deltaTime;
+        // A listener may destroy overtime: then the win is not approved by it.
+        const engine::Ref<CriticalTime> self(this);
+        GlobalGameEvent::SendMessage<GameMode_CriticalStart>();
+        if (!self) return false;
     }
     if (defending) {
         m_criticalStart = LogicTime::logicTime() + deltaTime;
@@ -47,8 +50,9 @@ void CriticalTime::OnConflict(float deltaTime) {
 }
 
 void CriticalTime::OnCriticalOver() {
-    if (m_critical) GlobalGameEvent::SendMessage<GameMode_CriticalEnd>();
+    const bool wasRunning = m_critical;
     m_critical = false;
+    if (wasRunning) GlobalGameEvent::SendMessage<GameMode_CriticalEnd>();  // last: nothing of this after it
 }
 
 void CriticalTime::LogicUpdate() {

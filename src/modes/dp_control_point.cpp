@@ -68,20 +68,25 @@ void DPControlPoint::SetActivation(bool value) {
 }
 
 bool DPControlPoint::Tick(float dt) {
+    // Listeners and hooks may destroy the point: stop as soon as this handle reads empty.
+    const engine::Ref<DPControlPoint> self(this);
     team1AliveActorCount = presence.Count(LogicUnitTeam::Team1, dt);
     team2AliveActorCount = presence.Count(LogicUnitTeam::Team2, dt);
     const float now = LogicTime::logicTime();
     if (team1AliveActorCount > 0) team1OccupationExitTime = now + dt;
     if (team2AliveActorCount > 0) team2OccupationExitTime = now + dt;
     if (!m_active) return true;
-    if (controlTeam == LogicUnitTeam::Neutral) NeutralStep(dt);
+    if (controlTeam == LogicUnitTeam::Neutral && !NeutralStep(dt, self)) return false;
     // A handler may remove handlers (a mode leaving): walk a copy.
     const auto handlers = m_onTick;
-    for (const auto& entry : handlers) entry.second(dt);
-    return true;
+    for (const auto& entry : handlers) {
+        if (!self) return false;
+        entry.second(dt);
+    }
+    return static_cast<bool>(self);
 }
 
-void DPControlPoint::NeutralStep(float dt) {
+bool DPControlPoint::NeutralStep(float dt, const engine::Ref<DPControlPoint>& self) {
     const LogicUnitTeam previous = offenseTeam;
     if (team1AliveActorCount > 0 && team2AliveActorCount > 0) {
         m_conflictionTime = LogicTime::logicTime() + dt;
@@ -89,38 +94,45 @@ void DPControlPoint::NeutralStep(float dt) {
         if (OnConflict) {
             const std::function<void(float)> hook = OnConflict;
             hook(dt);
+            if (!self) return false;
         }
     } else if (team1AliveActorCount > 0) {
-        Occupy(LogicUnitTeam::Team1, team1OccupationProgress, team2OccupationExitTime, team1AliveActorCount,
-               dt);
+        if (!Occupy(LogicUnitTeam::Team1, team1OccupationProgress, team2OccupationExitTime,
+                    team1AliveActorCount, dt, self))
+            return false;
     } else if (team2AliveActorCount > 0) {
-        Occupy(LogicUnitTeam::Team2, team2OccupationProgress, team1OccupationExitTime, team2AliveActorCount,
-               dt);
+        if (!Occupy(LogicUnitTeam::Team2, team2OccupationProgress, team1OccupationExitTime,
+                    team2AliveActorCount, dt, self))
+            return false;
     } else {
         offenseTeam = LogicUnitTeam::Neutral;
     }
     if (offenseTeam != previous) m_dispatcher->SendMessage<DPControlPoint_Switch>();
+    return static_cast<bool>(self);
 }
 
-void DPControlPoint::Occupy(LogicUnitTeam team, float& bar, float enemyExitTime, std::int32_t count,
-                            float dt) {
+bool DPControlPoint::Occupy(LogicUnitTeam team, float& bar, float enemyExitTime, std::int32_t count, float dt,
+                            const engine::Ref<DPControlPoint>& self) {
     const float now = LogicTime::logicTime();
-    if (now - enemyExitTime < conflictionDelay) return;
+    if (now - enemyExitTime < conflictionDelay) return true;
     offenseTeam = team;
-    if (now - m_conflictionTime < conflictionDelay) return;
+    if (now - m_conflictionTime < conflictionDelay) return true;
     const float multiplier = OccupationMultiplier(multiOccupationMultiplier, count);
     const float speed = occupationDuration > 0.0f ? multiplier * dt / occupationDuration : 2.0f;
     const float next = modemath::MoveTowards(bar, 1.0f, speed);
-    if (next == 1.0f) {
-        if (onPreTakeOver) {
-            const PreTakeOverHook veto = onPreTakeOver;
-            if (!veto(this, team, dt)) return;
-        }
-        bar = 1.0f;
-        TakeOver(team);
-    } else {
+    if (next != 1.0f) {
         bar = next;
+        return true;
     }
+    if (onPreTakeOver) {
+        const PreTakeOverHook veto = onPreTakeOver;
+        const bool allowed = veto(this, team, dt);
+        if (!self) return false;
+        if (!allowed) return true;
+    }
+    bar = 1.0f;
+    TakeOver(team);
+    return static_cast<bool>(self);
 }
 
 void DPControlPoint::TakeOver(LogicUnitTeam team) {
@@ -129,7 +141,7 @@ void DPControlPoint::TakeOver(LogicUnitTeam team) {
     team2OccupationProgress = 0.0f;
     controlTeam = team;
     offenseTeam = team;
-    m_dispatcher->SendMessage<DPControlPoint_TakeOver>();
+    m_dispatcher->SendMessage<DPControlPoint_TakeOver>();  // last: a listener may destroy the point
 }
 
 void DPControlPoint::VisitFields(engine::FieldVisitor& v) {

@@ -68,8 +68,10 @@ public:
     void VisitSimulatedState(engine::FieldVisitor& v);
 
 private:
-    void NeutralStep(float dt);
-    void Occupy(LogicUnitTeam team, float& bar, float enemyExitTime, std::int32_t count, float dt);
+    // Each answers false when the point was destroyed meanwhile (by a listener or hook).
+    bool NeutralStep(float dt, const engine::Ref<DPControlPoint>& self);
+    bool Occupy(LogicUnitTeam team, float& bar, float enemyExitTime, std::int32_t count, float dt,
+                const engine::Ref<DPControlPoint>& self);
     void TakeOver(LogicUnitTeam team);
 
     bool m_active = false;

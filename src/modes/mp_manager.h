@@ -20,6 +20,8 @@ public:
     void LogicStart() override;
     void LogicUpdate() override;
     void OnLogicDestroy() override;
+    /// Destroyed by the engine without leaving the tick first: the same unsubscription.
+    void OnDestroy() override { OnLogicDestroy(); }
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:

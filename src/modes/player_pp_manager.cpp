@@ -172,23 +172,31 @@ void PlayerPPManager::OnKillEvent(const GameEventArgs& args) {
 
 void PlayerPPManager::PayKill(std::int32_t killerId, std::int32_t victimId,
                               const std::vector<std::int32_t>& helperIds) {
+    // Every payment is announced, and a listener may destroy the manager: stop at once then.
+    const engine::Ref<PlayerPPManager> self(this);
     PlayerPPData* victim = Find(victimId);
     if (victim == nullptr) return;
     if (PlayerPPData* killer = Find(killerId)) {
         const std::int32_t p = modemath::BountyShare(victim->bounty(), killRatio);
         AddPP(*killer, p, true);
-        AddBonusBounty(*killer, killAddBounty);
+        if (!self) return;
+        AddBonusBounty(*Find(killerId), killAddBounty);
+        if (!self) return;
         auto* message = GameEvent::Create<PPManager_KillAssitPP>();
         message->playerId = killerId;
         message->victimID = victimId;
         message->addPP = p;
         message->isKill = true;
         GlobalGameEvent::SendMessage(message);
+        if (!self) return;
+        victim = Find(victimId);  // the records may have moved
+        if (victim == nullptr) return;
     }
     victim->bonusBounty = modemath::CutBounty(victim->bonusBounty, reduceBountyScale, minBounty);
     auto* reset = GameEvent::Create<PPManager_ResetBounty>();
     reset->playerId = victimId;
     GlobalGameEvent::SendMessage(reset);
+    if (!self) return;
 
     // The paying team in player index order, which is the match manager's team order.
     const LogicUnitTeam payingTeam =
@@ -203,12 +211,15 @@ void PlayerPPManager::PayKill(std::int32_t killerId, std::int32_t victimId,
     const std::int32_t bounty = victim->bounty();
     for (const std::int32_t h : paying) {
         if (h == killerId) continue;
+        if (!self) return;
         PlayerPPData* record = Find(h);
         if (record == nullptr) continue;
         const bool helper = std::find(helperIds.begin(), helperIds.end(), h) != helperIds.end();
         const std::int32_t a = modemath::BountyShare(bounty, helper ? assitRatio : teamShare);
         AddPP(*record, a, true);
-        if (helper) AddBonusBounty(*record, assitAddBounty);
+        if (!self) return;
+        if (helper) AddBonusBounty(*Find(h), assitAddBounty);
+        if (!self) return;
         auto* message = GameEvent::Create<PPManager_KillAssitPP>();
         message->playerId = h;
         message->victimID = victimId;
@@ -230,7 +241,9 @@ void PlayerPPManager::PayTimeBased() {
         if (point->controlTeam == LogicUnitTeam::Team1) ++team1Points;
         if (point->controlTeam == LogicUnitTeam::Team2) ++team2Points;
     }
-    for (PlayerPPData& record : playerPPData) {
+    const engine::Ref<PlayerPPManager> self(this);
+    for (std::size_t i = 0; self && i < playerPPData.size(); ++i) {
+        PlayerPPData& record = playerPPData[i];
         if (record.team == LogicUnitTeam::Team1)
             AddPP(record, timeBasedPPCount + team1Points * timeBasedPPPerPoint, false);
         else if (record.team == LogicUnitTeam::Team2)

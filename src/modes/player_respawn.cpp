@@ -99,7 +99,9 @@ void SpawnPlayer::OnHeroDisappear() {
     message->playerId = playerId;
     message->actor = hero;
     message->timeToRespawn = LogicTime::logicTime() + respawnTime;
+    const engine::Ref<SpawnPlayer> self(this);
     GlobalGameEvent::SendMessage(message);
+    if (!self) return;  // a listener destroyed the spawner
     if (m_spawnCoroutine) StopLogicCoroutine(m_spawnCoroutine);
     m_spawnCoroutine = StartLogicCoroutine(Countdown());
 }
@@ -122,12 +124,15 @@ void SpawnPlayer::ImmediateRespawn() {
     }
     StopLogicCoroutine(m_spawnCoroutine);
     m_spawnCoroutine.reset();
-    Actor* hero = playerActor.get();
-    if (hero == nullptr) return;
+    const engine::Ref<Actor> heroRef = playerActor;
+    if (heroRef.get() == nullptr) return;
     auto* message = GameEvent::Create<SpawnPlayer_Interrupt>();
     message->playerId = playerId;
-    message->actor = hero;
+    message->actor = heroRef.get();
     GlobalGameEvent::SendMessage(message);
+    // Nothing of the spawner after the event: a listener may have destroyed it (or the hero).
+    Actor* hero = heroRef.get();
+    if (hero == nullptr) return;
     engine::Vector3 position{0.0f, 0.0f, 0.0f};
     float heading = 0.0f;
     if (const ::GPBody* body = hero->GPBody.get()) {

@@ -54,6 +54,8 @@ public:
 
     void LogicAwake() override;
     void OnLogicDestroy() override;
+    /// Destroyed by the engine without leaving the tick first: the same unsubscription.
+    void OnDestroy() override { OnLogicDestroy(); }
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
@@ -113,6 +115,7 @@ public:
     void Awake() override;
     void LogicStart() override;
     void OnLogicDestroy() override;
+    void OnDestroy() override { OnLogicDestroy(); }
     void VisitFields(engine::FieldVisitor& v) override;
     /// The homes-open handler's work: the gate lets its own team's actors through.
     void OpenGate();

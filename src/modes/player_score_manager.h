@@ -112,6 +112,8 @@ public:
 
     void LogicStart() override;
     void OnLogicDestroy() override;
+    /// Destroyed by the engine without leaving the tick first: the same unsubscription.
+    void OnDestroy() override { OnLogicDestroy(); }
     void VisitFields(engine::FieldVisitor& v) override;
     void VisitSimulatedState(engine::FieldVisitor& v);
 

@@ -88,14 +88,20 @@ void ResLoadGameMode::OnLogicDestroy() {
 }
 
 LogicRoutine ResLoadGameMode::PhaseLoop() {
+    // Every send and outside call below runs listeners that may destroy the mode: the loop ends as
+    // soon as this handle reads empty.
+    const engine::Ref<ResLoadGameMode> self(this);
     WaitForLogicTime wait(0.0f);
     Announce<ResLoadGameMode_WillOpenResPoint>(controlPointActivateTime);
+    if (!self) co_return;
     willOpenResPoint = true;
     wait.Set(controlPointActivateTime);
     co_yield wait;
     GameManager::HomeOpen();
+    if (!self) co_return;
     for (;;) {
         OpenResPoints();
+        if (!self) co_return;
         isResPointOpen = true;
         GlobalGameEvent::AddEventHandler<Actor_Dead>(
             GameEventHandlerWithArgs::Bind<&ResLoadGameMode::OnPlayerKill>(this));
@@ -119,6 +125,7 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
             co_yield nullptr;
         }
         CloseResPoints();
+        if (!self) co_return;
         willOpenResPoint = false;
         isResPointOpen = false;
         team1BucketScoreSpeed = 0;
@@ -127,10 +134,12 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
             GameEventHandlerWithArgs::Bind<&ResLoadGameMode::OnPlayerKill>(this));
         m_killSubscribed = false;
         Announce<ResLoadGameMode_WillOpenLoadPoint>(preLoadInterval);
+        if (!self) co_return;
         wait.Set(preLoadInterval);
         co_yield wait;
 
         OpenLoadPoint();
+        if (!self) co_return;
         m_loadPointComplete = false;
         for (;;) {
             const DPControlPoint* load = loadPoint.get();
@@ -138,11 +147,13 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
             co_yield nullptr;
         }
         GlobalGameEvent::SendMessage<ResLoadGameMode_CloseLoadPoint>();
+        if (!self) co_return;
         GameVT::instance()->controlTeam = LogicUnitTeam::Neutral;
         CheckWinner();
-        if (m_gameSet) co_return;
+        if (!self || m_gameSet) co_return;
 
         Announce<ResLoadGameMode_WillOpenResPoint>(postLoadInterval);
+        if (!self) co_return;
         willOpenResPoint = true;
         wait.Set(postLoadInterval);
         co_yield wait;
@@ -239,8 +250,9 @@ bool ResLoadGameMode::OnPreTakeOver(LogicUnitTeam /*team*/, float /*interval*/) 
     return true;
 }
 
-bool ResLoadGameMode::ScoreTeam(float& score, float& bucket, float target, float speed, LogicUnitTeam team,
-                                bool defending, float dt) {
+ResLoadGameMode::LoadStep ResLoadGameMode::ScoreTeam(float& score, float& bucket, float target, float speed,
+                                                     LogicUnitTeam team, bool defending, float dt,
+                                                     const engine::Ref<ResLoadGameMode>& self) {
     const float amount = std::min(dt * speed, bucket);
     const float rest = std::max(0.0f, bucket - amount);
     float next = score + amount;
@@ -250,47 +262,44 @@ bool ResLoadGameMode::ScoreTeam(float& score, float& bucket, float target, float
         CriticalTime* critical = CriticalTime::instance();
         // Without overtime the win is applied at once.
         apply = critical == nullptr || critical->OnAboutToWin(dt, defending);
+        if (!self) return LoadStep::Destroyed;  // an overtime listener destroyed the mode
         m_teamAboutToWin = team;
     }
     if (apply) {
         score = next;
         bucket = rest;
     }
-    return score >= TARGET_SCORE || bucket == 0.0f;
+    return score >= TARGET_SCORE || bucket == 0.0f ? LoadStep::Complete : LoadStep::Loading;
 }
 
 void ResLoadGameMode::OnControlPointTick(float dt) {
+    const engine::Ref<ResLoadGameMode> self(this);
     DPControlPoint* load = loadPoint.get();
     if (load == nullptr) return;
     if (load->controlTeam != LogicUnitTeam::Neutral && load->active()) return;
+    const LogicUnitTeam offense = load->offenseTeam;
     CriticalTime* critical = CriticalTime::instance();
-    if (critical != nullptr && critical->critical() && m_teamAboutToWin != load->offenseTeam)
-        critical->OnConflict(dt);
-    bool complete = false;
-    if (load->offenseTeam == LogicUnitTeam::Team2) {
-        float score = team2Score();
-        complete = ScoreTeam(score, team2BucketScore, team2ScoreLoadTarget, team2LoadSpeed,
-                             LogicUnitTeam::Team2, load->team1AliveActorCount > 0, dt);
-        set_team2Score(score);
-        GameVT::instance()->controlTeam = LogicUnitTeam::Team2;
-    } else if (load->offenseTeam == LogicUnitTeam::Team1) {
-        float score = team1Score();
-        complete = ScoreTeam(score, team1BucketScore, team1ScoreLoadTarget, team1LoadSpeed,
-                             LogicUnitTeam::Team1, load->team2AliveActorCount > 0, dt);
-        set_team1Score(score);
-        GameVT::instance()->controlTeam = LogicUnitTeam::Team1;
-    } else {
+    if (critical != nullptr && critical->critical() && m_teamAboutToWin != offense) critical->OnConflict(dt);
+    if (offense != LogicUnitTeam::Team1 && offense != LogicUnitTeam::Team2) {
         GameVT::instance()->controlTeam = LogicUnitTeam::Neutral;
         return;
     }
+    const bool first = offense == LogicUnitTeam::Team1;
+    float score = first ? team1Score() : team2Score();
+    // Worked on copies: the members are written only once the mode is known to be alive.
+    float bucket = first ? team1BucketScore : team2BucketScore;
+    const bool defending = (first ? load->team2AliveActorCount : load->team1AliveActorCount) > 0;
+    const LoadStep step = ScoreTeam(score, bucket, first ? team1ScoreLoadTarget : team2ScoreLoadTarget,
+                                    first ? team1LoadSpeed : team2LoadSpeed, offense, defending, dt, self);
+    if (step == LoadStep::Destroyed) return;
+    (first ? team1BucketScore : team2BucketScore) = bucket;
+    first ? set_team1Score(score) : set_team2Score(score);
+    GameVT::instance()->controlTeam = offense;
     // The loser's bucket is cut once per load: every later step of the completed load reports
     // completion again until the point is captured, and a cut on each would empty the bucket.
-    if (complete && !m_loadPointComplete) {
+    if (step == LoadStep::Complete && !m_loadPointComplete) {
         m_loadPointComplete = true;
-        if (load->offenseTeam == LogicUnitTeam::Team1)
-            team2BucketScore *= resLoseScale;
-        else
-            team1BucketScore *= resLoseScale;
+        (first ? team2BucketScore : team1BucketScore) *= resLoseScale;
     }
 }
 

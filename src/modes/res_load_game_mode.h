@@ -74,6 +74,8 @@ public:
     void LogicStart() override;
     void LogicUpdate() override;
     void OnLogicDestroy() override;
+    /// Destroyed by the engine without leaving the tick first: the same unsubscription.
+    void OnDestroy() override { OnLogicDestroy(); }
     void VisitFields(engine::FieldVisitor& v) override;
     void VisitSimulatedState(engine::FieldVisitor& v);
 
@@ -83,9 +85,10 @@ private:
     void CloseResPoints();
     void OpenLoadPoint();
     void CloseLoadPoint();
-    /// Pours one step of a team's load; true when the load completed.
-    bool ScoreTeam(float& score, float& bucket, float target, float speed, LogicUnitTeam team, bool defending,
-                   float dt);
+    enum class LoadStep { Loading, Complete, Destroyed };
+    /// Pours one step of a team's load into `score` and `bucket` (copies of the team's figures).
+    LoadStep ScoreTeam(float& score, float& bucket, float target, float speed, LogicUnitTeam team,
+                       bool defending, float dt, const engine::Ref<ResLoadGameMode>& self);
     void CheckWinner();
     void AddToBucket(LogicUnitTeam team, float amount);
 

@@ -47,6 +47,8 @@ LogicRoutine SinglePointGameMode::Activation() {
 }
 
 void SinglePointGameMode::OnPointTick(float dt) {
+    // Overtime's events run listeners that may destroy the mode (or the point).
+    const engine::Ref<SinglePointGameMode> self(this);
     ControlPoint* point = controlPoint.get();
     if (point == nullptr || m_gameSet) return;
     const LogicUnitTeam owner = point->controlTeam;
@@ -55,19 +57,20 @@ void SinglePointGameMode::OnPointTick(float dt) {
         const bool first = owner == LogicUnitTeam::Team1;
         const std::int32_t own = first ? point->team1AliveActorCount : point->team2AliveActorCount;
         const std::int32_t opposing = first ? point->team2AliveActorCount : point->team1AliveActorCount;
-        float& score = first ? team1Score : team2Score;
-        float next = score + OccupationMultiplier(scoreMultiplier, own) * scorePerSecond * dt;
+        float next = (first ? team1Score : team2Score) +
+                     OccupationMultiplier(scoreMultiplier, own) * scorePerSecond * dt;
         if (next >= TARGET_SCORE) {
             CriticalTime* critical = CriticalTime::instance();
             if (critical == nullptr || critical->OnAboutToWin(dt, opposing > 0)) {
-                if (critical != nullptr) critical->OnCriticalOver();
+                if (critical != nullptr && self) critical->OnCriticalOver();
                 next = TARGET_SCORE;
             } else {
                 next = HELD_SCORE;
             }
+            if (!self) return;
         }
-        score = next;
-        won = score == TARGET_SCORE;
+        (first ? team1Score : team2Score) = next;
+        won = next == TARGET_SCORE;
     }
     GameVT* table = GameVT::instance();
     table->team1Score = team1Score;
@@ -81,8 +84,9 @@ void SinglePointGameMode::OnPointTick(float dt) {
 
 void SinglePointGameMode::OnTakeOver() {
     if (m_gameSet) return;
-    if (CriticalTime* critical = CriticalTime::instance()) critical->OnCriticalOver();
     if (ControlPoint* point = controlPoint.get()) GameVT::instance()->controlTeam = point->controlTeam;
+    // Last: the end of overtime runs listeners that may destroy the mode.
+    if (CriticalTime* critical = CriticalTime::instance()) critical->OnCriticalOver();
 }
 
 void SinglePointGameMode::VisitFields(engine::FieldVisitor& v) {

@@ -334,3 +334,25 @@ TEST_F(SensorTest, SensorContactsAndDestroyedCollidersReachThePresence) {
 }
 
 }  // namespace
+
+namespace {
+
+class PointTeardown : public ControlPointTest {};
+
+TEST_F(PointTeardown, ATakeOverListenerMayDestroyThePointInsideItsStep) {
+    MakeMatch(4);
+    MakePoint();
+    Tick();
+    int takeOvers = 0;
+    point->dispatcher().AddEventHandler<ControlPoint_TakeOver>(GameEventHandler::From(this, [&] {
+        ++takeOvers;
+        engine::Object::DestroyImmediate(&point->node());
+    }));
+    Enter(0, 0);
+    Enter(1, 0);
+    RunUntil(12.0f);
+    EXPECT_EQ(takeOvers, 1);
+    EXPECT_EQ(GameVT::instance()->pointTakeOver, 1);
+}
+
+}  // namespace

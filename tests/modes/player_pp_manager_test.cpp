@@ -130,3 +130,20 @@ TEST_F(PPTest, StaticEntriesWithoutAManager) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PPTest, AListenerMayDestroyTheManagerInTheMiddleOfAPayment) {
+    Start(10);
+    int announced = 0;
+    GlobalGameEvent::AddEventHandler<PPManager_AddPP>(GameEventHandler::From(this, [&] {
+        if (++announced == 2) engine::Object::DestroyImmediate(&pp->node());
+    }));
+    PlayerPPManager* manager = pp;
+    manager->PayKill(5, 0, {6});
+    EXPECT_EQ(announced, 2) << "nothing more after the manager went";
+    EXPECT_EQ(PlayerPPManager::instance(), nullptr);
+    EXPECT_FALSE(PlayerPPManager::ValidatePP(5, 0));
+}
+
+}  // namespace

@@ -206,3 +206,16 @@ TEST_F(ScoreBonusTest, TeamsOfMoreThanFiveNeverOverrunTheRankLists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScoreTest, AManagerDestroyedByTheEngineNoLongerHearsTheActors) {
+    Start(4);
+    engine::Object::DestroyImmediate(&scores->node());
+    Damage(2, 0, 10);
+    Die(2, 0);
+    EXPECT_TRUE(kills.empty());
+    EXPECT_EQ(PlayerScoreManager::instance(), nullptr);
+}
+
+}  // namespace

@@ -204,3 +204,24 @@ TEST_F(ResLoadTest, ALoadReachingTheTargetWaitsForOvertime) {
 }
 
 }  // namespace
+
+namespace {
+
+class ResLoadTeardown : public ResLoadTest {};
+
+TEST_F(ResLoadTeardown, TheFinishListenerMayDestroyTheModeAndAManagerMayGoWithoutLeavingTheTick) {
+    Build();
+    GameVT::instance()->team1Score = 100.0f;
+    GameVT::instance()->team2Score = 100.0f;
+    GlobalGameEvent::AddEventHandler<GameManager_GameFinishedEvent>(
+        GameEventHandler::From(this, [this] { engine::Object::DestroyImmediate(&mode->node()); }));
+    RunUntil(15.1f);
+    Enter(0, 3);
+    RunUntil(45.0f);
+    ASSERT_NE(GameManager::finishData(), nullptr);
+    EXPECT_EQ(ResLoadGameMode::instance(), nullptr);
+    // The load point no longer calls into the destroyed mode.
+    EXPECT_EQ(load->onPreTakeOver, nullptr);
+}
+
+}  // namespace
