@@ -96,6 +96,7 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
     if (!self) co_return;
     willOpenResPoint = true;
     wait.Set(controlPointActivateTime);
+    m_phaseDeadline = wait.end;
     co_yield wait;
     GameManager::HomeOpen();
     if (!self) co_return;
@@ -136,6 +137,7 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
         Announce<ResLoadGameMode_WillOpenLoadPoint>(preLoadInterval);
         if (!self) co_return;
         wait.Set(preLoadInterval);
+        m_phaseDeadline = wait.end;
         co_yield wait;
 
         OpenLoadPoint();
@@ -156,6 +158,7 @@ LogicRoutine ResLoadGameMode::PhaseLoop() {
         if (!self) co_return;
         willOpenResPoint = true;
         wait.Set(postLoadInterval);
+        m_phaseDeadline = wait.end;
         co_yield wait;
         CloseLoadPoint();
     }
@@ -354,4 +357,5 @@ void ResLoadGameMode::VisitSimulatedState(engine::FieldVisitor& v) {
     v.Field("m_loadPointComplete", m_loadPointComplete);
     v.Field("m_gameSet", m_gameSet);
     v.Field("m_teamAboutToWin", m_teamAboutToWin);
+    v.Field("m_phaseDeadline", m_phaseDeadline);
 }

@@ -96,5 +96,7 @@ private:
     bool m_gameSet = false;
     bool m_killSubscribed = false;
     LogicUnitTeam m_teamAboutToWin = LogicUnitTeam::Neutral;
+    /// Logic time at which the phase loop's current wait ends (part of the state hash).
+    float m_phaseDeadline = 0.0f;
     std::shared_ptr<LogicCoroutine> m_loop;
 };
