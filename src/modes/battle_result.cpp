@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -389,6 +390,37 @@ std::size_t PlayerResultData::Hash() const {
     return h;
 }
 
+namespace {
+
+nlohmann::ordered_json PlayerJson(const PlayerResultData& p) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    auto put = [&j](const char* name, auto value, auto zero) {
+        if (value != zero) j[name] = value;
+    };
+    put("playerId", p.playerId, 0);
+    put("team", p.team, 0);
+    put("playerName", p.playerName(), std::string());
+    put("actorId", p.actorId, 0);
+    put("ppValue", p.ppValue, 0);
+    put("killValue", p.killValue, 0);
+    put("deathValue", p.deathValue, 0);
+    put("assitValue", p.assitValue, 0);
+    put("scoreValue", p.scoreValue, 0.0f);
+    put("defenceValue", p.defenceValue, 0);
+    put("offenseValue", p.offenseValue, 0);
+    if (!p.equipIds.empty()) j["equipIds"] = p.equipIds;
+    put("damageDelt", p.damageDelt, 0);
+    put("damageReceived", p.damageReceived, 0);
+    put("contestTime", p.contestTime, 0.0f);
+    return j;
+}
+
+}  // namespace
+
+std::string PlayerResultData::ToString() const {
+    return PlayerJson(*this).dump();
+}
+
 // ---- BattleResultData ----
 
 void BattleResultData::set_matchDuration(const char* value) {
@@ -524,6 +556,30 @@ BattleResultData BattleResultData::ParseFrom(std::span<const std::uint8_t> bytes
     BattleResultData data;
     data.MergeFrom(bytes);
     return data;
+}
+
+std::string BattleResultData::ToString() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    auto put = [&j](const char* name, auto value, auto zero) {
+        if (value != zero) j[name] = value;
+    };
+    put("matchType", matchType, 0);
+    put("winTeam", winTeam, 0);
+    put("team1TotalKill", team1TotalKill, 0);
+    put("team1TotalReceiveDamage", team1TotalReceiveDamage, 0);
+    put("team1TotalContestTime", team1TotalContestTime, 0.0f);
+    put("team2TotalKill", team2TotalKill, 0);
+    put("team2TotalReceiveDamage", team2TotalReceiveDamage, 0);
+    put("team2TotalContestTime", team2TotalContestTime, 0.0f);
+    if (matchDate != 0) j["matchDate"] = std::to_string(matchDate);
+    put("matchDuration", m_matchDuration, std::string());
+    put("mvpPlayerId", mvpPlayerId, 0);
+    if (!playerDatas.empty()) {
+        nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+        for (const PlayerResultData& p : playerDatas) lines.push_back(PlayerJson(p));
+        j["playerDatas"] = lines;
+    }
+    return j.dump();
 }
 
 bool BattleResultData::Equals(const BattleResultData& o) const {

@@ -54,6 +54,8 @@ public:
     static PlayerResultData ParseFrom(std::span<const std::uint8_t> bytes);
 
     /// Floats compared bit for bit.
+    /// Diagnostic text: the fields that are not at their default as a JSON object.
+    std::string ToString() const;
     bool Equals(const PlayerResultData& other) const;
     friend bool operator==(const PlayerResultData& a, const PlayerResultData& b) { return a.Equals(b); }
     std::size_t Hash() const;
@@ -89,6 +91,9 @@ public:
     void MergeFrom(const BattleResultData& other);
     static BattleResultData ParseFrom(std::span<const std::uint8_t> bytes);
 
+    /// Diagnostic text: the fields that are not at their default as a JSON object (int64 as a string,
+    /// as the proto3 JSON mapping has it).
+    std::string ToString() const;
     bool Equals(const BattleResultData& other) const;
     friend bool operator==(const BattleResultData& a, const BattleResultData& b) { return a.Equals(b); }
     std::size_t Hash() const;

@@ -238,3 +238,23 @@ TEST_F(ProtobufReference, KeysOfTheSchemaAreTheKeysWeWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BattleResultMessage, DiagnosticTextIsJsonOfTheSetFields) {
+    BattleResultData b;
+    b.winTeam = 2;
+    b.matchDate = 5;
+    b.set_matchDuration("1:05");
+    PlayerResultData p;
+    p.playerId = 3;
+    p.set_playerName("Logan");
+    p.equipIds = {7};
+    b.playerDatas.push_back(p);
+    EXPECT_EQ(
+        b.ToString(),
+        R"({"winTeam":2,"matchDate":"5","matchDuration":"1:05","playerDatas":[{"playerId":3,"playerName":"Logan","equipIds":[7]}]})");
+    EXPECT_EQ(BattleResultData().ToString(), "{}");
+}
+
+}  // namespace
