@@ -118,7 +118,7 @@ endfunction()
 # first library whole.
 set(FRAY_GAME_LIBRARIES fray_engine fray_engine_ui fray_engine_nav fray_math fray_core fray_physics
     fray_variables fray_actionplayer fray_net fray_net_protocol fray_battle fray_services fray_debug
-    fray_dev fray_presentation)
+    fray_dev fray_presentation fray_ui_battle)
 function(fray_link_whole target)
   set(archives "")
   foreach(lib IN LISTS FRAY_GAME_LIBRARIES ARGN)

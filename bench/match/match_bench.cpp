@@ -30,7 +30,7 @@ constexpr int kTicksPerFrame = 30;
 class WalkingUnit : public Actor {
 public:
     void LogicUpdate() override {
-        LogicTransform* pose = logicTransform.get();
+        ::LogicTransform* pose = logicTransform.get();
         const engine::Vector3 p = pose->position();
         pose->set_position({p.x + 0.01f, p.y, p.z - 0.02f});
         pose->set_plainRotation(pose->plainRotation() + 1.5f);

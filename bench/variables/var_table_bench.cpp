@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "bench_support.h"
+#include "engine/exception.h"
 #include "engine/ref.h"
 #include "variables/game_vt.h"
 #include "variables/value_sources.h"

@@ -1,42 +1,33 @@
-// Machine data files: the node tree of a template holding state machines (a StateMachineData node,
-// StateData children, action data below them), read into validated data with every fault located.
+// The machine checks of the engine's validator: every state machine a file builds (a
+// StateMachineData component, the StateData components on the active nodes below it and the
+// action data below each state), also inside template instances, checked the way run time will see
+// it, every finding located in the file.
 #pragma once
 
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "actionplayer/state_machine_data.h"
+#include "engine/validate.h"
 
 namespace ActionPlayer {
 
-struct Fault {
-    enum class Severity { Warning, Error };
-    Severity severity = Severity::Error;
-    std::string path;  // JSON pointer of the offending value, "" for the file itself
-    std::string message;
-};
+/// Adds the machine checks to the engine's validator, with the action player's types (once; the
+/// checks are also added when this file is linked into a program).
+void RegisterMachineChecks();
 
+/// A file validated with the machine checks, and the machines it built.
 struct MachineFile {
-    /// Every machine of the file, validated, in file order.
-    std::vector<std::unique_ptr<StateMachineData>> machines;
-    std::vector<Fault> faults;
+    engine::ValidationReport report;
+    engine::ValidatedData data;               // the tree the machines live in
+    std::vector<StateMachineData*> machines;  // in file order
 
-    bool ok() const;
-    std::size_t errorCount() const;
-    /// "FILE:PATH: error: MESSAGE", one line per fault.
-    std::string Report(std::string_view fileName) const;
+    bool ok() const { return report.ok(); }
 };
 
-/// Reads and validates a parsed document; nothing is run.
-MachineFile ReadMachineData(const nlohmann::json& document);
-/// Parses text (a parse error is a fault with its byte position) and reads it.
-MachineFile ValidateMachineText(std::string_view text);
-/// Reads a file from disk (an unreadable file is a fault) and validates it.
-MachineFile ValidateMachineFile(const std::string& path);
-/// Loads the file's first machine; every fault is logged, and a file with errors yields none.
-std::unique_ptr<StateMachineData> LoadMachineData(const std::string& path);
+/// Validates a parsed file through the engine's validator (the machine checks registered) and keeps
+/// what it built; `file` names it in the findings and, by its suffix, makes it a template or not.
+MachineFile ReadMachineData(const nlohmann::json& document, const std::string& file = "machines.prefab.json");
 
 }  // namespace ActionPlayer

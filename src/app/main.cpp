@@ -21,6 +21,10 @@ void PrintHelp(std::FILE* out) {
         "                                         (default 60, 1 to 1000); Ctrl-C stops it with its summary\n"
         "  fray validate FILE...                  check scene, template and data files (state machines\n"
         "                                         included) without running them\n"
+        "  fray replay [--verify] FILE            re-simulate a replay headless, comparing its reports with\n"
+        "                                         the file's; --verify exits 1 at the first desync;\n"
+        "                                         --save-reports OUT writes it again with this run's "
+        "reports\n"
         "\n"
         "Options may stand before or after the other arguments.\n"
         "\n"
@@ -58,5 +62,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (std::strcmp(argv[1], "run") == 0) return app::RunCommand(args);
     if (std::strcmp(argv[1], "validate") == 0) return app::ValidateCommand(args);
+    if (std::strcmp(argv[1], "replay") == 0) return app::ReplayCommand(args);
     return app::Usage(std::string("unknown command '") + argv[1] + "'");
 }

@@ -1,48 +1,36 @@
-// fray validate FILE...: checks authored data files the way loading would, without running them.
+// fray validate FILE...: checks authored data files the way loading reads them, without running
+// them. Every registered check runs (the state machines' among them, since every game library is
+// linked into fray), and every fault of a file is listed, not only the first.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "actionplayer/machine_file.h"
+#include "app/command_line.h"
 #include "app/commands.h"
+#include "engine/text_escape.h"
 #include "engine/validate.h"
 
 namespace app {
-namespace {
-
-bool HoldsStateMachines(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str().find("\"ActionPlayer.StateMachineData\"") != std::string::npos;
-}
-
-int Validate(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage("validate needs a file");
-    int failed = 0;
-    for (const std::string& file : args) {
-        const char* path = file.c_str();
-        const engine::ValidationReport report = engine::ValidateDataFile(path);
-        for (auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
-        for (auto& e : report.errors) std::printf("error: %s\n", e.c_str());
-        bool ok = report.ok();
-        // State machines get the machine checker too: it reports every fault of the machine data,
-        // where loading stops at the first.
-        if (ok && HoldsStateMachines(path)) {
-            const ActionPlayer::MachineFile machines = ActionPlayer::ValidateMachineFile(path);
-            std::fputs(machines.Report(path).c_str(), stdout);
-            ok = machines.ok();
-        }
-        if (ok) std::printf("%s: ok\n", path);
-        failed += ok ? 0 : 1;
-    }
-    return failed == 0 ? 0 : 1;
-}
-
-}  // namespace
 
 int ValidateCommand(const std::vector<std::string>& args) {
-    return Validate(args);
+    std::vector<std::string> files;
+    try {
+        files = ParseArgs(args, {}).positional;
+    } catch (const UsageError& e) {
+        return Usage(e.message);
+    }
+    if (files.empty()) return Usage("validate needs a file");
+    bool failed = false;
+    for (const std::string& file : files) {
+        const engine::ValidationReport report = engine::ValidateDataFile(file);
+        for (const std::string& line : report.Lines()) std::printf("%s\n", line.c_str());
+        const std::string shown = engine::EscapeControlBytes(file);
+        if (report.ok())
+            std::printf("%s: ok\n", shown.c_str());
+        else
+            std::printf("%s: %zu errors\n", shown.c_str(), report.errorCount());
+        failed = failed || !report.ok();
+    }
+    std::fflush(stdout);
+    return failed ? 1 : 0;
 }
 
 }  // namespace app

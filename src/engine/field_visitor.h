@@ -100,6 +100,10 @@ public:
     virtual void BeginObject() = 0;
     virtual void EndObject() = 0;
     virtual bool IsNull() = 0;
+    /// Before a polymorphic object: whether there is none. A reader that goes on after a fault may
+    /// also answer true for an object without its "$type" (the fault recorded), so that the rest of
+    /// the file is still read.
+    virtual bool IsNullPolymorphic() { return IsNull(); }
     virtual void WriteNull() = 0;
     virtual std::string ReadTypeName() = 0;
     virtual void WriteTypeName(const std::string& name) = 0;
@@ -164,7 +168,7 @@ void FieldVisitor::Value(T& value) {
         using Base = typename U::element_type;
         static_assert(std::is_base_of_v<Authored, Base>, "polymorphic fields hold engine::Authored classes");
         if (reading()) {
-            if (IsNull()) {
+            if (IsNullPolymorphic()) {
                 value.reset();
                 return;
             }

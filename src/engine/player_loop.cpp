@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/detail/runtime.h"
+#include "engine/exception.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"

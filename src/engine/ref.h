@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "engine/exception.h"
 #include "engine/object.h"
+#include "engine/throw.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ public:
 private:
     T* Checked() const {
         T* object = get();
-        if (object == nullptr) throw NullReferenceException();
+        if (object == nullptr) ThrowNullReference();
         return object;
     }
     T* ptr_ = nullptr;

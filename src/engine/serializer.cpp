@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/text_escape.h"
 
 namespace engine {
 namespace {
@@ -34,11 +36,24 @@ const char* KindName(const json& v) {
     }
 }
 
+// Values the collecting mode skips in a further attempt (by JSON pointer), with the fault that ended
+// the attempt before; the fault is reported where the value is met.
+using SkippedValues = std::map<std::string, DataFault>;
+
+DataFault FaultOf(const DataError& e) {
+    return {DataFault::Severity::Error, e.file(), e.path(), e.message()};
+}
+
+// Reads JSON into fields. In the collecting mode (options.faults set) each step of reading that
+// finds a fault records it and makes the value inert: nothing more is read from it, a field keeps
+// its default, a list is empty, a polymorphic object null. The faults of one reader are kept apart
+// until its attempt has succeeded (see ReadCollecting).
 class JsonReader final : public FieldVisitor {
 public:
-    JsonReader(const json& root, std::string file, JsonPath path, const ReadOptions& options)
-        : file_(std::move(file)), base_(std::move(path)), options_(options) {
-        frames_.push_back({&root, {}, 0, false});
+    JsonReader(const json& root, std::string file, JsonPath path, const ReadOptions& options,
+               const SkippedValues* skipped = nullptr)
+        : file_(std::move(file)), base_(std::move(path)), options_(options), skipped_(skipped) {
+        frames_.push_back({&root, {}, 0, false, false});
     }
 
     bool reading() const override { return true; }
@@ -48,202 +63,273 @@ public:
     }
 
     bool Enter(std::string_view name) override {
-        const json& cur = Current();
-        if (!cur.is_object()) Fail(std::string("expected an object, got ") + KindName(cur));
-        if (!seen_.empty()) seen_.back().insert(std::string(name));
-        auto it = cur.find(name);
-        if (it == cur.end()) return false;
-        frames_.push_back({&*it, it.key(), 0, false});
-        return true;
+        if (Inert()) return false;
+        bool entered = false;
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_object()) Fail(std::string("expected an object, got ") + KindName(cur));
+            if (!seen_.empty()) seen_.back().insert(std::string(name));
+            auto it = cur.find(name);
+            if (it == cur.end() || Skipped(EscapePointerSegment(name))) return;
+            frames_.push_back({&*it, it.key(), 0, false, false});
+            entered = true;
+        });
+        return entered;
     }
     void EnterIndex(std::size_t index) override {
         const json& cur = Current();
-        frames_.push_back({&cur[index], {}, index, true});
+        if (Inert()) {
+            frames_.push_back({&cur, {}, index, true, true});
+            return;
+        }
+        const bool skipped = Skipped(std::to_string(index));
+        frames_.push_back({&cur[index], {}, index, true, skipped});
     }
     void Leave() override { frames_.pop_back(); }
     std::size_t ListSize(std::size_t) override {
-        const json& cur = Current();
-        if (!cur.is_array()) Fail(std::string("expected a list, got ") + KindName(cur));
-        return cur.size();
+        std::size_t size = 0;
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_array()) Fail(std::string("expected a list, got ") + KindName(cur));
+            size = cur.size();
+        });
+        return size;
     }
 
     void Leaf(bool& v) override {
-        const json& cur = Current();
-        if (!cur.is_boolean()) Fail(std::string("expected a boolean, got ") + KindName(cur));
-        v = cur.get<bool>();
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_boolean()) Fail(std::string("expected a boolean, got ") + KindName(cur));
+            v = cur.get<bool>();
+        });
     }
     void Leaf(std::int32_t& v) override {
-        std::int64_t wide = ReadInteger(INT32_MIN, INT32_MAX);
-        v = static_cast<std::int32_t>(wide);
+        Collect([&] {
+            std::int64_t wide = ReadInteger(INT32_MIN, INT32_MAX);
+            v = static_cast<std::int32_t>(wide);
+        });
     }
-    void Leaf(std::int64_t& v) override { v = ReadInteger(INT64_MIN, INT64_MAX); }
+    void Leaf(std::int64_t& v) override {
+        Collect([&] { v = ReadInteger(INT64_MIN, INT64_MAX); });
+    }
     void Leaf(std::uint32_t& v) override {
-        std::int64_t wide = ReadInteger(0, UINT32_MAX);
-        v = static_cast<std::uint32_t>(wide);
+        Collect([&] {
+            std::int64_t wide = ReadInteger(0, UINT32_MAX);
+            v = static_cast<std::uint32_t>(wide);
+        });
     }
     void Leaf(std::uint64_t& v) override {
-        const json& cur = Current();
-        if (cur.is_number_unsigned()) {
-            v = cur.get<std::uint64_t>();
-            return;
-        }
-        if (cur.is_number_float()) {
-            // Whole doubles up to 2^64 (exclusive) fit.
-            const double d = cur.get<double>();
-            if (std::trunc(d) == d && d >= 0 && d < 18446744073709551616.0) {
-                v = static_cast<std::uint64_t>(d);
+        Collect([&] {
+            const json& cur = Current();
+            if (cur.is_number_unsigned()) {
+                v = cur.get<std::uint64_t>();
                 return;
             }
-            if (std::trunc(d) == d)
+            if (cur.is_number_float()) {
+                // Whole doubles up to 2^64 (exclusive) fit.
+                const double d = cur.get<double>();
+                if (std::trunc(d) == d && d >= 0 && d < 18446744073709551616.0) {
+                    v = static_cast<std::uint64_t>(d);
+                    return;
+                }
+                if (std::trunc(d) == d)
+                    Fail("integer " + JsonExcerpt(cur) +
+                         " is out of range (expected 0..18446744073709551615)");
+            }
+            if (cur.is_number_integer())  // a negative integer
                 Fail("integer " + JsonExcerpt(cur) + " is out of range (expected 0..18446744073709551615)");
-        }
-        if (cur.is_number_integer())  // a negative integer
-            Fail("integer " + JsonExcerpt(cur) + " is out of range (expected 0..18446744073709551615)");
-        v = static_cast<std::uint64_t>(ReadInteger(0, INT64_MAX));
+            v = static_cast<std::uint64_t>(ReadInteger(0, INT64_MAX));
+        });
     }
-    void Leaf(float& v) override { v = ReadFloat(Current()); }
-    void Leaf(double& v) override { v = ReadReal(Current()); }
+    void Leaf(float& v) override {
+        Collect([&] { v = ReadFloat(Current()); });
+    }
+    void Leaf(double& v) override {
+        Collect([&] { v = ReadReal(Current()); });
+    }
     void Leaf(std::string& v) override {
-        const json& cur = Current();
-        if (!cur.is_string()) Fail(std::string("expected a string, got ") + KindName(cur));
-        v = cur.get<std::string>();
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_string()) Fail(std::string("expected a string, got ") + KindName(cur));
+            v = cur.get<std::string>();
+        });
     }
     void Leaf(Vector2& v) override {
-        float f[2];
-        ReadFloats(f, 2, 2, "[x, y]");
-        v = {f[0], f[1]};
+        Collect([&] {
+            float f[2];
+            ReadFloats(f, 2, 2, "[x, y]");
+            v = {f[0], f[1]};
+        });
     }
     void Leaf(Vector3& v) override {
-        float f[3];
-        ReadFloats(f, 3, 3, "[x, y, z]");
-        v = {f[0], f[1], f[2]};
+        Collect([&] {
+            float f[3];
+            ReadFloats(f, 3, 3, "[x, y, z]");
+            v = {f[0], f[1], f[2]};
+        });
     }
     void Leaf(Vector4& v) override {
-        float f[4];
-        ReadFloats(f, 4, 4, "[x, y, z, w]");
-        v = {f[0], f[1], f[2], f[3]};
+        Collect([&] {
+            float f[4];
+            ReadFloats(f, 4, 4, "[x, y, z, w]");
+            v = {f[0], f[1], f[2], f[3]};
+        });
     }
     void Leaf(Quaternion& v) override {
-        float f[4];
-        ReadFloats(f, 4, 4, "[x, y, z, w]");
-        v = {f[0], f[1], f[2], f[3]};
+        Collect([&] {
+            float f[4];
+            ReadFloats(f, 4, 4, "[x, y, z, w]");
+            v = {f[0], f[1], f[2], f[3]};
+        });
     }
     void Leaf(Color& v) override {
-        float f[4] = {0, 0, 0, 1};
-        ReadFloats(f, 3, 4, "[r, g, b, a]");
-        v = {f[0], f[1], f[2], f[3]};
+        Collect([&] {
+            float f[4] = {0, 0, 0, 1};
+            ReadFloats(f, 3, 4, "[r, g, b, a]");
+            v = {f[0], f[1], f[2], f[3]};
+        });
     }
     void Leaf(Rect& v) override {
-        float f[4];
-        ReadFloats(f, 4, 4, "[x, y, width, height]");
-        v = {f[0], f[1], f[2], f[3]};
+        Collect([&] {
+            float f[4];
+            ReadFloats(f, 4, 4, "[x, y, width, height]");
+            v = {f[0], f[1], f[2], f[3]};
+        });
     }
     void Leaf(AnimationCurve& v) override {
-        const json& cur = Current();
-        if (!cur.is_object()) Fail(std::string("expected a curve {\"keys\": [...]}, got ") + KindName(cur));
-        std::vector<Keyframe> keys;
-        WrapMode pre = WrapMode::Clamp, post = WrapMode::Clamp;
-        for (auto it = cur.begin(); it != cur.end(); ++it) {
-            if (it.key() == "keys") {
-                if (!it->is_array()) Fail("curve keys must be a list");
-                frames_.push_back({&*it, "keys", 0, false});
-                for (std::size_t i = 0; i < it->size(); ++i) {
-                    const json& k = (*it)[i];
-                    frames_.push_back({&k, {}, i, true});
-                    if (!k.is_array() || (k.size() != 2 && k.size() != 4))
-                        Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
-                    Keyframe key;
-                    key.time = ReadFloat(k[0]);
-                    if (std::isnan(key.time)) Fail("a key time must be a number, got NaN");
-                    key.value = ReadFloat(k[1]);
-                    if (k.size() == 4) {
-                        key.inTangent = ReadFloat(k[2]);
-                        key.outTangent = ReadFloat(k[3]);
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_object())
+                Fail(std::string("expected a curve {\"keys\": [...]}, got ") + KindName(cur));
+            std::vector<Keyframe> keys;
+            WrapMode pre = WrapMode::Clamp, post = WrapMode::Clamp;
+            for (auto it = cur.begin(); it != cur.end(); ++it) {
+                if (it.key() == "keys") {
+                    if (!it->is_array()) Fail("curve keys must be a list");
+                    frames_.push_back({&*it, "keys", 0, false, false});
+                    for (std::size_t i = 0; i < it->size(); ++i) {
+                        const json& k = (*it)[i];
+                        frames_.push_back({&k, {}, i, true, false});
+                        if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+                            Fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
+                        Keyframe key;
+                        key.time = ReadFloat(k[0]);
+                        if (std::isnan(key.time)) Fail("a key time must be a number, got NaN");
+                        key.value = ReadFloat(k[1]);
+                        if (k.size() == 4) {
+                            key.inTangent = ReadFloat(k[2]);
+                            key.outTangent = ReadFloat(k[3]);
+                        }
+                        keys.push_back(key);
+                        frames_.pop_back();
                     }
-                    keys.push_back(key);
                     frames_.pop_back();
+                } else if (it.key() == "preWrap" || it.key() == "postWrap") {
+                    frames_.push_back({&*it, it.key(), 0, false, false});
+                    (it.key() == "preWrap" ? pre : post) = ReadWrap(*it);
+                    frames_.pop_back();
+                } else {
+                    Warn(it.key(), "unknown field '" + it.key() + "'");
                 }
-                frames_.pop_back();
-            } else if (it.key() == "preWrap" || it.key() == "postWrap") {
-                frames_.push_back({&*it, it.key(), 0, false});
-                (it.key() == "preWrap" ? pre : post) = ReadWrap(*it);
-                frames_.pop_back();
-            } else {
-                Warn(it.key(), "unknown field '" + it.key() + "'");
             }
-        }
-        v = AnimationCurve(std::move(keys));
-        v.set_preWrapMode(pre);
-        v.set_postWrapMode(post);
+            v = AnimationCurve(std::move(keys));
+            v.set_preWrapMode(pre);
+            v.set_postWrapMode(post);
+        });
     }
     void EnumLeaf(std::int64_t& value, std::span<const EnumName> names, std::string_view enumName) override {
-        const json& cur = Current();
-        if (cur.is_string()) {
-            const std::string text = cur.get<std::string>();
-            for (const EnumName& n : names)
-                if (text == n.name) {
-                    value = n.value;
-                    return;
-                }
-        } else if (const auto raw = JsonInteger(cur)) {
-            for (const EnumName& n : names)
-                if (*raw == n.value) {
-                    value = *raw;
-                    return;
-                }
-        }
-        std::string expected;
-        for (const EnumName& n : names) expected += (expected.empty() ? "" : ", ") + std::string(n.name);
-        Fail("expected a member of " + std::string(enumName) + " (" + expected + "), got " +
-             JsonExcerpt(cur));
+        Collect([&] {
+            const json& cur = Current();
+            if (cur.is_string()) {
+                const std::string text = cur.get<std::string>();
+                for (const EnumName& n : names)
+                    if (text == n.name) {
+                        value = n.value;
+                        return;
+                    }
+            } else if (const auto raw = JsonInteger(cur)) {
+                for (const EnumName& n : names)
+                    if (*raw == n.value) {
+                        value = *raw;
+                        return;
+                    }
+            }
+            std::string expected;
+            for (const EnumName& n : names) expected += (expected.empty() ? "" : ", ") + std::string(n.name);
+            Fail("expected a member of " + std::string(enumName) + " (" + expected + "), got " +
+                 JsonExcerpt(cur));
+        });
     }
     void RefLeaf(const RefSlot& slot) override {
-        const json& cur = Current();
-        if (cur.is_null()) {
-            slot.set(nullptr);
-            return;
-        }
-        if (!cur.is_object())
-            Fail(std::string("expected a reference {\"$ref\": id} or {\"$asset\": path}, got ") +
-                 KindName(cur));
-        Object* target = nullptr;
-        std::string error;
-        if (auto asset = cur.find("$asset"); asset != cur.end()) {
-            if (!asset->is_string()) Fail("$asset must be a resource path");
-            const std::string path = asset->get<std::string>();
-            std::string why;
-            if (!IsSafeResourcePath(path, &why)) Fail("refused resource path '" + path + "': " + why);
-            target =
-                options_.loadAsset ? options_.loadAsset(path, error) : Resources::LoadObject(path, &error);
-            if (target == nullptr) Fail(error.empty() ? "no resource '" + path + "'" : error);
-        } else {
-            if (!options_.resolveRef) Fail("references to other objects are not allowed here");
-            target = options_.resolveRef(cur, error);
-            if (target == nullptr)
-                Fail(error.empty() ? "reference " + JsonExcerpt(cur) + " names nothing" : error);
-        }
-        if (!slot.set(target))
-            Fail("expected a reference to a " + TypeRegistry::NameOf(*slot.type) + ", but " +
-                 JsonExcerpt(cur) + " is a " + ReadableTypeName(typeid(*target)));
+        Collect([&] {
+            const json& cur = Current();
+            if (cur.is_null()) {
+                slot.set(nullptr);
+                return;
+            }
+            if (!cur.is_object())
+                Fail(std::string("expected a reference {\"$ref\": id} or {\"$asset\": path}, got ") +
+                     KindName(cur));
+            Object* target = nullptr;
+            std::string error;
+            if (auto asset = cur.find("$asset"); asset != cur.end()) {
+                if (!asset->is_string()) Fail("$asset must be a resource path");
+                const std::string path = asset->get<std::string>();
+                std::string why;
+                if (!IsSafeResourcePath(path, &why)) Fail("refused resource path '" + path + "': " + why);
+                target = options_.loadAsset ? options_.loadAsset(path, error)
+                                            : Resources::LoadObject(path, &error);
+                if (target == nullptr) Fail(error.empty() ? "no resource '" + path + "'" : error);
+            } else {
+                if (!options_.resolveRef) Fail("references to other objects are not allowed here");
+                target = options_.resolveRef(cur, error);
+                if (target == nullptr && error.empty() && collecting()) {
+                    slot.set(nullptr);  // it names an object whose faults are reported already
+                    return;
+                }
+                if (target == nullptr)
+                    Fail(error.empty() ? "reference " + JsonExcerpt(cur) + " names nothing" : error);
+            }
+            if (!slot.set(target))
+                Fail("expected a reference to a " + TypeRegistry::NameOf(*slot.type) + ", but " +
+                     JsonExcerpt(cur) + " is a " + ReadableTypeName(typeid(*target)));
+        });
     }
 
     void BeginObject() override {
-        const json& cur = Current();
-        if (!cur.is_object()) Fail(std::string("expected an object, got ") + KindName(cur));
+        Collect([&] {
+            const json& cur = Current();
+            if (!cur.is_object()) Fail(std::string("expected an object, got ") + KindName(cur));
+        });
         seen_.emplace_back();
     }
     void EndObject() override {
-        const json& cur = Current();
-        const std::set<std::string>& seen = seen_.back();
-        for (auto it = cur.begin(); it != cur.end(); ++it) {
-            const std::string& key = it.key();
-            if (key.empty() || key[0] == '$' || seen.count(key) != 0) continue;
-            if (seen_.size() == 1 && reserved_.count(key) != 0) continue;
-            Warn(key, "unknown field '" + key + "'");
+        if (!Inert()) {
+            const json& cur = Current();
+            const std::set<std::string>& seen = seen_.back();
+            for (auto it = cur.begin(); it != cur.end(); ++it) {
+                const std::string& key = it.key();
+                if (key.empty() || key[0] == '$' || seen.count(key) != 0) continue;
+                if (seen_.size() == 1 && reserved_.count(key) != 0) continue;
+                Warn(key, "unknown field '" + key + "'");
+            }
         }
         seen_.pop_back();
     }
-    bool IsNull() override { return Current().is_null(); }
+    bool IsNull() override { return Inert() || Current().is_null(); }
+    // In the collecting mode a polymorphic object without its "$type" reads as null, its fault
+    // recorded; faults of the type itself are the visiting code's (see ReadCollecting).
+    bool IsNullPolymorphic() override {
+        if (Inert()) return true;
+        const json& cur = Current();
+        if (cur.is_null() || !collecting()) return cur.is_null();
+        Collect([&] {
+            if (!cur.is_object()) Fail(std::string("expected an object, got ") + KindName(cur));
+            auto it = cur.find("$type");
+            if (it == cur.end() || !it->is_string()) Fail("expected an object with \"$type\"");
+        });
+        return Inert();
+    }
     void WriteNull() override {}
     std::string ReadTypeName() override {
         const json& cur = Current();
@@ -254,18 +340,8 @@ public:
     void WriteTypeName(const std::string&) override {}
     [[noreturn]] void Fail(const std::string& message) override { throw DataError(file_, Path(), message); }
 
-private:
-    // One step down from the enclosing value: a member (key) or a list element (index). Keys point
-    // into the document, which outlives the reader.
-    struct Frame {
-        const json* value;
-        std::string_view key;
-        std::size_t index;
-        bool isIndex;
-    };
-    const json& Current() const { return *frames_.back().value; }
-
-    // The pointer text of the current value, made only when something is reported.
+    bool AtRoot() const { return frames_.size() == 1; }
+    /// The pointer text of the current value, made only when something is reported.
     std::string Path() const {
         std::string path = base_.ToString();
         for (std::size_t i = 1; i < frames_.size(); ++i)
@@ -273,10 +349,60 @@ private:
                                               : EscapePointerSegment(frames_[i].key));
         return path;
     }
+    /// The faults and warnings this reader collected, in document order.
+    std::vector<DataFault>& found() { return found_; }
+
+private:
+    // One step down from the enclosing value: a member (key) or a list element (index). Keys point
+    // into the document, which outlives the reader. Nothing more is read from an inert value.
+    struct Frame {
+        const json* value;
+        std::string_view key;
+        std::size_t index;
+        bool isIndex;
+        bool inert;
+    };
+    const json& Current() const { return *frames_.back().value; }
+    bool Inert() const { return frames_.back().inert; }
+    bool collecting() const { return options_.faults != nullptr; }
+
+    // Runs one step of reading. Loading: a fault throws. Collecting: the fault is recorded, the
+    // current value becomes inert, and reading goes on after it.
+    template <class Step>
+    void Collect(Step&& step) {
+        if (Inert()) return;
+        if (!collecting()) {
+            step();
+            return;
+        }
+        const std::size_t depth = frames_.size();
+        try {
+            step();
+        } catch (const DataError& e) {
+            frames_.resize(depth);  // a step may have gone down into the value (a curve's keys)
+            found_.push_back(FaultOf(e));
+            frames_.back().inert = true;
+        }
+    }
+
+    // True for the child `segment` of the current value when an earlier attempt skips it; its
+    // fault is reported here, in document order.
+    bool Skipped(const std::string& segment) {
+        if (skipped_ == nullptr || skipped_->empty()) return false;
+        auto it = skipped_->find(Path() + "/" + segment);
+        if (it == skipped_->end()) return false;
+        found_.push_back(it->second);
+        return true;
+    }
 
     // A warning about the member `key` of the current object.
     void Warn(std::string_view key, const std::string& message) {
-        const std::string text = LocatedText(file_, Path() + "/" + EscapePointerSegment(key), message);
+        const std::string path = Path() + "/" + EscapePointerSegment(key);
+        if (collecting()) {
+            found_.push_back({DataFault::Severity::Warning, file_, path, message});
+            return;
+        }
+        const std::string text = LocatedText(file_, path, message);
         if (options_.warnings != nullptr)
             options_.warnings->push_back(text);
         else
@@ -359,7 +485,41 @@ private:
     std::vector<Frame> frames_;
     std::vector<std::set<std::string>> seen_;
     std::set<std::string> reserved_;
+    const SkippedValues* skipped_;
+    std::vector<DataFault> found_;
 };
+
+// A reader collects what its own steps find; a fault raised by the visiting code itself (a
+// polymorphic type of the wrong kind, an integer beyond a narrow field, a class's own check)
+// escapes it and ends the attempt. The next attempt then skips the value that was being read and
+// reports that fault where the value stands, so one bad value costs one more pass over the object.
+constexpr int kMaxAttempts = 1000;
+
+void ReadCollecting(const json& data, const std::string& file, const JsonPath& path,
+                    const ReadOptions& options, const std::function<void(JsonReader&)>& visit) {
+    SkippedValues skipped;
+    for (int attempt = 1;; ++attempt) {
+        JsonReader reader(data, file, path, options, &skipped);
+        try {
+            visit(reader);
+        } catch (const DataError& e) {
+            const DataFault fault = FaultOf(e);
+            const bool last = attempt == kMaxAttempts;
+            if (!reader.AtRoot() && !last && skipped.emplace(reader.Path(), fault).second) continue;
+            // Nothing to skip but the whole object: what was read stays, the rest is not checked.
+            std::vector<DataFault>& found = reader.found();
+            options.faults->insert(options.faults->end(), found.begin(), found.end());
+            options.faults->push_back(fault);
+            if (last)
+                options.faults->push_back({DataFault::Severity::Error, file, path.ToString(),
+                                           "too many faults: the rest of this object is not checked"});
+            return;
+        }
+        std::vector<DataFault>& found = reader.found();
+        options.faults->insert(options.faults->end(), found.begin(), found.end());
+        return;
+    }
+}
 
 // JSON has no infinities or NaN: they are written as texts the reader takes back.
 json NonFiniteJson(double d) {
@@ -475,11 +635,18 @@ void ReadFields(Authored& target, const json& data, const std::string& file, con
 
 void ReadFields(Authored& target, const json& data, const std::string& file, const JsonPath& path,
                 const ReadOptions& options, const std::vector<std::string>& reserved) {
+    auto read = [&](JsonReader& reader) {
+        reader.Reserve(reserved);
+        reader.BeginObject();
+        target.VisitFields(reader);
+        reader.EndObject();
+    };
+    if (options.faults != nullptr) {
+        ReadCollecting(data, file, path, options, read);
+        return;
+    }
     JsonReader reader(data, file, path, options);
-    reader.Reserve(reserved);
-    reader.BeginObject();
-    target.VisitFields(reader);
-    reader.EndObject();
+    read(reader);
 }
 
 void ReadValue(const json& data, const std::string& file, const std::string& path, const ReadOptions& options,
@@ -489,8 +656,49 @@ void ReadValue(const json& data, const std::string& file, const std::string& pat
 
 void ReadValue(const json& data, const std::string& file, const JsonPath& path, const ReadOptions& options,
                const std::function<void(FieldVisitor&)>& visit) {
+    if (options.faults != nullptr) {
+        ReadCollecting(data, file, path, options, [&visit](JsonReader& reader) { visit(reader); });
+        return;
+    }
     JsonReader reader(data, file, path, options);
     visit(reader);
+}
+
+void RunDataHook(const std::function<void()>& hook, const std::string& file, const JsonPath& path,
+                 std::vector<DataFault>* faults) {
+    if (faults == nullptr) {
+        try {
+            hook();
+        } catch (const DataError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw DataError(file, path, e.what());
+        }
+        return;
+    }
+    // What the hook logs is a finding about this object.
+    const std::string at = path.ToString();
+    struct Listening {
+        std::uint64_t id;
+        ~Listening() { Debug::RemoveListener(id); }
+    } listening{Debug::AddListener([&](LogType type, std::string_view text, std::string_view) {
+        if (type == LogType::Log) return;
+        faults->push_back(
+            {type == LogType::Warning ? DataFault::Severity::Warning : DataFault::Severity::Error, file, at,
+             std::string(text)});
+    })};
+    try {
+        hook();
+    } catch (const DataError& e) {
+        faults->push_back(FaultOf(e));
+    } catch (const Exception& e) {
+        faults->push_back({DataFault::Severity::Error, file, at, e.what()});
+    }
+}
+
+std::string DataFault::Line() const {
+    return EscapeControlBytes(file) + ":" + (path.empty() ? std::string("/") : EscapeControlBytes(path)) +
+           ": " + (isError() ? "error: " : "warning: ") + EscapeControlBytes(message);
 }
 
 json WriteFields(Authored& source, const WriteOptions& options) {

@@ -16,15 +16,35 @@
 
 namespace engine {
 
+/// One finding of the collecting mode: an error or a warning about a value of a data file.
+struct DataFault {
+    enum class Severity { Error, Warning };
+    Severity severity = Severity::Error;
+    std::string file;
+    std::string path;  // JSON pointer of the value, "" for the whole file
+    std::string message;
+
+    bool isError() const { return severity == Severity::Error; }
+    /// "FILE:PATH: error: MESSAGE" (or "warning:"), control bytes escaped; an empty path reads "/".
+    std::string Line() const;
+};
+
 struct ReadOptions {
     /// Resolves a reference object ({"$ref": ...} or another engine form) to its target; returns
-    /// nullptr and sets `error` when it names nothing. Without it, $ref is an error.
+    /// nullptr and sets `error` when it names nothing. Without it, $ref is an error. In the
+    /// collecting mode, nullptr with an empty `error` leaves the reference empty without a new
+    /// fault: it names an object whose own faults are already reported.
     std::function<Object*(const nlohmann::json& ref, std::string& error)> resolveRef;
     /// Loads {"$asset": path}; the default loads through Resources (with its path check).
     std::function<Object*(const std::string& path, std::string& error)> loadAsset;
     /// Unknown fields are collected here as "<file>: <path>: unknown field 'x'" (they usually are
     /// misspellings); also logged as warnings when null.
     std::vector<std::string>* warnings = nullptr;
+    /// The collecting mode (validation): every error and warning is added here, in document order,
+    /// and reading goes on with the next value; the faulty value takes nothing (a field keeps its
+    /// default, a faulty list element or polymorphic object is empty). Nothing is thrown for the
+    /// data. Without it, the first error throws a DataError.
+    std::vector<DataFault>* faults = nullptr;
 };
 
 struct WriteOptions {
@@ -48,6 +68,13 @@ void ReadValue(const nlohmann::json& data, const std::string& file, const std::s
                const ReadOptions& options, const std::function<void(FieldVisitor&)>& visit);
 /// The JSON object of `source`'s fields (without "$type").
 nlohmann::json WriteFields(Authored& source, const WriteOptions& options = {});
+
+/// Runs the check hook of an authored object (OnValidate, OnAfterLoad) read from `file` at `path`.
+/// Without `faults`, an engine exception becomes a DataError there (a DataError passes as it is).
+/// With `faults` (the collecting mode), the exception and every warning or error the hook logs are
+/// recorded at `path`, and nothing is thrown.
+void RunDataHook(const std::function<void()>& hook, const std::string& file, const JsonPath& path,
+                 std::vector<DataFault>* faults);
 
 /// Reads one polymorphic object ({"$type": "Name", ...}) as a Base. Throws DataError.
 template <class Base>

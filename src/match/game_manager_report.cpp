@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <string>
 
 #include "actionplayer/state.h"
 #include "core/logic_transform.h"
@@ -30,6 +31,23 @@ UnitReportData ReportOf(const LogicUnit& unit) {
         record.stateTime = state->stateTime();
     }
     return record;
+}
+
+/// The compared fields in which two records of one unit differ ("Pos, State").
+std::string DifferingFields(const UnitReportData& a, const UnitReportData& b) {
+    constexpr float kClose = 9.99999944e-11f;
+    auto far = [](const engine::Vector3& x, const engine::Vector3& y) {
+        const engine::Vector3 d(x.x - y.x, x.y - y.y, x.z - y.z);
+        return d.x * d.x + d.y * d.y + d.z * d.z >= kClose;
+    };
+    std::string fields;
+    auto add = [&fields](const char* name) { fields += fields.empty() ? name : std::string(", ") + name; };
+    if (far(a.pos, b.pos)) add("Pos");
+    if (a.rot != b.rot) add("Rot");
+    if (far(a.velocity, b.velocity)) add("Vel");
+    if (a.stateIndex != b.stateIndex) add("State");
+    if (a.stateTime != b.stateTime) add("StateTime");
+    return fields;
 }
 
 }  // namespace
@@ -78,6 +96,17 @@ void GameManager::PrintGameReportData(const std::vector<std::vector<std::uint8_t
             }
         }
         if (!disagree) continue;
+        // The first client that has the unit is the reference; every other one that differs is named
+        // with its fields (a warning beside the error lines of each client's record).
+        std::size_t referenceClient = 0;
+        while (referenceClient < reports.size() && reports[referenceClient].count(id) == 0) ++referenceClient;
+        for (std::size_t client = referenceClient + 1; client < reports.size(); ++client) {
+            auto it = reports[client].find(id);
+            if (it == reports[client].end() || it->second == *reference) continue;
+            engine::Debug::LogWarning(
+                engine::Format("Desync: unit {0} of client {1} differs from client {2} in {3}", id, client,
+                               referenceClient, DifferingFields(*reference, it->second)));
+        }
         for (std::size_t client = 0; client < reports.size(); ++client) {
             auto it = reports[client].find(id);
             if (it == reports[client].end()) {

@@ -15,6 +15,7 @@
 #include "match/debug_note.h"
 #include "match/engine_clock.h"
 #include "match/frame_stream.h"
+#include "match/thread_runner.h"
 
 FRAY_REGISTER_TYPE(MTLS::GameManager, "MTLS.GameManager", "Match/MTLS.GameManager");
 
@@ -96,6 +97,10 @@ void GameManager::OnDesync() {
     Required().OnDesyncInternal();
 }
 
+engine::CoroutineHandle GameManager::StopLogic() {
+    return ThreadRunner::StopLogicThread();
+}
+
 void GameManager::RecordFrameReport(std::int32_t frame) {
     GameManager* driver = instance();
     if (driver == nullptr) return;
@@ -122,6 +127,9 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::Update() {
+    const engine::Ref<GameManager> alive(this);
+    ThreadRunner::DrainMainThreadQueue();  // a handed-over action may end the match
+    if (!alive) return;
     if (!m_started) {
         EngineClock::SetTimeScale(0.0f);
         return;

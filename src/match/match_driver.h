@@ -89,6 +89,9 @@ public:
     /// it reads only its argument.
     static void PrintReportData(const std::vector<std::vector<std::uint8_t>>& data);
     static void OnDesync();
+    /// Stops the logic thread (there is none: the logic runs on the main thread, so the routine
+    /// ends in its first step); the replay comparison waits for it before it plays again.
+    static engine::CoroutineHandle StopLogic();
     /// Makes the state report of `frame` (the report and the state hash), notes the hash in the
     /// debug journal and raises onFrameReport; nothing without a driver.
     static void RecordFrameReport(std::int32_t frame);
@@ -101,8 +104,8 @@ public:
     void Awake() override;
     /// Destroys the logic tick owner's object.
     void OnDestroy() override;
-    /// Before the start: the engine time scale is 0. After: the logic loop, then the time scale
-    /// m_timeScale * m_playSpeed.
+    /// First the work handed to the main thread (ThreadRunner's main queue). Before the start: the
+    /// engine time scale is 0. After: the logic loop, then the time scale m_timeScale * m_playSpeed.
     void Update() override;
     /// Keeps m_timeScale at or above 0.0001.
     void OnValidate() override;

@@ -1,4 +1,5 @@
 #include "physics/gp_collider.h"
+#include "engine/exception.h"
 
 #include <string>
 

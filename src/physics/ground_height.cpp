@@ -124,10 +124,13 @@ float MeshGroundHeight::sign(engine::Vector2 p1, engine::Vector2 p2, engine::Vec
 
 bool MeshGroundHeight::PointInTriangle(engine::Vector2 p, engine::Vector2 a, engine::Vector2 b,
                                        engine::Vector2 c) {
-    const bool b1 = sign(p, a, b) < 0.0f;
-    const bool b2 = sign(p, b, c) < 0.0f;
-    const bool b3 = sign(p, c, a) < 0.0f;
-    return b1 == b2 && b2 == b3;
+    // Inside when no two signs disagree: a zero sign (a point on an edge) sides with the other two,
+    // whichever way the triangle winds. Comparing only "< 0" would drop edge points of clockwise
+    // triangles, so a point on the edge two such triangles share fell through to the default height.
+    const float d1 = sign(p, a, b), d2 = sign(p, b, c), d3 = sign(p, c, a);
+    const bool hasNegative = d1 < 0.0f || d2 < 0.0f || d3 < 0.0f;
+    const bool hasPositive = d1 > 0.0f || d2 > 0.0f || d3 > 0.0f;
+    return !(hasNegative && hasPositive);
 }
 
 int MeshGroundHeight::GetTriangleInternal(engine::Vector2 p) const {

@@ -3,6 +3,7 @@
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
 #include "core/int_arith.h"
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/format.h"
 #include "engine/mathf.h"

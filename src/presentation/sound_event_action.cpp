@@ -7,6 +7,7 @@
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_data.h"
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/guard.h"
 #include "engine/log.h"

@@ -2,6 +2,7 @@
 
 #include "core/component_extension.h"
 #include "core/game_logger.h"
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/invoke.h"
 #include "engine/log.h"

@@ -1,60 +1,52 @@
 #include "units/actor_info.h"
 
-#include <algorithm>
-#include <optional>
-#include <vector>
-
 #include "engine/field_visitor.h"
-#include "engine/format.h"
-#include "engine/resources.h"
 #include "engine/type_registry.h"
 
+FRAY_REGISTER_TYPE(SkillInfoSO, "SkillInfoSO", "Actor/SkillInfo");
 FRAY_REGISTER_TYPE(ActorInfoSO, "ActorInfoSO", "Actor/ActorInfo");
 
-namespace {
-
-// Handles that read empty once the store has released a record; the list is then loaded again.
-std::optional<std::vector<engine::Ref<ActorInfoSO>>>& Records() {
-    static std::optional<std::vector<engine::Ref<ActorInfoSO>>> records;
-    return records;
+void PlayerStyle::VisitFields(engine::FieldVisitor& v) {
+    v.Field("life", life);
+    v.Field("damage", damage);
+    v.Field("range", range);
+    v.Field("technique", technique);
+    v.Field("speed", speed);
+    v.Field("sort", sort);
+    v.Field("weaponValue", weaponValue);
+    v.Field("damageValue", damageValue);
+    v.Field("durationValue", durationValue);
+    v.Field("rangeValue", rangeValue);
+    v.Field("reloadValue", reloadValue);
+    v.Field("healthValue", healthValue);
+    v.Field("movementValue", movementValue);
+    v.Field("recoverValue", recoverValue);
+    v.Field("energyValue", energyValue);
 }
 
-const std::vector<engine::Ref<ActorInfoSO>>& LoadedRecords() {
-    auto& records = Records();
-    bool stale = false;
-    if (records)
-        for (const auto& r : *records) stale = stale || !r;
-    if (!records || stale) {
-        records.emplace();
-        for (ActorInfoSO* info : engine::Resources::LoadAll<ActorInfoSO>(ActorInfoCatalog::kFolder)) {
-            if (info->hide || info->hideInRelease) continue;
-            records->emplace_back(info);
-        }
-        std::stable_sort(records->begin(), records->end(),
-                         [](const auto& a, const auto& b) { return a->actorId < b->actorId; });
-    }
-    return *records;
+void SkinInfo::VisitFields(engine::FieldVisitor& v) {
+    v.Field("name", name);
+    v.Field("price", price);
 }
 
-}  // namespace
+void SkillInfoSO::VisitFields(engine::FieldVisitor& v) {
+    v.Field("_SkillID", _SkillID);
+    v.Field("_SkillName", _SkillName);
+    v.Field("_SkillDesc", _SkillDesc);
+    v.Field("_SkillTags", _SkillTags);
+}
 
 void ActorInfoSO::VisitFields(engine::FieldVisitor& v) {
     v.Field("actorId", actorId);
     v.Field("actorName", actorName);
+    v.Field("actorDisplayName", actorDisplayName);
     v.Field("hide", hide);
     v.Field("hideInRelease", hideInRelease);
-}
-
-const ActorInfoSO* ActorInfoCatalog::GetActorInfo(std::int32_t actorId) {
-    for (const auto& record : LoadedRecords())
-        if (record->actorId == actorId) return record.get();
-    return nullptr;
-}
-
-std::string ActorInfoCatalog::GetLogicPrefabPath(std::string_view actorName, std::int32_t /*skinIndex*/) {
-    return engine::Format("Prefabs/Actor/{0}/Logic/{0}_Logic", actorName);
-}
-
-void ActorInfoCatalog::Reset() {
-    Records().reset();
+    v.Field("skinCount", skinCount);
+    v.Field("poseCount", poseCount);
+    v.Field("featureCount", featureCount);
+    v.Field("style", style);
+    v.Field("skinInfos", skinInfos);
+    v.Field("NormalSkills", NormalSkills);
+    v.Field("UltraSkills", UltraSkills);
 }

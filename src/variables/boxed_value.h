@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "engine/exception.h"
+#include "engine/throw.h"
 
 namespace variables {
 
@@ -111,7 +111,7 @@ public:
     template <class T>
     const T& get() const {
         if (const T* value = get_if<T>()) return *value;
-        throw engine::InvalidCastException();
+        engine::ThrowInvalidCast();
     }
 
 private:

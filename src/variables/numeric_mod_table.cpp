@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/int_arith.h"
+#include "engine/exception.h"
 #include "engine/log.h"
 
 namespace {

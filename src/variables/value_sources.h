@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/exception.h"
 #include "engine/ref.h"
+#include "engine/throw.h"
 #include "variables/object.h"
 #include "variables/value_source.h"
 #include "variables/value_text.h"
@@ -23,7 +23,7 @@ namespace expressions {
 void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref);
 
 [[noreturn]] inline void ThrowNull() {
-    throw engine::NullReferenceException();
+    engine::ThrowNullReference();
 }
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "variables/variable.h"
+#include "engine/exception.h"
 
 std::string Variable<void>::ToString() const {
     return variables::FullName(variableTableType()) + "." + variableName();

@@ -8,7 +8,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "engine/exception.h"
+#include "engine/throw.h"
 #include "variables/cast_cache.h"
 #include "variables/object.h"
 #include "variables/type_name.h"
@@ -61,9 +61,9 @@ public:
     /// Unboxes and writes. A missing value type is a null-reference failure; another type an
     /// invalid-cast failure; a missing reference type passes as null.
     void SetObject(IVariableTable* instance, const variables::object& value) override {
-        if (!value.has_value() && !variables::kIsReferenceType<T>) throw engine::NullReferenceException();
+        if (!value.has_value() && !variables::kIsReferenceType<T>) engine::ThrowNullReference();
         T unboxed{};
-        if (!variables::Unbox(value, unboxed)) throw engine::InvalidCastException();
+        if (!variables::Unbox(value, unboxed)) engine::ThrowInvalidCast();
         SetValue(instance, std::move(unboxed));
     }
     variables::object GetObject(IVariableTable* instance) const override {

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "actionplayer/state_data.h"
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/resources.h"
 #include "engine/type_registry.h"
 
 namespace {
 
 using namespace aptest;
 using nlohmann::json;
+using Lines = std::vector<std::string>;
 
 const bool kTraceKind = [] {
     engine::TypeRegistry::Register<TraceActionData>("aptest.Trace", "Debug/Trace");
+    RegisterMachineChecks();
     return true;
 }();
 
@@ -25,7 +29,7 @@ json GoodFile() {
       "format": 1,
       "nodes": [{
         "name": "Hero_Logic",
-        "components": [{"$type": "GPBody", "id": 100}],
+        "components": [{"$type": "ActionPlayer.Player", "id": 100, "data": {"$ref": 1}}],
         "children": [{
           "name": "Hero_SM",
           "components": [{"$type": "ActionPlayer.StateMachineData", "id": 1, "defaulState": {"$ref": 3}}],
@@ -53,8 +57,8 @@ json GoodFile() {
 }
 
 TEST(MachineFile, GoodFileLoadsValidatedAndRuns) {
-    MachineFile file = ReadMachineData(GoodFile());
-    EXPECT_TRUE(file.faults.empty()) << file.Report("good");
+    MachineFile file = ReadMachineData(GoodFile(), "hero.prefab.json");
+    EXPECT_TRUE(file.report.findings.empty()) << testing::PrintToString(file.report.Lines());
     ASSERT_EQ(file.machines.size(), 1u);
     StateMachineData& data = *file.machines[0];
     EXPECT_EQ(data.name, "Hero_SM");
@@ -79,6 +83,31 @@ TEST(MachineFile, GoodFileLoadsValidatedAndRuns) {
     EXPECT_EQ(Trace(), (std::vector<std::string>{"Init swing", "Enter swing", "Update swing", "Update swing",
                                                  "Exit swing"}));
     Trace().clear();
+}
+
+// A file may carry the tables validation computes; when they agree they are no finding at all.
+TEST(MachineFile, PrecomputedTablesThatAgreeAreAccepted) {
+    const MachineFile computed = ReadMachineData(GoodFile(), "hero.prefab.json");
+    ASSERT_EQ(computed.machines.size(), 1u);
+    const StateData& attack = *computed.machines[0]->stateDatas[0];
+    auto tables = [](const std::vector<std::vector<ActionKeyframe>>& collection) {
+        json out = json::array();
+        for (const auto& frame : collection) {
+            json keys = json::array();
+            for (const auto& k : frame) keys.push_back({static_cast<int>(k.type), k.index});
+            out.push_back(keys);
+        }
+        return out;
+    };
+    json file = GoodFile();
+    json& state = file["nodes"][0]["children"][0]["children"][0]["components"][0];
+    state["keyframeCollection"] = tables(attack.keyframeCollection);
+    state["keyframeCollectionIndex"] = attack.keyframeCollectionIndex;
+    state["exitCollection"] = tables(attack.exitCollection);
+    state["exitCollectionIndex"] = attack.exitCollectionIndex;
+    ASSERT_FALSE(state["keyframeCollection"].empty());
+    const MachineFile carried = ReadMachineData(file, "hero.prefab.json");
+    EXPECT_TRUE(carried.report.findings.empty()) << testing::PrintToString(carried.report.Lines());
 }
 
 struct BrokenCase {
@@ -106,11 +135,8 @@ class BrokenFiles : public testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenFiles, ReportsEveryFaultWithItsPath) {
     json file = GoodFile();
     GetParam().damage(file);
-    const MachineFile result = ReadMachineData(file);
-    std::vector<std::string> lines;
-    std::istringstream report(result.Report("hero.prefab.json"));
-    for (std::string line; std::getline(report, line);) lines.push_back(line);
-    EXPECT_EQ(lines, GetParam().report);
+    const MachineFile result = ReadMachineData(file, "hero.prefab.json");
+    EXPECT_EQ(result.report.Lines(), GetParam().report);
 }
 
 const std::string kM = "hero.prefab.json:/nodes/0/children/0";
@@ -120,12 +146,13 @@ const std::string kSwing = kM + "/children/0/children/0/children/0/components/0"
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenFiles,
     testing::Values(
-        BrokenCase{"null_state_entry",
+        // Loading gathers the states from the nodes below the machine; a list of them is not read.
+        BrokenCase{"state_list_is_not_read",
                    [](json& f) {
                        Machine(f)["components"][0]["stateDatas"] =
                            json::parse(R"([{"$ref": 2}, null, {"$ref": 3}])");
                    },
-                   {kM + "/components/0: warning: State Data Index 1 is NULL - Hero_SM"}},
+                   {kM + "/components/0/stateDatas: warning: unknown field 'stateDatas'"}},
         BrokenCase{"unknown_types",
                    [](json& f) {
                        Swing(f)["$type"] = "Nope";
@@ -141,10 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                 Swing(f)["actionData"]["start"] = 1.5;
                 Swing(f)["enterCond"] = true;
             },
-            {kAttack + "/frameCount: error: expected an integer, got a string",
-             kAttack +
+            {kAttack +
                  "/nextType: error: expected a member of ActionPlayer::NextType (DefaultState, LoopForever, "
                  "Endless, Stop, ToState), got \"Sideways\"",
+             kAttack + "/frameCount: error: expected an integer, got a string",
              kSwing + "/actionData/start: error: expected an integer, got 1.5",
              kSwing + "/enterCond: error: expected an object, got a boolean"}},
         BrokenCase{
@@ -153,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                 AttackState(f)["nextStateData"] = {{"$ref", 42}};
                 AttackState(f)["framecount"] = 3;
             },
-            {kAttack + "/nextStateData: error: reference 42 names nothing in this machine",
+            {kAttack + "/nextStateData: error: $ref 42 names no object of this file",
              kAttack + "/framecount: warning: unknown field 'framecount'",
              kAttack + "/nextStateData: warning: ToState without nextStateData: the default state follows"}},
         BrokenCase{
@@ -176,23 +203,31 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {kAttack + "/keyframeCollectionIndex: error: precomputed keyframeCollectionIndex disagrees with "
                        "the data"}},
-        BrokenCase{"no_machine",
+        BrokenCase{
+            "second_machine_and_misplaced_state",
+            [](json& f) {
+                Machine(f)["components"].push_back({{"$type", "ActionPlayer.StateMachineData"}});
+                f["nodes"][0]["children"][0]["children"][0]["children"][1]["components"].push_back(
+                    {{"$type", "ActionPlayer.StateData"}});
+            },
+            {kM + "/components/1: error: a ActionPlayer.StateMachineData cannot sit on this node",
+             kM + "/children/0/children/1/components/1: error: a ActionPlayer.StateData cannot sit below a "
+                  "state",
+             // Both machines gather the same states; the second one validated owns them.
+             kAttack + "/nextStateData: error: next state belongs to another machine"}},
+        BrokenCase{"unregistered_machine",
                    [](json& f) { Machine(f)["components"][0]["$type"] = "Other"; },
-                   {"hero.prefab.json:/nodes: error: no node carries a StateMachineData"}}),
+                   {kM + "/components/0/$type: error: type 'Other' is not registered"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(MachineFile, UnparsableAndMissingFiles) {
-    const MachineFile text = ValidateMachineText("{\"nodes\": [");
-    ASSERT_EQ(text.faults.size(), 1u);
-    EXPECT_NE(text.faults[0].message.find("not valid JSON at byte"), std::string::npos);
+    const engine::ValidationReport text = engine::ValidateDataText("{\"nodes\": [", "m");
+    ASSERT_EQ(text.findings.size(), 1u);
+    EXPECT_NE(text.findings[0].message.find("not valid JSON at byte"), std::string::npos);
     EXPECT_FALSE(text.ok());
 
-    const MachineFile missing = ValidateMachineFile("/nonexistent/machine.prefab.json");
-    EXPECT_EQ(missing.Report("m"), "m:/: error: cannot read the file\n");
-
-    LogCapture log;
-    EXPECT_EQ(LoadMachineData("/nonexistent/machine.prefab.json"), nullptr);
-    EXPECT_EQ(log.errors.size(), 1u);
+    const engine::ValidationReport missing = engine::ValidateDataFile("/nonexistent/machine.prefab.json");
+    EXPECT_EQ(missing.Lines(), (Lines{"/nonexistent/machine.prefab.json:/: error: no such file"}));
 }
 
 // Numbers no field can hold, and text that is no document at all: each is one located error,
@@ -227,12 +262,9 @@ class HostileNumbers : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileNumbers, AreLocatedErrors) {
     const HostileCase& c = GetParam();
-    MachineFile result;
-    EXPECT_NO_THROW(result = ValidateMachineText(c.text));
-    std::vector<std::string> lines;
-    std::istringstream report(result.Report("f"));
-    for (std::string line; std::getline(report, line);) lines.push_back(line);
-    EXPECT_EQ(lines, c.report);
+    engine::ValidationReport result;
+    EXPECT_NO_THROW(result = engine::ValidateDataText(c.text, "f"));
+    EXPECT_EQ(result.Lines(), c.report);
     EXPECT_FALSE(result.ok());
 }
 
@@ -241,28 +273,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HostileCase{"overflowing_integer_field",
                     OneState(R"("id": 2, "frameCount": 1e999)"),
-                    {kState + "/frameCount: error: number 1e999 is out of range (a number is at most about 1.8e308)"}},
+                    {kState +
+                     "/frameCount: error: number 1e999 is out of range (a number is at most about 1.8e308)"}},
         HostileCase{"overflowing_number_in_a_list",
                     OneState(R"("id": 2, "keyframeCollectionIndex": [0, -1e999])"),
-                    {kState + "/keyframeCollectionIndex/1: error: number -1e999 is out of range (a number is at most about 1.8e308)"}},
+                    {kState + "/keyframeCollectionIndex/1: error: number -1e999 is out of range (a number is "
+                              "at most about 1.8e308)"}},
         HostileCase{"overflowing_float_source",
                     OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 2e308})"),
-                    {kState + "/overrideDuration/value: error: number 2e308 is out of range (a number is at most about 1.8e308)"}},
+                    {kState + "/overrideDuration/value: error: number 2e308 is out of range (a number is at "
+                              "most about 1.8e308)"}},
         HostileCase{
             "integer_beyond_the_field",
             OneState(R"("id": 2, "frameCount": 4294967296, "frameRate": 1e10)"),
-            {kState + "/frameCount: error: integer 4294967296 is out of range (expected -2147483648..2147483647)",
-             kState + "/frameRate: error: integer 10000000000.0 is out of range (expected -2147483648..2147483647)"}},
+            {kState +
+                 "/frameCount: error: integer 4294967296 is out of range (expected -2147483648..2147483647)",
+             kState + "/frameRate: error: integer 10000000000.0 is out of range (expected "
+                      "-2147483648..2147483647)"}},
         HostileCase{"float_beyond_single_precision",
                     OneState(R"("id": 2, "overrideDuration": {"$type": "Float.Const", "value": 1e39})"),
-                    {kState + "/overrideDuration/value: error: number 1e+39 is out of the float range (expected at most about 3.4e38)"}},
+                    {kState + "/overrideDuration/value: error: number 1e+39 is out of the float range "
+                              "(expected at most about 3.4e38)"}},
         HostileCase{
             "ids_beyond_64_bits",
             OneState(R"("id": 18446744073709551615)",
                      R"("id": 1, "defaulState": {"$ref": 18446744073709551615})"),
-            {kState + "/id: error: expected an integer id of 64 bits, got 18446744073709551615",
-             "f:/nodes/0/components/0/defaulState: error: reference 18446744073709551615 is not an id (an "
-             "integer of 64 bits)"}},
+            {kState + "/id: error: expected an id 0..9223372036854775807, got 18446744073709551615",
+             "f:/nodes/0/components/0/defaulState: error: $ref 18446744073709551615 names no object of this "
+             "file"}},
         HostileCase{"nesting_too_deep",
                     std::string(300, '[') + std::string(300, ']'),
                     {"f:" + Repeat("/0", 256) + ": error: lists and objects nest deeper than 256 levels"}},
@@ -273,16 +311,87 @@ INSTANTIATE_TEST_SUITE_P(
              "syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal)"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(MachineFile, LoadFromDiskGivesTheFirstMachine) {
+TEST(MachineFile, ValidatingAFileOnDiskKeepsItsMachines) {
     const std::string path = testing::TempDir() + "ap_machine-" + std::to_string(::getpid()) + ".prefab.json";
     {
         std::ofstream out(path);
         out << GoodFile().dump(2);
     }
-    auto data = LoadMachineData(path);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->stateDatas.size(), 2u);
+    engine::ValidatedData data;
+    const engine::ValidationReport report = engine::ValidateDataFile(path, &data);
+    EXPECT_TRUE(report.findings.empty()) << testing::PrintToString(report.Lines());
+    ASSERT_EQ(data.roots.size(), 1u);
+    auto* machine = data.roots[0]->Find("Hero_SM")->GetComponent<StateMachineData>();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_EQ(machine->stateDatas.size(), 2u);
     std::remove(path.c_str());
+}
+
+// A machine that reaches a scene through a template instance is checked too: as the instance
+// built it (overrides applied), each finding at the instance's path (or its override's), with the
+// object named inside the template.
+class MachineInInstance : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::path(testing::TempDir()) / ("ap_instances-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root_ / "Units");
+        std::ofstream(root_ / "Units" / "Walker.prefab.json") << R"({
+          "nodes": [{
+            "name": "Walker",
+            "children": [{
+              "name": "Walker_SM",
+              "components": [{"$type": "ActionPlayer.StateMachineData", "id": 1}],
+              "children": [
+                {"name": "Walk",
+                 "components": [{"$type": "ActionPlayer.StateData", "id": 2, "nextType": "ToState",
+                                 "frameCount": 2, "frameRate": 32}],
+                 "children": [
+                   {"name": "step", "components": [{"$type": "aptest.Trace",
+                      "actionData": {"actionName": "step", "start": 0, "end": 1}}]},
+                   {"name": "slow", "components": [{"$type": "ActionPlayer.TweakSpeedActionData",
+                      "actionData": {"start": 0, "end": 2}, "speed": null}]}]},
+                {"name": "Rest",
+                 "components": [{"$type": "ActionPlayer.StateData", "id": 3, "nextType": "LoopForever"}]}]
+            }]
+          }]
+        })";
+        engine::Resources::SetRoot(root_);
+    }
+    void TearDown() override {
+        engine::Resources::UnloadAll();
+        engine::Resources::SetRoot({});
+        std::filesystem::remove_all(root_);
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(MachineInInstance, FindingsNameTheInstanceAndThePlaceInTheTemplate) {
+    const engine::ValidationReport report = engine::ValidateDataText(R"({"nodes": [
+        {"name": "Ground"},
+        {"template": "Units/Walker", "name": "W1", "overrides": {"2.frameRate": 0, "3.stateName": "Walk"}}]})",
+                                                                     "battle.scene.json");
+    const std::string in = " (in template 'Units/Walker': ";
+    EXPECT_EQ(
+        report.Lines(),
+        (Lines{"battle.scene.json:/nodes/1/overrides/2.frameRate: warning: frame rate below 1 taken as 1",
+               "battle.scene.json:/nodes/1: warning: ToState without nextStateData: the default state "
+               "follows" +
+                   in + "id 2, field nextStateData)",
+               "battle.scene.json:/nodes/1: error: no speed source" + in +
+                   "ActionPlayer.TweakSpeedActionData on node 'Walker_SM/Walk/slow', field speed)",
+               "battle.scene.json:/nodes/1/overrides/3.stateName: warning: state name 'Walk' is used twice; "
+               "this later state owns it"}));
+    EXPECT_EQ(report.errorCount(), 1u);
+
+    // The template on its own reports the same machine at its own paths.
+    const engine::ValidationReport own = engine::ValidateDataFile(root_ / "Units" / "Walker.prefab.json");
+    const std::string file = (root_ / "Units" / "Walker.prefab.json").string();
+    EXPECT_EQ(
+        own.Lines(),
+        (Lines{
+            file + ":/nodes/0/children/0/children/0/components/0/nextStateData: warning: ToState without "
+                   "nextStateData: the default state follows",
+            file + ":/nodes/0/children/0/children/0/children/1/components/0/speed: error: no speed source"}));
 }
 
 }  // namespace

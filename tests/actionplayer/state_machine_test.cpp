@@ -6,6 +6,7 @@
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/exception.h"
 
 namespace {
 

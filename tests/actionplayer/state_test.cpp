@@ -8,6 +8,7 @@
 #include "actionplayer/base_action.h"
 #include "actionplayer/support/machine_fixture.h"
 #include "actionplayer/tweak_actions.h"
+#include "engine/exception.h"
 
 namespace {
 

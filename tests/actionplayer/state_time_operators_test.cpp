@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/exception.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/log_capture.h"
+#include "engine/exception.h"
 #include "engine/player_loop.h"
 
 namespace {

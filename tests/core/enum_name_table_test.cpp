@@ -1,4 +1,5 @@
 #include "core/enum_name_table.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

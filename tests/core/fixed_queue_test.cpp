@@ -1,4 +1,5 @@
 #include "core/fixed_queue.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
+#include "engine/exception.h"
 
 namespace {
 

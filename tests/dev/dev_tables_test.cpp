@@ -4,6 +4,7 @@
 #include "core/game_event_dispatcher.h"
 #include "core/hash_id.h"
 #include "dev/dev_registration.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 
 #include <gtest/gtest.h>

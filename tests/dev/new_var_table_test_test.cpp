@@ -6,6 +6,7 @@
 
 #include "actionplayer/tasks/task.h"
 #include "common/log_capture.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 #include "variables/variable_catalog.h"

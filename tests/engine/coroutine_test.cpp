@@ -1,4 +1,5 @@
 #include "engine/coroutine.h"
+#include "engine/exception.h"
 
 #include "engine/invoke.h"
 #include "engine/node.h"

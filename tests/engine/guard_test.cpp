@@ -1,4 +1,5 @@
 #include "engine/guard.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

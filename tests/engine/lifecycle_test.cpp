@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "engine/detail/runtime.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/player_loop.h"

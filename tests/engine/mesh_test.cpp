@@ -1,4 +1,5 @@
 #include "engine/mesh.h"
+#include "engine/exception.h"
 
 #include "engine/resources.h"
 #include "engine/serializer.h"

@@ -1,4 +1,5 @@
 #include "engine/object.h"
+#include "engine/exception.h"
 
 #include "engine/node.h"
 #include "engine/ref.h"

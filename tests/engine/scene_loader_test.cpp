@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include "engine/exception.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/serializer.h"
@@ -196,12 +197,45 @@ TEST_F(SceneLoaderTest, DataAssetsAndTextAssets) {
 TEST_F(SceneLoaderTest, ValidateReportsFindingsWithoutRunningAnything) {
     const auto good = engine::ValidateDataFile(enginetest::DataDir() + "/Scenes/Basic.scene.json");
     EXPECT_TRUE(good.ok());
-    EXPECT_TRUE(good.warnings.empty());
+    EXPECT_TRUE(good.findings.empty());
     const auto bad = engine::ValidateDataFile(enginetest::DataDir() + "/Scenes/Broken.scene.json");
-    ASSERT_EQ(bad.errors.size(), 1u);
-    EXPECT_NE(bad.errors[0].find("Broken.scene.json: /nodes/1/components/0/peer"), std::string::npos);
+    ASSERT_EQ(bad.findings.size(), 1u);
+    EXPECT_NE(bad.findings[0].Line().find("Broken.scene.json:/nodes/1/components/0/peer: error:"),
+              std::string::npos);
     EXPECT_TRUE(TakeTrace().empty());
     EXPECT_EQ(SceneManager::sceneCount(), 0);
+}
+
+// A component whose OnValidate destroys the component after it on its node: the builder must not
+// run the hook of a component that is gone (this read freed memory before).
+class Pruner : public engine::Component {
+public:
+    void OnValidate() override {
+        auto& list = node().components();
+        for (std::size_t i = 0; i + 1 < list.size(); ++i)
+            if (list[i].get() == this) {
+                Object::DestroyImmediate(list[i + 1].get());
+                return;
+            }
+    }
+};
+
+const bool kPruner = [] {
+    engine::TypeRegistry::Register<Pruner>("Test.Pruner", "");
+    return true;
+}();
+
+TEST_F(SceneLoaderTest, AHookThatDestroysAComponentOfTheFileIsSafe) {
+    ASSERT_TRUE(kPruner);
+    enginetest::TempAssets assets;
+    assets.Write("Scenes/Pruned.scene.json", R"({"nodes": [{"name": "n", "components": [
+        {"$type": "Test.Pruner"}, {"$type": "Test.Probe", "count": -1}, {"$type": "Test.Tracer"}]}]})");
+    SceneManager::LoadScene("Pruned");
+    Node* n = SceneManager::GetActiveScene().GetRootGameObjects().at(0);
+    ASSERT_EQ(n->components().size(), 2u);
+    EXPECT_EQ(n->GetComponent<Probe>(), nullptr) << "its OnValidate (which throws for count -1) never ran";
+    const auto report = engine::ValidateDataFile(assets.root() / "Scenes/Pruned.scene.json");
+    EXPECT_TRUE(report.findings.empty()) << testing::PrintToString(report.Lines());
 }
 
 struct PathCase {
@@ -270,8 +304,8 @@ TEST_F(HostileDataTest, DeepSceneIsRefusedAtTheNestingLimit) {
 
     const engine::ValidationReport report =
         engine::ValidateDataFile(assets_.root() / "Scenes/Hostile.scene.json");
-    ASSERT_EQ(report.errors.size(), 1u);
-    EXPECT_NE(report.errors[0].find("nest deeper than 256 levels"), std::string::npos);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].message, "lists and objects nest deeper than 256 levels");
 }
 
 TEST_F(HostileDataTest, SceneJustInsideTheNestingLimitLoads) {

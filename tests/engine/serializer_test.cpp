@@ -8,6 +8,7 @@ namespace {
 
 using enginetest::Probe;
 using nlohmann::json;
+using Strings = std::vector<std::string>;
 
 class SerializerTest : public enginetest::EngineTest {
 protected:
@@ -113,6 +114,117 @@ TEST_P(SerializerErrors, NameFileJsonPathAndExpectedKind) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SerializerErrors, ::testing::ValuesIn(kBad),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The collecting mode reports the same fault, at the same place, instead of throwing it.
+class SerializerCollects : public SerializerTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SerializerCollects, TheFaultLoadingWouldThrow) {
+    Probe& p = MakeProbe();
+    std::vector<engine::DataFault> faults;
+    engine::ReadOptions options;
+    options.faults = &faults;
+    EXPECT_NO_THROW(engine::ReadFields(p, json::parse(GetParam().json), "probe.json", "", options));
+    ASSERT_EQ(faults.size(), 1u) << (faults.empty() ? "" : faults.back().Line());
+    EXPECT_TRUE(faults[0].isError());
+    EXPECT_EQ(faults[0].file, "probe.json");
+    EXPECT_EQ(faults[0].path, GetParam().path);
+    EXPECT_NE(faults[0].message.find(GetParam().message), std::string::npos) << faults[0].Line();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SerializerCollects, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SerializerCollectingTest : public SerializerTest {
+protected:
+    std::vector<std::string> Collect(Probe& p, const char* text) {
+        std::vector<engine::DataFault> faults;
+        engine::ReadOptions options;
+        options.faults = &faults;
+        engine::ReadFields(p, json::parse(text), "probe.json", "/nodes/0/components/0", options);
+        std::vector<std::string> lines;
+        for (const auto& f : faults) lines.push_back(f.Line());
+        return lines;
+    }
+};
+
+TEST_F(SerializerCollectingTest, EveryFaultIsReportedAndTheGoodFieldsAreRead) {
+    Probe& p = MakeProbe();
+    const auto lines = Collect(p, R"({
+        "count": "three", "speed": 2.5, "label": 4, "offset": [1, 2, 3], "mode": "Medium",
+        "list": [1, "two", 3], "range": {"min": true, "max": 9, "mxa": 1},
+        "source": {"$type": "Test.Sum", "parts": [{"$type": "Test.Const", "value": 1}, {"value": 2}]},
+        "curve": {"keys": [[0, 0], [1]]}, "small": 1, "tint": "red", "labl": "x" })");
+    const std::string at = "probe.json:/nodes/0/components/0";
+    EXPECT_EQ(
+        lines,
+        (Strings{
+            at + "/count: error: expected an integer, got a string",
+            at + "/label: error: expected a string, got a number",
+            at + "/tint: error: expected [r, g, b, a], got a string",
+            at + "/mode: error: expected a member of enginetest::Mode (Off, Slow, Fast), got \"Medium\"",
+            at + "/list/1: error: expected an integer, got a string",
+            at + "/range/min: error: expected a number, got a boolean",
+            at + "/range/mxa: warning: unknown field 'mxa'",
+            at + "/source/parts/1: error: expected an object with \"$type\"",
+            at + "/curve/keys/1: error: expected a key [time, value] or [time, value, inTangent, outTangent]",
+            at + "/labl: warning: unknown field 'labl'"}));
+    // The faulty parts take no value; everything else is read.
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.label, "");
+    EXPECT_EQ(p.mode, enginetest::Mode::Off);
+    EXPECT_EQ(p.speed, 2.5f);
+    EXPECT_TRUE(p.offset.Equals({1, 2, 3}));
+    EXPECT_EQ(p.list, (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(p.range.min, 0.0f);
+    EXPECT_EQ(p.range.max, 9.0f);
+    ASSERT_NE(p.source, nullptr);
+    EXPECT_EQ(p.source->Get(), 1.0f) << "the part without $type is empty";
+    EXPECT_EQ(p.curve.length(), 0) << "a curve with a bad key takes nothing";
+    EXPECT_EQ(p.small, 1);
+}
+
+// Faults the visiting code raises itself (a polymorphic type of the wrong kind, an integer beyond a
+// narrow field) end one reading pass; the next pass skips that value and goes on after it.
+TEST_F(SerializerCollectingTest, FaultsOfTheVisitingCodeSkipOnlyTheirValue) {
+    Probe& p = MakeProbe();
+    const auto lines = Collect(p, R"({
+        "source": {"$type": "Test.Sum", "parts": [{"$type": "Nope"}, {"$type": "Test.Const", "value": 2},
+                                                   {"$type": "Test.Unrelated"}, {"$type": "Test.Probe"},
+                                                   {"$type": "Test.Const", "value": 0.5}]},
+        "small": 40000, "count": 7 })");
+    const std::string at = "probe.json:/nodes/0/components/0";
+    EXPECT_EQ(lines,
+              (Strings{at + "/source/parts/0: error: type 'Nope' is not registered",
+                       at + "/source/parts/2: error: type 'Test.Unrelated' is not a enginetest::Source",
+                       at + "/source/parts/3: error: type 'Test.Probe' is a component; refer to it with "
+                            "$ref or $asset",
+                       at + "/small: error: integer 40000 is out of range (expected -32768..32767)"}));
+    ASSERT_NE(p.source, nullptr);
+    EXPECT_EQ(p.source->Get(), 2.5f);
+    EXPECT_EQ(p.small, 0);
+    EXPECT_EQ(p.count, 7);
+}
+
+// Each such fault costs a pass over the object; past a bound the rest is left unchecked, so that a
+// hostile file cannot make validation quadratic without end.
+TEST_F(SerializerCollectingTest, PassesAreBounded) {
+    std::string parts;
+    for (int i = 0; i < 1500; ++i) parts += std::string(i == 0 ? "" : ",") + R"({"$type": "Nope"})";
+    Probe& p = MakeProbe();
+    const auto lines = Collect(p, (R"({"source": {"$type": "Test.Sum", "parts": [)" + parts + "]}}").c_str());
+    ASSERT_EQ(lines.size(), 1001u);
+    EXPECT_EQ(lines[999],
+              "probe.json:/nodes/0/components/0/source/parts/999: error: type 'Nope' is not registered");
+    EXPECT_EQ(
+        lines[1000],
+        "probe.json:/nodes/0/components/0: error: too many faults: the rest of this object is not checked");
+}
+
+TEST_F(SerializerCollectingTest, ADocumentThatIsNoObjectIsOneFault) {
+    Probe& p = MakeProbe();
+    EXPECT_EQ(Collect(p, "[1, 2]"),
+              (Strings{"probe.json:/nodes/0/components/0: error: expected an object, got a list"}));
+}
 
 TEST_F(SerializerTest, WriteThenReadRoundTripsFloatsExactly) {
     Probe& a = MakeProbe();

@@ -151,4 +151,16 @@ TEST_F(ReportTest, ComparisonPrintsOnlyTheUnitsInDisagreement) {
     }
 }
 
+TEST_F(ReportTest, TheComparisonNamesTheFieldsThatDiffer) {
+    UnitReportData moved = Record(7, 1.5f);
+    moved.stateIndex = 3;
+    UnitReportData turned = Record(7, 1.0f);
+    turned.rot = 90.0f;
+    MTLS::GameManager::PrintReportData(
+        {Report({Record(7, 1)}), Report({moved}), Report({turned}), Report({Record(7, 1)})});
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"Desync: unit 7 of client 1 differs from client 0 in Pos, State",
+                                        "Desync: unit 7 of client 2 differs from client 0 in Rot"}));
+}
+
 }  // namespace

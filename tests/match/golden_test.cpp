@@ -56,7 +56,7 @@ public:
         if (c.btn == InputCommand::ButtonType::Move) direction = c.pos();
         if (c.btn != InputCommand::ButtonType::Attack) return;
         engine::Node* node = engine::Node::CreateIn(engine::SceneManager::GetActiveScene(), "Bolt");
-        auto* pose = node->AddComponent<LogicTransform>();
+        auto* pose = node->AddComponent<::LogicTransform>();
         pose->set_position(logicTransform->position());
         auto* bolt = node->AddComponent<GoldenBolt>();
         bolt->logicTransform = pose;
@@ -174,7 +174,7 @@ TEST_F(BattleGolden, PacingDoesNotChangeTheMatchAndTheHashIsPinned) {
     EXPECT_EQ(LogicTime::logicFrame(), 600);
     EXPECT_EQ(unpaced, paced);
     EXPECT_EQ(reports, pacedReports);
-    EXPECT_EQ(paced, 0x95460a144f56157cull) << std::hex << "got 0x" << paced;
+    EXPECT_EQ(paced, 0xc72ec059cbd255feull) << std::hex << "got 0x" << paced;
 }
 
 TEST_F(BattleGolden, ARecordedLocalMatchReplaysToTheSameReports) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/logic_time.h"
+#include "engine/exception.h"
 #include "match/support/match_fixture.h"
 
 namespace {

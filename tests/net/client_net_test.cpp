@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "net/match_flags.h"
 #include "common/log_capture.h"
+#include "engine/exception.h"
+#include "net/match_flags.h"
 
 namespace client::Net {
 namespace {

@@ -1,4 +1,5 @@
 #include "physics/gp_body.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -155,6 +155,30 @@ TEST_F(MeshGround, SharedEdgeBelongsToTheFirstTriangleListed) {
     EXPECT_FALSE(MeshGroundHeight::PointInTriangle({1.5f, 0.5f}, {0, 0}, {2, 2}, {0, 2}));
 }
 
+TEST_F(MeshGround, EdgePointsBelongToTrianglesOfEitherWinding) {
+    MeshGroundHeight* m = Mesh(0.0f, 0.0f);
+    m->indecies = {0, 2, 1, 0, 3, 2};                  // the same two triangles, wound clockwise
+    EXPECT_EQ(m->GetTriangle({1.0f, 0.0f, 1.0f}), 0);  // the shared diagonal
+    EXPECT_EQ(m->GetTriangle({1.0f, 0.0f, 0.0f}), 0);  // an outer edge
+    EXPECT_EQ(m->GetTriangle({0.0f, 0.0f, 1.0f}), 3);
+    EXPECT_NEAR(GroundHeight::GetGroundHeight({1.0f, 0.0f, 1.0f}), 1.0f, 1e-5f);
+    struct Case {
+        engine::Vector2 p, a, b, c;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{1, 0}, {0, 0}, {2, 0}, {2, 2}, true},        // edge, counter-clockwise
+        {{1, 0}, {0, 0}, {2, 2}, {2, 0}, true},        // edge, clockwise
+        {{2, 2}, {0, 0}, {2, 2}, {2, 0}, true},        // corner, clockwise
+        {{3, 0}, {0, 0}, {2, 2}, {2, 0}, false},       // on the edge's line, past the corner
+        {{1, -0.01f}, {0, 0}, {2, 2}, {2, 0}, false},  // just outside
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MeshGroundHeight::PointInTriangle(c.p, c.a, c.b, c.c), c.inside)
+            << c.p.x << "," << c.p.y << " in " << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y << " "
+            << c.c.x << "," << c.c.y;
+}
+
 TEST_F(MeshGround, TriangleWithoutAreaNeverHoldsAPoint) {
     MeshGroundHeight* m = Mesh(0.0f, 0.0f);
     // A sliver along the diagonal listed first: without the area test the point on its line would

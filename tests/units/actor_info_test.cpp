@@ -2,60 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "common/temp_dir.h"
-#include "engine/resources.h"
+#include "units/support/loadout_assets.h"
 
 namespace {
 
-class ActorInfoCatalogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Record("Zed", 9, "Zed");
-        Record("Avril", 2, "Avril");
-        Record("Shadow", 2, "Shadow", R"(, "hide": true)");
-        Record("Beta", 7, "Beta", R"(, "hideInRelease": true)");
-        Record("Avril2", 2, "AvrilCopy");
-        engine::Resources::SetRoot(assets.path());
-        ActorInfoCatalog::Reset();
-    }
-    void TearDown() override {
-        ActorInfoCatalog::Reset();
-        engine::Resources::UnloadAll();
-        engine::Resources::SetRoot({});
-    }
-    void Record(const std::string& file, int id, const std::string& name, const std::string& extra = "") {
-        const auto path = assets.path() / "ActorInfo" / (file + ".asset.json");
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << R"({"$type": "ActorInfoSO", "actorId": )" << id << R"(, "actorName": ")"
-                            << name << '"' << extra << "}";
-    }
-    testsupport::TempDir assets;
-};
-
-TEST_F(ActorInfoCatalogTest, FindsTheFirstVisibleRecordOfAnId) {
-    const ActorInfoSO* avril = ActorInfoCatalog::GetActorInfo(2);
+TEST(ActorInfoRecord, ReadsSkinsRatingsAndDefaults) {
+    loadouttest::FixtureAssets assets("heroes");
+    const auto* avril = engine::Resources::Load<ActorInfoSO>("ActorInfo/Avril");
     ASSERT_NE(avril, nullptr);
-    EXPECT_EQ(avril->actorName, "Avril") << "equal ids keep their path order; hidden records are left out";
-    ASSERT_NE(ActorInfoCatalog::GetActorInfo(9), nullptr);
-    EXPECT_EQ(ActorInfoCatalog::GetActorInfo(7), nullptr) << "hidden in release";
-    EXPECT_EQ(ActorInfoCatalog::GetActorInfo(0), nullptr);
-}
-
-TEST_F(ActorInfoCatalogTest, RecordsReleasedByTheStoreAreLoadedAgain) {
-    ASSERT_NE(ActorInfoCatalog::GetActorInfo(9), nullptr);
-    engine::Resources::UnloadAll();
-    const ActorInfoSO* zed = ActorInfoCatalog::GetActorInfo(9);
-    ASSERT_NE(zed, nullptr);
-    EXPECT_EQ(zed->actorName, "Zed");
-}
-
-TEST(ActorInfoCatalogPaths, LogicTemplatePathIgnoresTheSkin) {
-    EXPECT_EQ(ActorInfoCatalog::GetLogicPrefabPath("Avril", 0), "Prefabs/Actor/Avril/Logic/Avril_Logic");
-    EXPECT_EQ(ActorInfoCatalog::GetLogicPrefabPath("Avril", 3), "Prefabs/Actor/Avril/Logic/Avril_Logic");
+    EXPECT_EQ(avril->skinCount, 3);
+    EXPECT_EQ(avril->poseCount, 1) << "counts default to 1";
+    ASSERT_EQ(avril->skinInfos.size(), 2u);
+    EXPECT_EQ(avril->skinInfos[1].name, "Night");
+    EXPECT_EQ(avril->skinInfos[1].price, 1200);
+    EXPECT_FLOAT_EQ(avril->style.speed, 0.8f);
+    EXPECT_EQ(avril->style.sort, "Shooter");
+    const auto* doctor = engine::Resources::Load<ActorInfoSO>("ActorInfo/Doctor");
+    ASSERT_NE(doctor, nullptr);
+    EXPECT_EQ(doctor->featureCount, 1);
+    EXPECT_TRUE(doctor->skinInfos.empty());
 }
 
 }  // namespace

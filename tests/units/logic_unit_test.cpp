@@ -4,6 +4,7 @@
 
 #include "common/log_capture.h"
 #include "core/logic_manager.h"
+#include "core/logic_pool.h"
 #include "core/logic_transform.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
@@ -75,6 +76,70 @@ TEST_F(LogicUnitTest, ApplyCommandHandsTheActorACopy) {
     EXPECT_EQ(actor->applied, 1);
     EXPECT_EQ(actor->seen.index, 2);
     EXPECT_EQ(actor->lastCommand().index, 2);
+}
+
+}  // namespace
+
+#include "units/support/unit_scene.h"
+#include "units/unit_events.h"
+
+namespace {
+
+using unittest::UnitScene;
+using UnitRoutingTest = UnitScene;
+
+TEST_F(UnitRoutingTest, HpScaleWritesTruncatedHitPoints) {
+    Actor* actor = units.SpawnFighter("A", LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
+    Tick();
+    actor->m_maxHp = 301;
+    actor->set_hpScale(0.5f);
+    EXPECT_EQ(actor->hp(), 150);
+    EXPECT_FLOAT_EQ(actor->hpScale(), 150.0f / 301.0f);
+}
+
+TEST_F(UnitRoutingTest, WallContactRecordsItsOwnerOnceAndSendsEnterThenExit) {
+    Obstacle* wall = units.SpawnWall("Wall", {0.0f, 0.0f, 2.0f});
+    Actor* actor = units.SpawnFighter("A", LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
+    Tick();
+    std::vector<std::string> journal;
+    actor->dispatcher().AddEventHandler<Unit_CollisionObstacleEnter>(
+        GameEventHandlerWithArgs::From(this, [&](const GameEventArgs& args) {
+            journal.push_back(
+                static_cast<Unit_CollisionObstacleEnter*>(args.message)->obstacle == wall ? "enter" : "?");
+        }));
+    actor->dispatcher().AddEventHandler<Unit_CollisionObstacleExit>(
+        GameEventHandler::From(this, [&] { journal.push_back("exit"); }));
+    for (int i = 0; i < 30 && journal.empty(); ++i) {
+        actor->GPBody->SetLinearVelocity({0.0f, 0.0f, 6.0f});
+        Tick();
+    }
+    ASSERT_EQ(journal, std::vector<std::string>{"enter"})
+        << actor->GPBody->position().z << " awake " << (actor->GPBody->bodyPtr != nullptr) << " "
+        << (wall->body->bodyPtr != nullptr);
+    EXPECT_EQ(actor->ContactRecord->size(), 1u);
+    for (int i = 0; i < 30 && journal.size() < 2; ++i) {
+        actor->GPBody->SetLinearVelocity({0.0f, 0.0f, -6.0f});
+        Tick();
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_TRUE(actor->ContactRecord->empty());
+}
+
+TEST_F(UnitRoutingTest, CreateUnitInheritsTeamRootAndSkinAndStaysOutOfTheTick) {
+    Actor* creator = units.SpawnFighter("Creator", LogicUnitTeam::Team2, {0.0f, 0.0f, 0.0f});
+    Tick();
+    creator->skinIndex = 3;
+    Actor* prefab = units.SpawnFighter("Template", LogicUnitTeam::Neutral, {0.0f, 0.0f, 9.0f});
+    LogicPoolExtension::Prespawn(prefab, 1);
+    LogicUnit* child = creator->CreateUnit(prefab, {1.0f, 0.0f, 1.0f}, 90.0f);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->team(), LogicUnitTeam::Team2);
+    EXPECT_EQ(child->rootActor.get(), creator);
+    EXPECT_EQ(child->skinIndex, 3);
+    EXPECT_EQ(child->Creator.get(), creator);
+    EXPECT_FALSE(child->UnitEnabled());
+    EXPECT_EQ(creator->CreateUnit(nullptr, {}, 0.0f), nullptr);
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "Create Unit Prefab Null"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/color.h"
+#include "engine/exception.h"
 #include "engine/quaternion.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"

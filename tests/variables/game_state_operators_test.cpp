@@ -1,4 +1,5 @@
 #include "variables/game_state_operators.h"
+#include "engine/exception.h"
 #include "variables/presentation_random.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "core/logic_manager.h"
 #include "core/logic_random.h"
+#include "engine/exception.h"
 #include "engine/log.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "variables/number_operators.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "variables/numeric_mod_table.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

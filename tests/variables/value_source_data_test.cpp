@@ -1,6 +1,7 @@
 // Value sources read from and written to authored JSON data.
 #include <gtest/gtest.h>
 
+#include "engine/exception.h"
 #include "engine/serializer.h"
 #include "variables/game_vt.h"
 #include "variables/number_operators.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/int_arith.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "support/allocation_counter.h"
 #include "support/sample_table.h"

@@ -1,4 +1,5 @@
 #include "variables/variable_catalog.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

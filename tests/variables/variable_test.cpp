@@ -1,4 +1,5 @@
 #include "variables/variable.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "variables/vector_operators.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// fray_devpeer: runs the development peer from a script until interrupted or for --seconds N.
+// fray_devpeer: runs the development peer (and the race and lockstep servers a script names) until
+// interrupted or for --seconds N.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,11 +56,15 @@ int main(int argc, char** argv) {
     text << file.rdbuf();
     registerLog([](const char* t) { std::fprintf(stderr, "cdll: %s\n", t); });
     fray::devpeer::DevPeer peer;
+    fray::devpeer::ScriptServers servers;
     std::string error;
-    if (!fray::devpeer::ApplyScript(peer, text.str(), error, [](const std::string& line) {
-            std::printf("%s\n", line.c_str());
-            std::fflush(stdout);
-        })) {
+    if (!fray::devpeer::ApplyScript(
+            peer, text.str(), error,
+            [](const std::string& line) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            },
+            &servers)) {
         std::fprintf(stderr, "fray_devpeer: %s\n", error.c_str());
         return 1;
     }

@@ -51,7 +51,7 @@ bool ParseHex(std::istringstream& in, std::vector<std::uint8_t>& out) {
 }  // namespace
 
 bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
-                 const std::function<void(const std::string&)>& report) {
+                 const std::function<void(const std::string&)>& report, ScriptServers* servers) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -70,6 +70,71 @@ bool ApplyScript(DevPeer& peer, const std::string& text, std::string& error,
             in >> mode;
             if (mode != "answer" && mode != "ignore") return fail("pings takes answer or ignore");
             peer.AnswerPings(mode == "answer");
+            continue;
+        }
+        if (verb == "race-server" || verb == "lockstep" || verb == "devmatch") {
+            if (servers == nullptr) return fail(verb + " is not available here");
+            std::vector<int> numbers;
+            int n = 0;
+            while (in >> n) numbers.push_back(n);
+            if (!in.eof()) return fail(verb + " takes whole numbers");
+            if (verb == "race-server") {
+                if (numbers.size() < 2 || numbers.size() > 3 || numbers[0] < 1 || numbers[1] < numbers[0] ||
+                    numbers[1] > 255)
+                    return fail(
+                        "race-server takes <clients> <players> [end-frame], 1 <= clients <= players <= 255");
+                RaceServerOptions options;
+                options.clients = numbers[0];
+                options.players = numbers[1];
+                if (numbers.size() == 3) options.endFrame = numbers[2];
+                auto server = std::make_unique<RaceServer>(options);
+                if (!server->Listen()) return fail("race-server cannot listen");
+                std::string line = "race-server";
+                for (std::int32_t port : server->ports()) line += " " + std::to_string(port);
+                if (report) report(line);
+                server->Start();
+                servers->race.push_back(std::move(server));
+            } else {
+                if (numbers.empty() || numbers.size() > 3 || numbers[0] < 1 ||
+                    (numbers.size() > 1 && numbers[1] < 1))
+                    return fail(verb + " takes <clients> [report-interval >= 1] [end-frame]");
+                LockstepServerOptions options;
+                options.clients = numbers[0];
+                if (numbers.size() > 1) options.reportInterval = numbers[1];
+                if (numbers.size() > 2) options.endFrame = numbers[2];
+                DevMatchSettings settings;
+                try {
+                    settings = DevMatchSettings::Load();
+                } catch (const std::exception& e) {
+                    return fail(e.what());
+                }
+                DevMatchSettings lockstepSettings = settings;
+                if (verb == "devmatch") lockstepSettings.port = 0;  // beside the match server
+                auto server = std::make_unique<LockstepServer>(lockstepSettings, options);
+                const std::int32_t port = server->Listen();
+                if (port < 0)
+                    return fail(verb + " cannot listen on " + settings.bind + ":" +
+                                std::to_string(lockstepSettings.port));
+                server->Start();
+                servers->lockstep.push_back(std::move(server));
+                if (verb == "lockstep") {
+                    if (report) report("lockstep " + std::to_string(port));
+                    continue;
+                }
+                MatchServerOptions matchOptions;
+                matchOptions.matchCount = options.clients;
+                matchOptions.lockstepIp = settings.bind;
+                matchOptions.lockstepPort = port;
+                matchOptions.lockstepKey = settings.connectKey;
+                auto match = std::make_unique<MatchServer>(settings, matchOptions);
+                const std::int32_t matchPort = match->Listen();
+                if (matchPort < 0)
+                    return fail("devmatch cannot listen on " + settings.bind + ":" +
+                                std::to_string(settings.port));
+                match->Start();
+                servers->match.push_back(std::move(match));
+                if (report) report("devmatch " + std::to_string(matchPort) + " " + std::to_string(port));
+            }
             continue;
         }
         Role role{};

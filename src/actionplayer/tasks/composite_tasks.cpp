@@ -1,4 +1,5 @@
 #include "actionplayer/tasks/composite_tasks.h"
+#include "engine/exception.h"
 
 #include "engine/field_visitor.h"
 

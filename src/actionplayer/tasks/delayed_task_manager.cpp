@@ -5,6 +5,7 @@
 
 #include "core/logic_pool.h"
 #include "core/logic_time.h"
+#include "engine/exception.h"
 #include "engine/guard.h"
 #include "engine/node.h"
 #include "engine/time.h"

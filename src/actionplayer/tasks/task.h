@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/authored.h"
-#include "engine/exception.h"
+#include "engine/throw.h"
 #include "variables/value_source.h"
 #include "variables/variable_table.h"
 
@@ -111,8 +111,7 @@ public:
 /// names the field.
 template <class T>
 const ValueSource<T>& Required(const ValuePtr<T>& source, std::string_view field) {
-    if (!source)
-        throw engine::NullReferenceException("the value source '" + std::string(field) + "' is missing");
+    if (!source) engine::ThrowNullReference("the value source '" + std::string(field) + "' is missing");
     return *source;
 }
 

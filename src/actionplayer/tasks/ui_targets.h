@@ -1,16 +1,20 @@
 // What the interface tasks need of interface components, and nothing more: colour and alpha of a
 // graphic, alpha of a group, the text of a label, the sprite and fill of an image, the texture of a
 // raw image, the colour of a line renderer's own material, and a progress bar's progress. The
-// enabled flag is the component's own. The battle HUD's components implement these.
+// enabled flag is the component's own. The battle HUD's components implement these; the interface
+// layer's own controls (which this layer cannot name) are reached through the adapters it installs.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/color.h"
 
 namespace engine {
+class Component;
 class Object;
-}
+}  // namespace engine
 
 namespace ActionPlayer {
 
@@ -59,6 +63,20 @@ class IUIProgressBar {
 public:
     virtual ~IUIProgressBar() = default;
     virtual void set_progress(float value) = 0;
+};
+
+/// A view of a component as `Target` for the length of one write, for components that do not
+/// implement it themselves; installed by the interface layer, empty by default. Answers nullptr for
+/// a component that is not of a kind it adapts.
+template <class Target>
+struct UIAdapter {
+    using Adapt = std::function<std::unique_ptr<Target>(engine::Component&)>;
+    /// A function-local store, so that an adapter installed during static initialisation is not
+    /// reset by a later-constructed global.
+    static Adapt& adapt() {
+        static Adapt store;
+        return store;
+    }
 };
 
 }  // namespace ActionPlayer

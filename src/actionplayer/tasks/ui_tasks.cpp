@@ -19,8 +19,8 @@ ValuePtr<T> ClassConst(T value) {
     return std::make_shared<typename Class<T>::Const>(std::move(value));
 }
 
-// Calls apply(element) for every live element that is a Target (any component for Target =
-// engine::Component), in list order.
+// Calls apply(element) for every live element that is a Target, or that the installed adapter
+// views as one (any component for Target = engine::Component), in list order.
 template <class Target, class Apply>
 void ForEachElement(const UIElements& elements, Apply&& apply) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -30,6 +30,8 @@ void ForEachElement(const UIElements& elements, Apply&& apply) {
             apply(*component);
         } else if (auto* target = dynamic_cast<Target*>(component)) {
             apply(*target);
+        } else if (const auto& adapt = UIAdapter<Target>::adapt(); adapt) {
+            if (std::unique_ptr<Target> view = adapt(*component)) apply(*view);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/data_error.h"
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/ref.h"
 #include "engine/resources.h"

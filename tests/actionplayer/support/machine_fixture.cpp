@@ -1,4 +1,5 @@
 #include "actionplayer/support/machine_fixture.h"
+#include "engine/exception.h"
 
 namespace aptest {
 

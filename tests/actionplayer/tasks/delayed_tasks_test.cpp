@@ -6,6 +6,7 @@
 #include "actionplayer/tasks/delayed_task_manager.h"
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "core/logic_manager.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 

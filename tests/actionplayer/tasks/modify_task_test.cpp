@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "actionplayer/tasks/support/task_fixture.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 
 namespace {

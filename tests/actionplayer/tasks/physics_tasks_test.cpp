@@ -9,6 +9,7 @@
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "core/logic_manager.h"
 #include "core/logic_transform.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 #include "math/angles.h"

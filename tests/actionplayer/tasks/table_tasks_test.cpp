@@ -6,6 +6,7 @@
 #include "actionplayer/tasks/composite_tasks.h"
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "actionplayer/tasks/task_registration.h"
+#include "engine/exception.h"
 #include "variables/variable_catalog.h"
 #include "variables/variable_index.h"
 

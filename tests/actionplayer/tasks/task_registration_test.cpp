@@ -159,11 +159,15 @@ TEST(TaskRegistration, ValidationReportsAnUnresolvedTaskReferenceWithItsPath) {
         SCOPED_TRACE(c.label);
         const engine::ValidationReport report =
             engine::ValidateDataText(templateWith(c.task).dump(), "Unit.prefab.json");
+        const std::vector<std::string> lines = report.Lines();
         if (std::string(c.path).empty()) {
-            EXPECT_TRUE(report.ok()) << (report.errors.empty() ? "" : report.errors[0]);
+            EXPECT_TRUE(report.ok()) << (lines.empty() ? "" : lines[0]);
         } else {
-            ASSERT_EQ(report.errors.size(), 1u);
-            EXPECT_NE(report.errors[0].find(c.path), std::string::npos) << report.errors[0];
+            ASSERT_EQ(report.errorCount(), 1u) << ::testing::PrintToString(lines);
+            for (const engine::DataFault& f : report.findings) {
+                if (!f.isError()) continue;
+                EXPECT_NE(f.path.find(c.path), std::string::npos) << f.Line();
+            }
         }
     }
 }
@@ -186,7 +190,7 @@ TEST(TaskRegistration, AMachineFromATemplateRunsItsTask) {
                                            "start": 1, "end": 2},
                             "task": {"$type": "ActionPlayer.DebugLogTask", "content": "frame one"}}]}]}]}]}]})";
     const engine::ValidationReport report = engine::ValidateDataText(text, "Unit.prefab.json");
-    ASSERT_TRUE(report.ok()) << report.errors[0];
+    ASSERT_TRUE(report.ok()) << ::testing::PrintToString(report.Lines());
     engine::detail::BuiltTree tree =
         engine::detail::BuildTree(nlohmann::json::parse(text), "Unit.prefab.json", nullptr);
     ASSERT_EQ(tree.roots.size(), 1u);

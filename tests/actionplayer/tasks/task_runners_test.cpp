@@ -5,6 +5,7 @@
 
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "common/log_capture.h"
+#include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 

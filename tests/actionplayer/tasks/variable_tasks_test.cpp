@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "actionplayer/tasks/support/task_fixture.h"
+#include "engine/exception.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/asset.h"
+#include "engine/exception.h"
 #include "engine/field_visitor.h"
 #include "engine/node.h"
 #include "engine/support/engine_fixture.h"

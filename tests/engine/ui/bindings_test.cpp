@@ -1,4 +1,5 @@
 #include "engine/ui/bindings.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "engine/ui/input_router.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(CliffKillZoneTest, AnActorTouchingTwiceDiesOnce) {
     Actor* walker = MakeActor("Walker", LogicUnitTeam::Team1, {0, 0, 0});
-    walker->m_hp = 100;
+    walker->m_maxHp = 100;  // birth fills hp to maxHp
     Tick();
     GPCollider* cliff = zone->gpCollider.get();
     GPCollider* feet = walker->GPBody->gpColliders.front();
@@ -45,7 +45,7 @@ TEST_F(CliffKillZoneTest, OtherBodiesAndADestroyedZoneKillNothing) {
     Building* tower = MakeUnit<Building>("Tower", LogicUnitTeam::Team1, {0, 0, 0});
     tower->m_hp = 50;
     Actor* walker = MakeActor("Walker", LogicUnitTeam::Team1, {0, 0, 0});
-    walker->m_hp = 100;
+    walker->m_maxHp = 100;  // birth fills hp to maxHp
     Tick();
     GPCollider* cliff = zone->gpCollider.get();
     cliff->InformSensorEnter(tower->GPBody->gpColliders.front());

@@ -15,9 +15,10 @@ using ActionPlayer::BaseActionData;
 
 class MoveByCurveTest : public CombatScene {
 protected:
-    // A 10-frame move on a unit at the origin turned to `heading`.
+    // A 10-frame move on a building at the origin turned to `heading`. Not an actor: an
+    // actor steps its own state machine in its update and resets its body's friction at birth.
     ActionPlayer::Player* Start(engine::Vector3 scale, float heading = 0.0f, bool constantCurves = false) {
-        mover = MakeActor("Mover", LogicUnitTeam::Team1, {0, 0, 0});
+        mover = MakeUnit<Building>("Mover", LogicUnitTeam::Team1, {0, 0, 0});
         Tick();
         mover->GPBody->set_rotation(heading);
         std::vector<std::unique_ptr<BaseActionData>> actions;
@@ -51,7 +52,7 @@ protected:
         return velocities;
     }
 
-    Actor* mover = nullptr;
+    LogicUnit* mover = nullptr;
     GPMoveByCurveActionData* settings = nullptr;
     GPMoveByCurveAction* action = nullptr;
     ActionPlayer::StateMachineData* data = nullptr;

@@ -1,6 +1,7 @@
 // Hit-test actions: requests queue during the update and run in arrival order at the interaction
 // manager's late update, after the physics step; the tasks, the shared lists and saveResult.
 #include "physics/combat/hit_test_action.h"
+#include "engine/exception.h"
 
 #include <gtest/gtest.h>
 

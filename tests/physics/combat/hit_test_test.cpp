@@ -199,10 +199,10 @@ TEST_F(HitTestTest, IntervalOneListsAUnitOncePerColliderAndOtherIntervalsOnce) {
 TEST_F(HitTestTest, SingleTargetKeepsTheFirstValidatedColliderOfEachShape) {
     Actor* attacker = MakeActor("Attacker", LogicUnitTeam::Team1, {0, 0, 0});
     Actor* dead = MakeActor("Dead", LogicUnitTeam::Team2, {0.8f, 0, 0});
-    dead->IsDeadBody = true;
     MakeActor("B", LogicUnitTeam::Team2, {1.6f, 0, 0});
     MakeActor("C", LogicUnitTeam::Team2, {0, 0, 1.6f});
     Tick();
+    dead->IsDeadBody = true;  // after birth, which resets the body flags
     HitTest test = CircleTest();
     test.hitInterval = Const(1);
     const std::vector<std::string> all = Names(Run(test, attacker));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/exception.h"
 #include "variables/numeric_mod_table.h"
 #include "variables/variable.h"
 

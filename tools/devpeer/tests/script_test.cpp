@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,45 @@ TEST(DevPeerScriptTest, ScriptedGreetingAndReplyOverLoopback) {
     ASSERT_EQ(peer.Received(Role::Login).size(), 1u);
     EXPECT_EQ(peer.Received(Role::Login)[0].cmdId, 0x00020029u);
     CdllTcpDestroy(tcp);
+}
+
+TEST(DevPeerScriptTest, BattleServersStartFromTheirDirectives) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"race-server 2",
+         "line 1: race-server takes <clients> <players> [end-frame], 1 <= clients <= players <= 255"},
+        {"race-server 3 2",
+         "line 1: race-server takes <clients> <players> [end-frame], 1 <= clients <= players <= 255"},
+        {"lockstep 2 0", "line 1: lockstep takes <clients> [report-interval >= 1] [end-frame]"},
+        {"devmatch two", "line 1: devmatch takes whole numbers"},
+    };
+    for (const auto& [script, want] : bad) {
+        DevPeer peer;
+        ScriptServers servers;
+        std::string error;
+        EXPECT_FALSE(ApplyScript(peer, script, error, nullptr, &servers)) << script;
+        EXPECT_EQ(error, want);
+    }
+    DevPeer peer;
+    std::string error;
+    EXPECT_FALSE(ApplyScript(peer, "lockstep 2", error, nullptr));
+    EXPECT_EQ(error, "line 1: lockstep is not available here");
+
+    setenv("FRAY_DEVMATCH_PORT", "0", 1);
+    ScriptServers servers;
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ApplyScript(
+        peer, "race-server 2 4 300\nlockstep 2\ndevmatch 2 30 90", error,
+        [&](const std::string& line) { lines.push_back(line); }, &servers))
+        << error;
+    unsetenv("FRAY_DEVMATCH_PORT");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("race-server ", 0), 0u);
+    EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ' '), 2) << "one port per client";
+    EXPECT_EQ(lines[1].rfind("lockstep ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("devmatch ", 0), 0u);
+    EXPECT_EQ(servers.race.size(), 1u);
+    EXPECT_EQ(servers.lockstep.size(), 2u);
+    EXPECT_EQ(servers.match.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,4 @@
+// Registers the units layer's authored types (tasks, value-source kinds, operators), once.
+#pragma once
+
+void RegisterUnitTypes();

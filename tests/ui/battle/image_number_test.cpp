@@ -1,0 +1,143 @@
+#include "ui/battle/image_number.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/asset_store.h"
+#include "engine/ui/image.h"
+#include "match/match_driver.h"
+#include "ui/battle/support/hud_fixture.h"
+
+namespace {
+
+using engine::Node;
+
+class ImageNumberTest : public hudtest::HudTest {
+protected:
+    ImageNumber* Number(int digitCount, bool hideHeadZero = true, int spriteCount = 10) {
+        ImageNumber* number = nullptr;
+        MakeChild(nullptr, "Number", {}, {30, 10}, [&](Node& n) {
+            number = n.AddComponent<ImageNumber>();
+            number->hideHeadZero = hideHeadZero;
+            for (int i = 0; i < digitCount; ++i)
+                number->digits.emplace_back(engine::Node::Create("Digit", &n)->AddComponent<ui::Image>());
+            for (int i = 0; i < spriteCount; ++i)
+                number->sprites.emplace_back(
+                    ui::AssetStore::LoadSprite("UI/Test/Digits#" + std::to_string(i)));
+        });
+        return number;
+    }
+    // "_" for a hidden digit, else the digit its sprite shows.
+    static std::string Shown(const ImageNumber& number) {
+        std::string out;
+        for (const auto& d : number.digits) {
+            if (!d->node().activeSelf()) {
+                out += '_';
+                continue;
+            }
+            for (std::size_t i = 0; i < number.sprites.size(); ++i)
+                if (number.sprites[i].get() == d->sprite()) out += static_cast<char>('0' + i);
+        }
+        return out;
+    }
+};
+
+TEST_F(ImageNumberTest, DigitsOfAThreeDigitNumber) {
+    struct Case {
+        std::int32_t value;
+        bool hideHeadZero;
+        const char* shown;
+        std::int32_t stored;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {7, true, "__7", 7, nullptr},
+        {7, false, "007", 7, nullptr},
+        {0, true, "__0", 0, nullptr},
+        {105, true, "105", 105, nullptr},
+        {999, true, "999", 999, nullptr},
+        {1000, true, "__0", 0, "image number set value > max"},
+        {-5, true, "__0", 0, "image number set value < 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ImageNumber* number = Number(3, c.hideHeadZero);
+        log.Clear();
+        number->Set(c.value);
+        EXPECT_EQ(Shown(*number), c.shown);
+        EXPECT_EQ(number->value(), c.stored);
+        if (c.error != nullptr) {
+            EXPECT_TRUE(log.Has(engine::LogType::Error, c.error));
+        }
+        engine::Object::DestroyImmediate(&number->node());
+    }
+}
+
+TEST_F(ImageNumberTest, LargestValueByDigitCount) {
+    EXPECT_EQ(Number(0)->maxValue(), 0);
+    EXPECT_EQ(Number(3)->maxValue(), 999);
+    EXPECT_EQ(Number(12)->maxValue(), 2147483647) << "capped at the largest int";
+    ImageNumber* wide = Number(12);
+    wide->Set(2147483647);
+    EXPECT_EQ(Shown(*wide), "__2147483647");
+}
+
+TEST_F(ImageNumberTest, ASpriteListOfAnotherLengthIsAnError) {
+    Number(3, true, 9);
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "Image Number sprites length != 10"));
+}
+
+}  // namespace
+
+namespace {
+
+class NumberManagersTest : public hudtest::HudTest {
+protected:
+    DropNumberUI* Template(const std::string& name) {
+        DropNumberUI* drop = nullptr;
+        MakeChild(nullptr, name, {}, {10, 10}, [&](engine::Node& n) {
+            auto* number = n.AddComponent<ImageNumber>();
+            for (int i = 0; i < 3; ++i)
+                number->digits.emplace_back(engine::Node::Create("Digit", &n)->AddComponent<ui::Image>());
+            for (int i = 0; i < 10; ++i)
+                number->sprites.emplace_back(
+                    ui::AssetStore::LoadSprite("UI/Test/Digits#" + std::to_string(i)));
+            drop = n.AddComponent<DropNumberUI>();
+            drop->number = number;
+        });
+        drop->node().SetActive(false);
+        return drop;
+    }
+};
+
+TEST_F(NumberManagersTest, DamageNumbersShowWhatWasLostAndLeaveAfterTheirDuration) {
+    auto* manager = MakeNode("Damage")->AddComponent<DamageNumberManager>();
+    manager->numberPrefab = Template("DamageTemplate");
+    manager->preInitCount = 2;
+    Frame(0.1f);
+    DropNumberUI* shown = manager->OnReceiveDamage({{1, 2, 3}, 90.0f, 42});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->value(), 42);
+    EXPECT_TRUE(shown->node().activeInHierarchy());
+    EXPECT_NEAR(shown->transform().position().z, 3.0f, 1e-5f);
+    for (int i = 0; i < 5; ++i) Frame(0.25f);
+    EXPECT_FALSE(shown->node().activeInHierarchy()) << "back in the pool after 1 s";
+}
+
+TEST_F(NumberManagersTest, PPNumbersOnlyForTheLocalPlayer) {
+    StartDriver();
+    MTLS::GameManager::set_playerId(1);
+    auto* manager = MakeNode("PP")->AddComponent<PPNumberManager>();
+    manager->killPPPrefab = Template("Kill");
+    manager->assitPPPrefab = Template("Assist");
+    Frame(0.1f);
+    EXPECT_EQ(manager->OnKillAssistPP(0, true, {}, 0.0f, 30), nullptr) << "another player's award";
+    DropNumberUI* kill = manager->OnKillAssistPP(1, true, {}, 0.0f, 30);
+    ASSERT_NE(kill, nullptr);
+    EXPECT_EQ(kill->value(), 30);
+    EXPECT_EQ(kill->node().name().rfind("Kill", 0), 0u) << "the kill template";
+    DropNumberUI* assist = manager->OnKillAssistPP(1, false, {}, 0.0f, 10);
+    ASSERT_NE(assist, nullptr);
+    EXPECT_EQ(assist->node().name().rfind("Assist", 0), 0u);
+}
+
+}  // namespace

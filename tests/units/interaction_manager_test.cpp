@@ -1,0 +1,168 @@
+#include "units/interaction_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/logic_time.h"
+#include "units/building.h"
+#include "units/injury_task.h"
+#include "units/support/unit_scene.h"
+
+namespace {
+
+using unittest::UnitScene;
+
+template <class T>
+ValuePtr<T> Const(T value) {
+    return std::make_shared<typename Struct<T>::Const>(value);
+}
+
+class InjuryTest : public UnitScene {
+protected:
+    void SetUp() override {
+        attacker = units.SpawnFighter("Attacker", LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
+        victim = units.SpawnFighter("Victim", LogicUnitTeam::Team2, {0.0f, 0.0f, 3.0f});
+        Tick();
+        task = std::make_shared<InjuryTask>();
+        task->freezeFrame = Const<std::int32_t>(0);
+    }
+    /// Registers the task from the attacker against the victim and runs one tick.
+    void Hit(Actor* target = nullptr) {
+        task->Apply(attacker, target != nullptr ? target : victim, attacker);
+        Tick();
+    }
+    Actor* attacker = nullptr;
+    Actor* victim = nullptr;
+    std::shared_ptr<InjuryTask> task;
+};
+
+TEST_F(InjuryTest, DamageFactorsOfTheSender) {
+    struct Case {
+        const char* name;
+        bool targetInHit;
+        std::int32_t expectedLoss;
+    };
+    for (const Case c : {Case{"full hit points", false, 180}, Case{"target in a hit state", true, 198}}) {
+        attacker->m_hp = attacker->m_maxHp = 1000;
+        attacker->damageScale = 1.2f;
+        attacker->FoolDamageScale = 1.5f;
+        attacker->HitDamageScale = 1.1f;
+        victim->m_hp = 1000;
+        victim->IsHit = c.targetInHit;
+        task->damage = Const<std::int32_t>(100);
+        Hit();
+        EXPECT_EQ(1000 - victim->hp(), c.expectedLoss) << c.name;
+    }
+}
+
+TEST_F(InjuryTest, InjuriesQueuedDuringTheDrainRunInTheSameTick) {
+    std::vector<std::int32_t> order;
+    auto second = std::make_shared<InjuryTask>();
+    second->damage = Const<std::int32_t>(2);
+    second->freezeFrame = Const<std::int32_t>(0);
+    victim->dispatcher().AddEventHandler<Actor_ReceiveDamage>(
+        GameEventHandlerWithArgs::From(this, [&](const GameEventArgs& args) {
+            const std::int32_t dealt = static_cast<Actor_ReceiveDamage*>(args.message)->damageDelt;
+            order.push_back(dealt);
+            if (dealt == 1) second->Apply(attacker, victim, attacker);
+        }));
+    task->damage = Const<std::int32_t>(1);
+    auto third = std::make_shared<InjuryTask>();
+    third->damage = Const<std::int32_t>(3);
+    third->freezeFrame = Const<std::int32_t>(0);
+    task->Apply(attacker, victim, attacker);
+    third->Apply(attacker, victim, attacker);
+    EXPECT_EQ(units.interaction->pendingInjuries(), 2u);
+    Tick();
+    EXPECT_EQ(order, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(units.interaction->pendingInjuries(), 0u);
+}
+
+TEST_F(InjuryTest, FreezeFramesOfTargetAndAttacker) {
+    struct Case {
+        const char* name;
+        InjuryType type;
+        bool juggled, superBalanced;
+        bool targetFrozen;
+    };
+    const Case cases[] = {
+        {"standing reaction", InjuryType::Stand, false, false, true},
+        {"non reaction standing", InjuryType::NonReaction, false, false, true},
+        {"non reaction juggled", InjuryType::NonReaction, true, false, false},
+        {"non reaction super balanced", InjuryType::NonReaction, false, true, false},
+    };
+    for (const Case& c : cases) {
+        victim->m_freezeFrame = attacker->m_freezeFrame = -1;
+        victim->IsJuggleBody = c.juggled;
+        victim->IsSuperBalanced = c.superBalanced;
+        task->freezeFrame = Const<std::int32_t>(3);
+        task->injuryType = Const<InjuryType>(c.type);
+        const std::int32_t frame = LogicTime::logicFrame();
+        Hit();
+        EXPECT_EQ(victim->m_freezeFrame == frame + 3, c.targetFrozen) << c.name;
+        EXPECT_EQ(attacker->m_freezeFrame, frame + 3) << c.name;  // freezeSelf -1: the same
+    }
+}
+
+TEST_F(InjuryTest, SuperBalancedTargetIsStunnedOnlyWhenTheInjuryBreaksIt) {
+    victim->IsSuperBalanced = true;
+    task->stunTime = Const<float>(2.0f);
+    task->damage = Const<std::int32_t>(10);
+    Hit();
+    EXPECT_FALSE(victim->IsStun());
+    EXPECT_EQ(victim->hp(), 990);
+    task->breakSpuerBody = Const<bool>(true);
+    Hit();
+    EXPECT_TRUE(victim->IsStun());
+}
+
+TEST_F(InjuryTest, RadicalPushFallsOffBetweenTheRadii) {
+    struct Case {
+        bool squared;
+        float factor;
+    };
+    for (const Case c : {Case{false, 0.55f}, Case{true, 0.775f}}) {
+        task->pushType = InjuryPushType::Radical;
+        task->pushForce = Const<engine::Vector3>({0.0f, 0.0f, 10.0f});
+        task->radicalPushForceCenter = Const<engine::Vector3>({0.0f, 0.0f, 0.0f});
+        task->radicalInnerRadius = Const<float>(1.0f);
+        task->radicalOuterRadius = Const<float>(5.0f);
+        task->fallOffSquared = Const<bool>(c.squared);
+        victim->IsHit = true;  // keeps the horizontal push
+        victim->GPBody->SetPosition({0.0f, 0.0f, 3.0f}, true);
+        attacker->GPBody->SetPosition({0.0f, 0.0f, 0.0f}, true);
+        task->Apply(attacker, victim, attacker);
+        units.interaction->LogicLateUpdate();
+        const float expected = 10.0f * c.factor;
+        EXPECT_NEAR(victim->m_pushForceSQ.z, expected * expected, 1e-2f) << c.squared;
+        victim->m_pushForceSQ = {0.0f, 0.0f, 0.0f};
+    }
+}
+
+template <class Base>
+class RecordingBuilding : public Base {
+public:
+    std::vector<std::int32_t> damages;
+    std::int32_t ReceiveDamage(std::int32_t damage, LogicUnit*, float) override {
+        damages.push_back(damage);
+        return damage;
+    }
+};
+
+TEST_F(InjuryTest, BuildingsTakeDamageAtOnceAndWallsOnlyTheirOwn) {
+    engine::Node* node = engine::Node::CreateIn(*units.scene, "Tower");
+    auto* tower = node->AddComponent<RecordingBuilding<Building>>();
+    auto* wall = node->AddComponent<RecordingBuilding<BreakableWall>>();
+    task->damage = Const<std::int32_t>(40);
+    task->Apply(attacker, tower, attacker);
+    task->Apply(attacker, wall, attacker);  // default wall damage 0: none
+    task->damageToBreakableWall = Const<std::int32_t>(7);
+    task->Apply(attacker, wall, attacker);
+    EXPECT_EQ(tower->damages, std::vector<std::int32_t>{40});
+    EXPECT_EQ(wall->damages, std::vector<std::int32_t>{7});
+    EXPECT_EQ(units.interaction->pendingInjuries(), 0u);
+}
+
+}  // namespace
