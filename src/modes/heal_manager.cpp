@@ -1,6 +1,5 @@
 #include "modes/heal_manager.h"
 
-#include "core/int_arith.h"
 #include "core/logic_time.h"
 #include "engine/type_registry.h"
 #include "units/actor.h"
@@ -8,12 +7,7 @@
 FRAY_REGISTER_TYPE(HealManager, "HealManager", "Modes/HealManager");
 
 void HealManager::Heal(Actor& target, Actor* healer, std::int32_t amount) {
-    if (auto* receiver = dynamic_cast<IHealReceiver*>(&target)) {
-        receiver->ReceiveHeal(amount, healer);
-        return;
-    }
-    const std::int32_t hp = intarith::Add(target.hp(), amount);
-    target.set_hp(hp < target.maxHp() ? hp : target.maxHp());
+    target.Heal(amount, healer);
 }
 
 void HealManager::ApplyHeal(Actor* target, Actor* sender, std::int32_t amount, float duration) {

@@ -10,19 +10,11 @@
 
 class Actor;
 
-/// What a heal does to its target; the units layer's actor implements it. Without it a heal adds
-/// to the target's hit points up to their maximum.
-class IHealReceiver {
-public:
-    virtual ~IHealReceiver() = default;
-    virtual void ReceiveHeal(std::int32_t amount, Actor* healer) = 0;
-};
-
 class HealManager : public SingletonLogicBehaviour<HealManager> {
 public:
     /// With a duration of 0 or less the whole amount at once; else in steps (modemath::PlanHeal).
     void ApplyHeal(Actor* target, Actor* sender, std::int32_t amount, float duration);
-    /// One heal of `amount` by `healer`.
+    /// One heal of `amount` by `healer`: the actor's own heal (nothing for a target at 0 hit points).
     static void Heal(Actor& target, Actor* healer, std::int32_t amount);
 
 private:

@@ -5,7 +5,6 @@
 #include "engine/type_registry.h"
 #include "match/game_manager.h"
 #include "modes/mode_math.h"
-#include "modes/mp_receiver.h"
 #include "units/actor.h"
 
 FRAY_REGISTER_TYPE(MPManager, "MPManager", "Modes/MPManager");
@@ -28,17 +27,21 @@ void MPManager::LogicUpdate() {
     if (sparse <= 0 || LogicTime::logicFrame() % sparse != 0) return;
     const std::int32_t players = GameManager::playerCount();
     for (std::int32_t i = 0; i < players; ++i) {
-        auto* hero = dynamic_cast<IMpReceiver*>(GameManager::GetPlayerActor(i));
-        if (hero == nullptr || !(hero->mpRecoverDuration() > 0.0f) || hero->ultraUsing()) continue;
-        hero->AddMpBonus(hero->maxMp() * LogicTime::logicDeltaTime() / hero->mpRecoverDuration() *
-                         static_cast<float>(sparse));
+        Actor* hero = GameManager::GetPlayerActor(i);
+        // A hero that cannot gain MP (dead, or using its ultimate) regenerates nothing.
+        if (hero == nullptr || !(hero->mpRecoverDuration > 0.0f) || !hero->canGainMP()) continue;
+        hero->BonusMp(hero->maxMp * LogicTime::logicDeltaTime() / hero->mpRecoverDuration *
+                      static_cast<float>(sparse));
     }
 }
 
 void MPManager::OnReceiveDamageEvent(const GameEventArgs& args) {
     const auto* message = dynamic_cast<const Actor_ReceiveDamage*>(args.message);
     if (message == nullptr) return;
-    OnDamage(message->actor, message->sender, message->damageReceive, message->damageScale, message->kill);
+    // The damaged actor is the one whose dispatcher sent the event.
+    OnDamage(dynamic_cast<Actor*>(LogicUnit::SenderOf(args.dispatcher)),
+             dynamic_cast<Actor*>(message->sender), message->damageReceive, message->damageScale,
+             message->kill);
 }
 
 void MPManager::OnDamage(Actor* victim, Actor* sender, std::int32_t damage, float damageScale, bool kill) {
@@ -50,17 +53,15 @@ void MPManager::OnDamage(Actor* victim, Actor* sender, std::int32_t damage, floa
         for (std::int32_t i = 0; i < players; ++i) {
             const PlayerInfo* info = GameManager::GetPlayerInfo(i);
             if (info == nullptr || info->team != other) continue;
-            if (auto* hero = dynamic_cast<IMpReceiver*>(GameManager::GetPlayerActor(i)))
-                hero->AddMpBonus(mpPerKill);
+            if (Actor* hero = GameManager::GetPlayerActor(i)) hero->BonusMp(mpPerKill);
         }
     }
-    auto* attacker = dynamic_cast<IMpReceiver*>(sender);
-    if (attacker == nullptr) return;
+    if (sender == nullptr) return;
     // A damage scale of 0 or less would divide the MP by nothing: no damage MP for such a hit.
     if (!(damageScale > 0.0f)) return;
     const std::int32_t c = modemath::DamageMp(damage, victim != nullptr ? victim->maxHp() : 0, mpPerDamage,
                                               mpPer100PerecentOfHp);
-    attacker->AddMpBonus(static_cast<float>(c) * attacker->MpDamageBonusScale() / damageScale);
+    sender->BonusMp(static_cast<float>(c) * sender->MpDamageBonusScale / damageScale);
 }
 
 void MPManager::VisitFields(engine::FieldVisitor& v) {

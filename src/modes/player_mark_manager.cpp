@@ -33,7 +33,8 @@ void PlayerMarkManager::OnLogicDestroy() {
 void PlayerMarkManager::OnMarkEvent(const GameEventArgs& args) {
     const auto* mark = dynamic_cast<const Actor_Mark_Target*>(args.message);
     if (mark == nullptr) return;
-    OnMark(mark->actor, mark->type, mark->position);
+    // The marking actor is the one whose dispatcher sent the event.
+    OnMark(dynamic_cast<Actor*>(LogicUnit::SenderOf(args.dispatcher)), mark->type, mark->position);
 }
 
 bool PlayerMarkManager::OnMark(Actor* sender, MarkType type, engine::Vector2 position) {

@@ -12,10 +12,11 @@
 #include "engine/ref.h"
 #include "engine/vector3.h"
 #include "units/actor.h"
+#include "units/button_events.h"
 
 class PlayerMarkManager : public SingletonLogicBehaviour<PlayerMarkManager> {
 public:
-    using MarkType = Actor_Mark_Target::MarkType;
+    using MarkType = ::MarkType;
 
     float playerSendMarkCD = 5.0f;
     float markDuration = 5.0f;

@@ -86,8 +86,9 @@ void SpawnPlayer::ApplyTalent(std::int32_t talentId, Actor& hero) {
 }
 
 void SpawnPlayer::OnDisappearEvent(const GameEventArgs& args) {
-    const auto* message = dynamic_cast<const Actor_Disappear*>(args.message);
-    if (message == nullptr || message->actor == nullptr || message->actor != playerActor.get()) return;
+    // The actor that disappeared is the one whose dispatcher sent the event.
+    const LogicUnit* sender = LogicUnit::SenderOf(args.dispatcher);
+    if (sender == nullptr || sender != playerActor.get()) return;
     OnHeroDisappear();
 }
 

@@ -125,7 +125,9 @@ void PlayerScoreManager::AddTeamContestTime(LogicUnitTeam team, float seconds) {
 void PlayerScoreManager::OnReceiveDamageEvent(const GameEventArgs& args) {
     const auto* message = dynamic_cast<const Actor_ReceiveDamage*>(args.message);
     if (message == nullptr) return;
-    OnDamage(message->actor, message->sender, message->damageReceive);
+    // The damaged actor is the one whose dispatcher sent the event.
+    OnDamage(dynamic_cast<Actor*>(LogicUnit::SenderOf(args.dispatcher)),
+             dynamic_cast<Actor*>(message->sender), message->damageReceive);
 }
 
 void PlayerScoreManager::OnDeadEvent(const GameEventArgs& args) {

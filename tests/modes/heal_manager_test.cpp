@@ -6,14 +6,20 @@
 
 #include "core/logic_time.h"
 #include "modes/support/mode_scene.h"
+#include "units/actor_events.h"
 
 namespace {
 
-class Recipient : public modestest::ModeHero, public IHealReceiver {
+/// Records the heals the actor reports on its own dispatcher.
+class Recipient : public modestest::ModeHero {
 public:
     std::vector<std::pair<std::int32_t, std::int32_t>> heals;  // (logic frame, amount)
-    void ReceiveHeal(std::int32_t amount, Actor*) override {
-        heals.emplace_back(LogicTime::logicFrame(), amount);
+    void Listen() {
+        dispatcher().AddEventHandler<Actor_ReceiveHeal>(
+            GameEventHandlerWithArgs::From(this, [this](const GameEventArgs& a) {
+                heals.emplace_back(LogicTime::logicFrame(),
+                                   static_cast<Actor_ReceiveHeal*>(a.message)->healDelt);
+            }));
     }
 };
 
@@ -24,6 +30,7 @@ protected:
         heal = MakeBehaviour<HealManager>("Heal");
         target = MakeBehaviour<Recipient>("Target");
         target->m_hp = target->m_maxHp = 100;
+        target->Listen();
         Tick();
     }
     std::vector<std::int32_t> Amounts() const {
@@ -69,13 +76,16 @@ TEST_F(HealTest, ATargetThatDiesStopsTheRemainingHeals) {
     EXPECT_EQ(target->heals.size(), 3u);
 }
 
-TEST_F(HealTest, WithoutAHealReceiverHitPointsRiseToTheirMaximum) {
+TEST_F(HealTest, HitPointsRiseToTheirMaximumAndADeadTargetIsNotHealed) {
     Start();
     modestest::ModeHero* plain = hero(0);
     plain->m_hp = 50;
     plain->m_maxHp = 80;
     heal->ApplyHeal(plain, nullptr, 100, 0.0f);
     EXPECT_EQ(plain->m_hp, 80);
+    plain->m_hp = 0;
+    heal->ApplyHeal(plain, nullptr, 100, 0.0f);
+    EXPECT_EQ(plain->m_hp, 0) << "a heal does not raise the dead";
 }
 
 }  // namespace

@@ -6,29 +6,15 @@
 
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
-#include "modes/mp_receiver.h"
 #include "modes/support/mode_scene.h"
 
 namespace {
 
-/// A hero with an MP bar.
-class MpHero : public modestest::ModeHero, public IMpReceiver {
+/// A hero that, like a player actor, gains no MP while it uses its ultimate.
+class MpHero : public modestest::ModeHero {
 public:
-    float mp = 0.0f;
-    float m_maxMp = 1000.0f;
-    float recover = 50.0f;
     bool ultra = false;
-    float damageBonus = 1.0f;
-    float bonusScale = 1.0f;
-
-    float maxMp() const override { return m_maxMp; }
-    float mpRecoverDuration() const override { return recover; }
-    bool ultraUsing() const override { return ultra; }
-    float MpDamageBonusScale() const override { return damageBonus; }
-    void AddMpBonus(float add) override {
-        const float next = mp + add * bonusScale;
-        if (next > mp) mp = next < m_maxMp ? next : m_maxMp;
-    }
+    bool canGainMP() const override { return ModeHero::canGainMP() && !ultra; }
 };
 
 class MpTest : public modestest::ModeScene {
@@ -38,20 +24,21 @@ protected:
         MakeMatch<MpHero>(4);
         for (std::int32_t i = 0; i < 4; ++i) {
             hero(i)->m_hp = hero(i)->m_maxHp = 1500;
-            mp.push_back(static_cast<MpHero*>(hero(i)));
-            if (!regenerate) mp.back()->recover = 0.0f;
+            auto* h = static_cast<MpHero*>(hero(i));
+            h->maxMp = 1000.0f;
+            h->mpRecoverDuration = regenerate ? 50.0f : 0.0f;
+            mp.push_back(h);
         }
         mpManager = MakeBehaviour<MPManager>("MP");
         Tick();
     }
     void Hit(std::int32_t victim, MpHero* attacker, std::int32_t damage, float scale, bool kill) {
         auto* message = GameEvent::Create<Actor_ReceiveDamage>();
-        message->actor = mp[static_cast<std::size_t>(victim)];
         message->sender = attacker;
         message->damageReceive = damage;
         message->damageScale = scale;
         message->kill = kill;
-        GlobalGameEvent::SendMessage(message);
+        mp[static_cast<std::size_t>(victim)]->dispatcher().SendMessage(message);
     }
 
     MPManager* mpManager = nullptr;
@@ -77,9 +64,13 @@ TEST_F(MpTest, AKillGivesEveryHeroOfTheOtherTeamItsShare) {
     EXPECT_FLOAT_EQ(mp[0]->mp, 20.0f);
     EXPECT_FLOAT_EQ(mp[1]->mp, 20.0f);
     EXPECT_FLOAT_EQ(mp[3]->mp, 0.0f);
+    mp[1]->Disappear();
+    Hit(2, nullptr, 10, 1.0f, true);
+    EXPECT_FLOAT_EQ(mp[0]->mp, 40.0f);
+    EXPECT_FLOAT_EQ(mp[1]->mp, 20.0f) << "a hero that has left the field gains no MP";
     mp[3]->set_team(LogicUnitTeam::Neutral);
     Hit(3, nullptr, 10, 1.0f, true);
-    EXPECT_FLOAT_EQ(mp[0]->mp, 20.0f) << "a neutral victim gives no kill MP";
+    EXPECT_FLOAT_EQ(mp[0]->mp, 40.0f) << "a neutral victim gives no kill MP";
 }
 
 TEST_F(MpTest, RegenerationFillsTheBarInItsDurationButNotDuringTheUltimate) {

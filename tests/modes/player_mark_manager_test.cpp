@@ -29,10 +29,9 @@ protected:
     }
     void Mark(std::int32_t player, PlayerMarkManager::MarkType type) {
         auto* message = GameEvent::Create<Actor_Mark_Target>();
-        message->actor = hero(player);
         message->type = type;
         message->position = {3.0f, 4.0f};
-        GlobalGameEvent::SendMessage(message);
+        hero(player)->dispatcher().SendMessage(message);
     }
     struct Shown {
         std::string markTemplate;

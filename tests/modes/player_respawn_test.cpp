@@ -9,6 +9,7 @@
 #include "match/game_manager.h"
 #include "modes/support/mode_scene.h"
 #include "physics/gp_collider.h"
+#include "units/actor_events.h"
 
 namespace {
 
@@ -34,10 +35,8 @@ protected:
         PlayerRespawnManager::RegisterPlayerSpawner(0, spawner);
     }
     void DieAndDisappear() {
-        hero(0)->m_hp = 0;
-        auto* gone = GameEvent::Create<Actor_Disappear>();
-        gone->actor = hero(0);
-        GlobalGameEvent::SendMessage(gone);
+        hero(0)->Die();
+        hero(0)->Disappear();
     }
 
     PlayerRespawnManager* respawn = nullptr;
@@ -48,15 +47,23 @@ protected:
 
 TEST_F(RespawnTest, AHeroThatDisappearsIsBornAtTheSpawnerAfterTheRespawnTime) {
     Start();
+    int births = 0;
+    hero(0)->dispatcher().AddEventHandler<Actor_Born>(GameEventHandler::From(this, [&births] { ++births; }));
     RunUntil(359.0f);
+    hero(1)->Die();
+    hero(1)->Disappear();
+    EXPECT_TRUE(planned.empty()) << "another hero's disappearance is not this spawner's";
     DieAndDisappear();
     ASSERT_EQ(planned.size(), 1u);
+    EXPECT_FALSE(hero(0)->alive);
     EXPECT_EQ(spawner->respawnTime, 10.0f) << "trunc(5 + 15 * 359 / 900)";
     EXPECT_NEAR(planned[0], LogicTime::logicTime() + 10.0f, 1e-3f);
     RunUntil(planned[0] - 0.1f);
     EXPECT_EQ(hero(0)->m_hp, 0);
     RunUntil(planned[0] + 0.1f);
     EXPECT_EQ(hero(0)->m_hp, hero(0)->m_maxHp);
+    EXPECT_TRUE(hero(0)->alive);
+    EXPECT_EQ(births, 1) << "one birth, sent by the actor";
     EXPECT_EQ(hero(0)->logicTransform->position().x, 10.0f);
     EXPECT_EQ(hero(0)->logicTransform->plainRotation(), 90.0f);
     EXPECT_FALSE(spawner->counting());

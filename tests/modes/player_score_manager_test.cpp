@@ -23,17 +23,16 @@ protected:
     }
     void Damage(std::int32_t victim, std::int32_t attacker, std::int32_t amount) {
         auto* message = GameEvent::Create<Actor_ReceiveDamage>();
-        message->actor = hero(victim);
         message->sender = attacker >= 0 ? hero(attacker) : nullptr;
         message->damageReceive = amount;
-        GlobalGameEvent::SendMessage(message);
+        hero(victim)->dispatcher().SendMessage(message);
         if (attacker >= 0) hero(victim)->LastDamageSender = hero(attacker);
     }
     void Die(std::int32_t victim, std::int32_t killer) {
         hero(victim)->LastDamageSender = killer >= 0 ? hero(killer) : nullptr;
         auto* message = GameEvent::Create<Actor_Dead>();
         message->actor = hero(victim);
-        GlobalGameEvent::SendMessage(message);
+        hero(victim)->dispatcher().SendMessage(message);
     }
     PlayerScoreData& record(std::int32_t id) { return *scores->GetPlayerScore(id); }
 

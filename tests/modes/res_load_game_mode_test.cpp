@@ -48,7 +48,7 @@ protected:
     void Kill(std::int32_t player) {
         auto* dead = GameEvent::Create<Actor_Dead>();
         dead->actor = hero(player);
-        GlobalGameEvent::SendMessage(dead);
+        hero(player)->dispatcher().SendMessage(dead);
     }
     /// Runs until the resource phase has closed; its closing time.
     float RunResourcePhase() {

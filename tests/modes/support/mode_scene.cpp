@@ -50,16 +50,17 @@ void ModeHero::OnApplyCommand(const InputCommand& command) {
         Actor* victim = GameManager::GetPlayerActor(kill ? command.index - 10 : command.index);
         if (victim == nullptr) return;
         victim->LastDamageSender = this;
+        const engine::Ref<Actor> alive(victim);
         auto* damage = GameEvent::Create<Actor_ReceiveDamage>();
-        damage->actor = victim;
         damage->sender = this;
         damage->damageReceive = 100;
+        damage->damageScale = 1.0f;
         damage->kill = kill;
-        GlobalGameEvent::SendMessage(damage);
-        if (kill) {
+        victim->dispatcher().SendMessage(damage);
+        if (kill && alive) {
             auto* dead = GameEvent::Create<Actor_Dead>();
             dead->actor = victim;
-            GlobalGameEvent::SendMessage(dead);
+            victim->dispatcher().SendMessage(dead);
         }
         return;
     }
