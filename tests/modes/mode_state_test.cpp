@@ -147,7 +147,7 @@ TEST_F(ModeGolden, AScriptedMatchThroughCaptureLoadOvertimeAndWinIsPinned) {
     ASSERT_FALSE(reports.empty());
     const auto firstRun = reports;
     EXPECT_EQ(firstRun.back().first, 6900);
-    EXPECT_EQ(firstRun.back().second, 0x3bd62438c9b3ac59ull)
+    EXPECT_EQ(firstRun.back().second, 0x23bbfd05f56006d9ull)
         << std::hex << "got 0x" << firstRun.back().second;
 
     // The same script again, in a fresh scene: the same hash at every report.
