@@ -1,7 +1,9 @@
 #include "variables/game_vt.h"
 
+#include "core/global_game_event.h"
 #include "core/logic_time.h"
 #include "engine/node.h"
+#include "variables/control_point_take_over.h"
 
 float GameVT::Time_LogicTime() {
     return LogicTime::logicTime();
@@ -11,6 +13,16 @@ float GameVT::Time_LogicDeltaTime() {
 }
 std::int32_t GameVT::Time_LogicFrame() {
     return LogicTime::logicFrame();
+}
+
+void GameVT::Awake() {
+    GlobalGameEvent::AddEventHandler<ControlPoint_TakeOver>(
+        GameEventHandler::Bind<&GameVT::OnControlPointTakeOver>(this));
+}
+
+void GameVT::OnDestroy() {
+    GlobalGameEvent::RemoveEventHandler<ControlPoint_TakeOver>(
+        GameEventHandler::Bind<&GameVT::OnControlPointTakeOver>(this));
 }
 
 GameVT::~GameVT() {

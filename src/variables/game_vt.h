@@ -55,6 +55,11 @@ public:
 
     ~GameVT() override;
 
+protected:
+    /// Counts the global ControlPoint_TakeOver events while the table lives.
+    void Awake() override;
+    void OnDestroy() override;
+
 private:
     static GameVT* Create();
 
