@@ -23,6 +23,7 @@
 #include "match/battle_hooks.h"
 #include "match/game_manager.h"
 #include "physics/gp_world.h"
+#include "physics/logic_collider_mask.h"
 #include "units/interaction_manager.h"
 #include "units/player_actor.h"
 
@@ -55,20 +56,30 @@ protected:
         Wake(engine::Node::CreateIn(*scene, "Interaction")->AddComponent<InteractionManager>());
         Wake(engine::Node::CreateIn(*scene, "Delayed")->AddComponent<ActionPlayer::DelayedTaskManager>());
 
-        engine::Node* prefab =
-            engine::Resources::Load<engine::Node>("Prefabs/Actor/Doctor/Logic/Doctor_Logic");
-        ASSERT_NE(prefab, nullptr);
-        engine::Node* clone = engine::Object::Instantiate(*prefab);
-        ASSERT_NE(clone, nullptr);
-        hero = clone->GetComponent<BasePlayerActor>();
+        hero = SpawnDoctor(0, LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
         ASSERT_NE(hero, nullptr);
-        hero->PlayerId = 0;
-        hero->set_team(LogicUnitTeam::Team1);
-        for (LogicBehaviour* behaviour : clone->GetComponentsInChildren<LogicBehaviour>()) Wake(behaviour);
         Tick(1);
     }
 
     void TearDown() override { ResetStatics(); }
+
+    /// A clone of the Doctor's template for `player`, woken (born at the next tick).
+    static BasePlayerActor* SpawnDoctor(std::int32_t player, LogicUnitTeam team, engine::Vector3 position) {
+        engine::Node* prefab =
+            engine::Resources::Load<engine::Node>("Prefabs/Actor/Doctor/Logic/Doctor_Logic");
+        if (prefab == nullptr) return nullptr;
+        engine::Node* clone = engine::Object::Instantiate(*prefab);
+        auto* doctor = clone != nullptr ? clone->GetComponent<BasePlayerActor>() : nullptr;
+        if (doctor == nullptr) return nullptr;
+        // The collider mask is not a registered data type yet, so the template cannot hold it: the
+        // fixture adds it, as the template will, so that hit tests find the hero by team.
+        if (clone->GetComponent<LogicColliderMask>() == nullptr) clone->AddComponent<LogicColliderMask>();
+        doctor->PlayerId = player;
+        doctor->set_team(team);
+        doctor->LogicTransform()->set_position(position);
+        for (LogicBehaviour* behaviour : clone->GetComponentsInChildren<LogicBehaviour>()) Wake(behaviour);
+        return doctor;
+    }
 
     static void ResetStatics() {
         engine::PlayerLoop::Reset();
@@ -232,6 +243,42 @@ TEST_F(DoctorGraph, TheUltimateNeedsFullMPAndSpendsIt) {
     EXPECT_EQ(StateName(), "Ultra");
     EXPECT_LT(hero->mp, hero->maxMp);
     EXPECT_TRUE(hero->Ultra_Using);
+}
+
+TEST_F(DoctorGraph, AimedSkillsWaitForTheReleaseWhileTheSmokeGoesOnThePress) {
+    Tick(15);
+    hero->ApplyCommand(InputCommand::Skill(Cmd::Press, {0.0f, 1.0f}, 0));
+    Tick(3);
+    EXPECT_EQ(StateName(), "Idle") << "the leap is aimed while held";
+    hero->ApplyCommand(InputCommand::Skill(Cmd::Release, {0.0f, 1.0f}, 0));
+    Tick(1);
+    EXPECT_EQ(StateName(), "Skill0");
+    Tick(30);
+    ASSERT_EQ(StateName(), "Idle");
+    hero->ApplyCommand(InputCommand::Skill(Cmd::Press, {0.0f, 1.0f}, 2));
+    Tick(1);
+    EXPECT_EQ(StateName(), "Skill2");
+}
+
+TEST_F(DoctorGraph, TheComboHitsAnEnemyInFrontAndThrowsItAwayAtTheEnd) {
+    BasePlayerActor* enemy = SpawnDoctor(5, LogicUnitTeam::Team2, {0.0f, 0.0f, 1.2f});
+    ASSERT_NE(enemy, nullptr);
+    Tick(16);
+    ASSERT_EQ(StateName(), "Idle");
+    Tap(InputCommand::Attack);
+    Tick(5);
+    EXPECT_LT(enemy->hp(), 2200) << "the first strike lands";
+    EXPECT_TRUE(enemy->IsHit);
+    const std::int32_t afterFirst = enemy->hp();
+    // A player mashing the button: a tap every third frame chains each step once its hit is out.
+    for (int frame = 0; frame < 60 && StateName() != "Attack_02"; ++frame) {
+        if (frame % 3 == 0) Tap(InputCommand::Attack);
+        Tick(1);
+    }
+    ASSERT_EQ(StateName(), "Attack_02");
+    Tick(12);
+    EXPECT_LT(enemy->hp(), afterFirst);
+    EXPECT_EQ(enemy->ActionPlayer->stateMachine()->currentState->stateName(), "Hit_JuggleAway");
 }
 
 }  // namespace
