@@ -5,9 +5,11 @@
 namespace ui {
 namespace {
 
+// Never destroyed: assets held by other statics (the asset store's sprite caches) unregister during
+// static destruction, which may run after this function's own static would have been destroyed.
 std::map<int, UiAsset*>& Live() {
-    static std::map<int, UiAsset*> live;
-    return live;
+    static auto* live = new std::map<int, UiAsset*>();
+    return *live;
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The arena template as a level holds it: cloned into a scene with a physics world, its obstacles
+// and breakable walls come up and its navigation mesh bakes from the level's navigation file, so
+// the bots can walk from one home to the other around the covers but never into the pit or a wall.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/global_game_event.h"
+#include "core/logic_manager.h"
+#include "core/logic_time.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_path.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/node.h"
+#include "engine/player_loop.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "match/battle_hooks.h"
+#include "physics/combat/cliff_kill_zone.h"
+#include "physics/combat/obstacle.h"
+#include "physics/gp_world.h"
+#include "units/building.h"
+
+namespace {
+
+class Arena : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::PlayerLoop::Reset();
+        GlobalGameEvent::ClearHandlersAndCache();
+        BattleHooks::Clear();
+        engine::Time::UseManualClock(true);
+        scene = &engine::SceneManager::CreateScene("ArenaTest");
+        engine::SceneManager::SetActiveScene(*scene);
+        LogicManager::Init();
+        LogicManager::instance()->logicTimeStep = 1.0f / 30.0f;
+        LogicManager::InitLogic(1);
+        engine::Node::CreateIn(*scene, "World")->AddComponent<GPWorld>();
+        engine::Node* prefab = engine::Resources::Load<engine::Node>("Prefabs/Level/Arena/Arena");
+        ASSERT_NE(prefab, nullptr);
+        arena = engine::Object::Instantiate(*prefab);
+        ASSERT_NE(arena, nullptr);
+    }
+    void TearDown() override { engine::PlayerLoop::Reset(); }
+
+    static engine::NavMeshPathStatus PathStatus(engine::Vector3 from, engine::Vector3 to) {
+        engine::NavMeshPath path;
+        engine::NavMesh::CalculatePath(from, to, path);
+        return path.status();
+    }
+
+    engine::Scene* scene = nullptr;
+    engine::Node* arena = nullptr;
+};
+
+TEST_F(Arena, HoldsTheWallsFogPitAndBreakableWallsOfTheLayout) {
+    int walls = 0, thinWalls = 0, fog = 0, cliffs = 0;
+    for (Obstacle* obstacle : arena->GetComponentsInChildren<Obstacle>()) {
+        switch (obstacle->obstacleType) {
+            case ObstacleType::Wall:
+                ++walls;
+                break;
+            case ObstacleType::TransparentWall:
+                ++thinWalls;
+                break;
+            case ObstacleType::Fog:
+                ++fog;
+                break;
+            case ObstacleType::Cliff:
+                ++cliffs;
+                break;
+        }
+    }
+    EXPECT_EQ(walls, 4 + 2 * 4) << "four covers and four home walls per team";
+    EXPECT_EQ(thinWalls, 2);
+    EXPECT_EQ(fog, 2);
+    EXPECT_EQ(cliffs, 1);
+    EXPECT_EQ(arena->GetComponentsInChildren<BreakableWall>().size(), 2u);
+    EXPECT_EQ(arena->GetComponentsInChildren<CliffKillZone>().size(), 1u);
+}
+
+TEST_F(Arena, NavigationLeadsFromHomeToHomeAndAroundThePitAndCovers) {
+    engine::NavMeshSurface* surface = arena->GetComponentInChildren<engine::NavMeshSurface>();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(surface->navMeshData(), nullptr) << "the navigation file must bake";
+
+    engine::NavMeshPath path;
+    ASSERT_TRUE(engine::NavMesh::CalculatePath({-27, 0, 0}, {27, 0, 0}, path));
+    EXPECT_EQ(path.status(), engine::NavMeshPathStatus::PathComplete) << "home to home through both gates";
+    ASSERT_TRUE(engine::NavMesh::CalculatePath({-12, 0, 0}, {-8, 0, 0}, path));
+    EXPECT_EQ(path.status(), engine::NavMeshPathStatus::PathComplete) << "round a cover";
+    EXPECT_GT(path.corners().size(), 2u) << "the way round a cover bends";
+
+    // Points a bot may stand on, and points inside what the agent (radius 0.5) never enters.
+    struct Case {
+        const char* what;
+        engine::Vector3 point;
+        bool walkable;
+    };
+    const Case cases[] = {
+        {"open ground", {0, 0, 10}, true},
+        {"a gate", {-22, 0, 0}, true},
+        {"a home", {-27, 0, 0}, true},
+        {"the pit", {0, 0, 0}, false},
+        {"a cover", {-10, 0, 0}, false},
+        {"a thin wall", {16, 0, -2}, false},
+        {"inside a home wall", {-26, 0, 6}, false},
+    };
+    for (const Case& c : cases) {
+        engine::NavMeshHit hit;
+        EXPECT_EQ(engine::NavMesh::SamplePosition(c.point, hit, 0.4f), c.walkable) << c.what;
+    }
+}
+
+}  // namespace
