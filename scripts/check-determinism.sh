@@ -11,7 +11,7 @@ root=${FRAY_DETERMINISM_DIR:-build-determinism}
 jobs=$(fray_jobs)
 # Test programs that hold golden-hash tests, and the filter that selects those tests.
 targets=(fray_core_tests fray_physics_tests fray_actionplayer_tests fray_actionplayer_tasks_tests fray_match_tests
-         fray_physics_combat_tests fray_modes_tests)
+         fray_physics_combat_tests fray_modes_tests fray_units_tests)
 filter='*Golden*'
 
 # name:C compiler:C++ compiler:flags

@@ -10,6 +10,8 @@
 #include "engine/ref.h"
 #include "engine/type_registry.h"
 #include "units/actor.h"
+#include "units/buff.h"
+#include "variables/value_source_types.h"
 
 OverTimeSchedule OverTimeSchedule::Of(std::int32_t amount, float duration, std::int32_t tickRate) {
     OverTimeSchedule s;
@@ -132,8 +134,27 @@ void BlindTask::Exit(IVariableTable* table) {
     if (Actor* actor = LiveActor(target, table)) actor->IsBlind = false;
 }
 
+void BuffTask::Do(IVariableTable* table) {
+    LogicUnit* sender = senderUnit ? senderUnit->GetValue(table) : dynamic_cast<LogicUnit*>(table);
+    if (!engine::IsAlive(sender)) sender = nullptr;
+    LogicUnit* target = targetUnit ? targetUnit->GetValue(table) : nullptr;
+    if (!engine::IsAlive(target)) target = nullptr;
+    BaseBuffSO* buff = buffSO ? buffSO->GetValue(table) : nullptr;
+    if (!engine::IsAlive(buff)) return;
+    buff->Init();
+    buff->ApplyBuff(table, sender, target);
+}
+
+void BuffTask::VisitFields(engine::FieldVisitor& v) {
+    v.Field("senderUnit", senderUnit);
+    v.Field("targetUnit", targetUnit);
+    v.Field("buffSO", buffSO);
+}
+
 void RegisterInteractionTasks() {
+    expressions::RegisterKinds<Class<BaseBuffSO*>>("BaseBuffSO");
     engine::TypeRegistry::Register<HealTask>("HealTask", HealTask::kMenu);
     engine::TypeRegistry::Register<DOTTask>("DOTTask", DOTTask::kMenu);
     engine::TypeRegistry::Register<BlindTask>("BlindTask", BlindTask::kMenu);
+    engine::TypeRegistry::Register<BuffTask>("BuffTask", BuffTask::kMenu);
 }

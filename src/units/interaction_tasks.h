@@ -1,6 +1,6 @@
 // The tasks that act on a hit actor besides the injury: heals and damage over time, run on the
-// delayed-task manager as logic routines that outlive the action which started them, and
-// blindness while an action runs.
+// delayed-task manager as logic routines that outlive the action which started them, blindness
+// while an action runs, and buffs started on a unit.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "variables/value_sources.h"
 
 class Actor;
+class BaseBuffSO;
 class LogicUnit;
 
 /// How a heal or damage over time is cut into steps.
@@ -68,5 +69,21 @@ public:
     void VisitFields(engine::FieldVisitor& v) override { v.Field("target", target); }
 };
 
-/// Registers the three tasks with the type registry.
+/// Starts a buff asset on a unit: the asset takes its run-time id, then applies itself with the
+/// running table as the applier's table (its duration and modifications read from it).
+class BuffTask : public ActionPlayer::SingletonInstantTask {
+public:
+    static constexpr const char* kMenu = "Logic/Interaction/Buff";
+    /// None: the table that runs the task, when it is a unit.
+    ValuePtr<LogicUnit*> senderUnit;
+    ValuePtr<LogicUnit*> targetUnit;
+    ValuePtr<BaseBuffSO*> buffSO;
+
+    /// Nothing without a buff asset; a target that is missing or gone reaches the asset as none
+    /// (which ignores it).
+    void Do(IVariableTable* table) override;
+    void VisitFields(engine::FieldVisitor& v) override;
+};
+
+/// Registers the four tasks with the type registry, and the value sources of buff assets.
 void RegisterInteractionTasks();

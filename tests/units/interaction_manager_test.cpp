@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/logic_time.h"
+#include "physics/combat/hit_test_action.h"
+#include "physics/combat/query_shape_data.h"
 #include "units/building.h"
 #include "units/injury_task.h"
 #include "units/support/unit_scene.h"
@@ -77,6 +82,60 @@ TEST_F(InjuryTest, InjuriesQueuedDuringTheDrainRunInTheSameTick) {
     EXPECT_EQ(units.interaction->pendingInjuries(), 2u);
     Tick();
     EXPECT_EQ(order, (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(units.interaction->pendingInjuries(), 0u);
+}
+
+/// An instant task that calls `run` with the table.
+class CallTask : public ActionPlayer::SingletonInstantTask {
+public:
+    explicit CallTask(std::function<void(IVariableTable*)> run) : m_run(std::move(run)) {}
+    void Do(IVariableTable* table) override { m_run(table); }
+
+private:
+    std::function<void(IVariableTable*)> m_run;
+};
+
+TEST_F(InjuryTest, QueuedHitTestsRunBeforeTheInjuriesOfTheTick) {
+    std::vector<std::string> journal;
+    victim->dispatcher().AddEventHandler<Actor_ReceiveDamage>(
+        GameEventHandlerWithArgs::From(this, [&](const GameEventArgs& args) {
+            journal.push_back("damage " +
+                              std::to_string(static_cast<Actor_ReceiveDamage*>(args.message)->damageDelt));
+        }));
+    // A unit collider's category: 1 << (8 + 8 × team + unit type), which hit tests query.
+    victim->GPCollider->SetCategoryBits(
+        1 << (8 + 8 * static_cast<int>(LogicUnitTeam::Team2) + static_cast<int>(LogicUnitType::Actor)));
+    // The attacker's graph: one instant hit test whose per-target task injures what it hits.
+    auto byHitTest = std::make_shared<InjuryTask>();
+    byHitTest->damage = Const<std::int32_t>(2);
+    byHitTest->freezeFrame = Const<std::int32_t>(0);
+    auto action = std::make_unique<HitTestActionData>();
+    action->actionData.actionName = "hit";
+    action->actionData.start = 0;
+    action->actionData.end = 1;
+    action->update = false;
+    QueryShapeData circle(GPQueryShapeType::Circle);
+    circle.radius = Const(4.0f);
+    circle.height = Const(4.0f);
+    circle.Rebuild();
+    action->hitTest->shapes = {circle};
+    action->hitTest->blockByObstacle = Const(false);
+    action->hitTest->hitInterval = Const<std::int32_t>(1);
+    action->listTask = std::make_shared<CallTask>([&](IVariableTable*) { journal.push_back("hit test"); });
+    action->task = std::make_shared<CallTask>(
+        [&](IVariableTable*) { byHitTest->Apply(attacker, HitTestAction::hitTarget.get(), attacker); });
+    std::vector<unittest::UnitWorld::StateSpec> states;
+    states.push_back({"S", 30, true, {}});
+    states.back().actions.push_back(std::move(action));
+    ActionPlayer::StateMachineData* machine = unittest::UnitWorld::Machine(std::move(states));
+    unittest::UnitWorld::Play(*attacker, *machine);
+
+    // Queued first, applied after the hit test that the attacker's update queues in the same tick.
+    task->damage = Const<std::int32_t>(1);
+    task->Apply(attacker, victim, attacker);
+    Tick();
+    EXPECT_EQ(journal, (std::vector<std::string>{"hit test", "damage 1", "damage 2"}));
+    EXPECT_EQ(units.interaction->pendingHitTests(), 0u);
     EXPECT_EQ(units.interaction->pendingInjuries(), 0u);
 }
 

@@ -13,6 +13,8 @@
 #include "core/logic_behaviour.h"
 #include "core/logic_time.h"
 #include "engine/node.h"
+#include "units/buff.h"
+#include "units/buff_manager.h"
 #include "units/building.h"
 #include "units/support/unit_scene.h"
 
@@ -216,6 +218,82 @@ TEST_F(InteractionTasksTest, BlindnessLastsWhileTheActionRuns) {
         blind.Exit(healer);
         EXPECT_FALSE(patient->IsBlind);
     }
+}
+
+/// A buff asset that notes every application.
+class RecordingBuff : public BaseBuffSO {
+public:
+    struct Call {
+        IVariableTable* table;
+        LogicUnit* sender;
+        LogicUnit* target;
+    };
+    std::vector<Call> calls;
+    void ApplyBuff(IVariableTable* table, LogicUnit* sender, LogicUnit* target) override {
+        calls.push_back({table, sender, target});
+    }
+};
+
+template <class T>
+ValuePtr<T*> SourceOf(T* object) {
+    return std::make_shared<typename Class<T*>::Const>(object);
+}
+
+TEST_F(InteractionTasksTest, BuffTaskAppliesTheAssetFromTheSenderToTheTarget) {
+    struct Case {
+        const char* label;
+        bool explicitSender;
+        bool withTarget;
+    };
+    for (const Case& c : {Case{"the table sends", false, true}, Case{"a named sender", true, true},
+                          Case{"no target source: none", false, false}}) {
+        RecordingBuff buff;
+        BuffTask task;
+        task.buffSO = SourceOf<BaseBuffSO>(&buff);
+        if (c.withTarget) task.targetUnit = SourceOf<LogicUnit>(patient);
+        if (c.explicitSender) task.senderUnit = SourceOf<LogicUnit>(patient);
+        task.Do(healer);
+        ASSERT_EQ(buff.calls.size(), 1u) << c.label;
+        EXPECT_NE(buff.id, 0u) << c.label << ": the asset takes its id first";
+        EXPECT_EQ(buff.calls[0].table, static_cast<IVariableTable*>(healer)) << c.label;
+        EXPECT_EQ(buff.calls[0].sender, c.explicitSender ? static_cast<LogicUnit*>(patient) : healer)
+            << c.label;
+        EXPECT_EQ(buff.calls[0].target, c.withTarget ? static_cast<LogicUnit*>(patient) : nullptr) << c.label;
+    }
+}
+
+TEST_F(InteractionTasksTest, BuffTaskWithoutAnAssetOrWithAGoneTargetStartsNothing) {
+    BuffTask task;
+    task.targetUnit = SourceOf<LogicUnit>(patient);
+    EXPECT_NO_THROW(task.Do(healer));
+
+    RecordingBuff buff;
+    task.buffSO = SourceOf<BaseBuffSO>(&buff);
+    Actor* gone = units.SpawnFighter("Gone", LogicUnitTeam::Team2, {5.0f, 0.0f, 0.0f});
+    task.targetUnit = SourceOf<LogicUnit>(gone);
+    engine::Object::DestroyImmediate(&gone->node());
+    task.Do(healer);
+    ASSERT_EQ(buff.calls.size(), 1u);
+    EXPECT_EQ(buff.calls[0].target, nullptr) << "a destroyed target reaches the asset as none";
+}
+
+TEST_F(InteractionTasksTest, BuffTaskStartsACommonBuffOnTheTargetsBuffManager) {
+    auto* buffs = engine::Node::CreateIn(*units.scene, "Buffs")->AddComponent<ActorBuffManager>();
+    LogicBehaviour::LogicWakeup(buffs);
+    Tick();
+    CommonBuffSO haste;
+    haste.buffDuration = Const<float>(2.0f);
+    BuffTask task;
+    task.buffSO = SourceOf<BaseBuffSO>(&haste);
+    task.targetUnit = SourceOf<LogicUnit>(patient);
+    InTick([&] { task.Do(healer); });
+    ASSERT_EQ(buffs->buffList.size(), 1u);
+    EXPECT_EQ(buffs->buffList[0]->target(), static_cast<LogicUnit*>(patient));
+    EXPECT_EQ(buffs->buffList[0]->baseBuffSO(), &haste);
+    InTick([&] { task.Do(healer); });
+    EXPECT_EQ(buffs->buffList.size(), 1u) << "an Extend buff is prolonged, not doubled";
+    Tick(61);
+    EXPECT_TRUE(buffs->buffList.empty()) << "ended on logic time";
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(LogicUnitTest, ApplyCommandHandsTheActorACopy) {
 
 }  // namespace
 
+#include "actionplayer/state.h"
+#include "actionplayer/state_machine.h"
+#include "physics/gp_world.h"
 #include "units/support/unit_scene.h"
 #include "units/unit_events.h"
 
@@ -140,6 +143,55 @@ TEST_F(UnitRoutingTest, CreateUnitInheritsTeamRootAndSkinAndStaysOutOfTheTick) {
     EXPECT_FALSE(child->UnitEnabled());
     EXPECT_EQ(creator->CreateUnit(nullptr, {}, 0.0f), nullptr);
     EXPECT_TRUE(log.Has(engine::LogType::Error, "Create Unit Prefab Null"));
+}
+
+std::string CurrentState(const LogicUnit& unit) {
+    const ActionPlayer::State* state = unit.ActionPlayer->stateMachine()->currentState;
+    return state != nullptr ? state->stateName() : "-";
+}
+
+TEST_F(UnitRoutingTest, ForcedTransitInsideThePhysicsStepWaitsForTheMachinesNextUpdate) {
+    std::vector<unittest::UnitWorld::StateSpec> states;
+    states.push_back({"Walk", 30, true, {}});
+    states.push_back({"Bump", 30, true, {}});
+    ActionPlayer::StateMachineData* machine = unittest::UnitWorld::Machine(std::move(states));
+    units.SpawnWall("Wall", {0.0f, 0.0f, 2.0f});
+    Actor* actor = units.SpawnFighter("A", LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
+    Tick();
+    unittest::UnitWorld::Play(*actor, *machine);
+    ASSERT_EQ(CurrentState(*actor), "Walk");
+    struct Seen {
+        bool stepping = false;
+        bool accepted = false;
+        std::string stateRightAfter;
+    };
+    std::vector<Seen> seen;
+    actor->dispatcher().AddEventHandler<Unit_CollisionObstacleEnter>(
+        GameEventHandlerWithArgs::From(this, [&](const GameEventArgs&) {
+            Seen s;
+            s.stepping = GPWorld::stepping;
+            s.accepted = actor->TryTransit("Bump", true);
+            s.stateRightAfter = CurrentState(*actor);
+            seen.push_back(s);
+        }));
+    for (int i = 0; i < 30 && seen.empty(); ++i) {
+        actor->GPBody->SetLinearVelocity({0.0f, 0.0f, 6.0f});
+        Tick();
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].stepping) << "contact handlers run inside the step";
+    EXPECT_TRUE(seen[0].accepted);
+    EXPECT_EQ(seen[0].stateRightAfter, "Walk") << "no state code from inside the step";
+    EXPECT_EQ(CurrentState(*actor), "Walk") << "nothing ran the machine since the step";
+    Tick();
+    EXPECT_EQ(CurrentState(*actor), "Bump") << "the machine's next update takes the transit";
+
+    // Outside the step (a late update, a command) the forced transit is immediate.
+    ASSERT_FALSE(GPWorld::stepping);
+    EXPECT_TRUE(actor->TryTransit("Walk", true));
+    EXPECT_EQ(CurrentState(*actor), "Walk");
+    EXPECT_FALSE(actor->TryTransit("NoSuchState", true));
+    EXPECT_EQ(CurrentState(*actor), "Walk");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "units/support/unit_scene.h"
 
+#include <memory>
+
+#include "actionplayer/state_data.h"
 #include "actionplayer/tasks/delayed_task_manager.h"
 #include "core/global_game_event.h"
 #include "core/logic_manager.h"
@@ -74,8 +77,9 @@ UnitWorld::~UnitWorld() {
     engine::Resources::SetRoot({});
 }
 
-Actor* UnitWorld::SpawnFighter(const std::string& name, LogicUnitTeam team, engine::Vector3 position) {
-    engine::Node* node = Clone(*scene, "Prefabs/UnitsTest/Fighter", name, position);
+Actor* UnitWorld::SpawnFighter(const std::string& name, LogicUnitTeam team, engine::Vector3 position,
+                               const std::string& templateName) {
+    engine::Node* node = Clone(*scene, "Prefabs/UnitsTest/" + templateName, name, position);
     auto* actor = node->GetComponent<Actor>();
     actor->set_team(team);
     LogicBehaviour::LogicWakeup(actor->GPBody.get());
@@ -90,14 +94,14 @@ Obstacle* UnitWorld::SpawnWall(const std::string& name, engine::Vector3 position
     return wall;
 }
 
-std::vector<Actor*> UnitWorld::SpawnTenFighters() {
+std::vector<Actor*> UnitWorld::SpawnTenFighters(const std::string& templateName) {
     std::vector<Actor*> actors;
     for (int i = 0; i < 10; ++i) {
         const bool first = i < 5;
         const float x = static_cast<float>(i % 5) * 2.0f;
         actors.push_back(SpawnFighter("Fighter" + std::to_string(i),
                                       first ? LogicUnitTeam::Team1 : LogicUnitTeam::Team2,
-                                      {x, 0.0f, first ? 0.0f : 3.0f}));
+                                      {x, 0.0f, first ? 0.0f : 3.0f}, templateName));
         actors.back()->PlayerId = i;
     }
     Tick();
@@ -106,6 +110,35 @@ std::vector<Actor*> UnitWorld::SpawnTenFighters() {
 
 void UnitWorld::Tick(int count) {
     for (int i = 0; i < count; ++i) LogicManager::TickLogic();
+}
+
+ActionPlayer::StateMachineData* UnitWorld::Machine(std::vector<StateSpec> states) {
+    // Reachable until the process ends, so no player outlives its data.
+    static auto* kept = new std::vector<std::unique_ptr<ActionPlayer::StateMachineData>>();
+    auto data = std::make_unique<ActionPlayer::StateMachineData>();
+    for (StateSpec& spec : states) {
+        auto state = std::make_unique<ActionPlayer::StateData>();
+        state->stateName = spec.name;
+        state->frameCount = spec.frames;
+        state->frameRate = 30;
+        state->nextType =
+            spec.loops ? ActionPlayer::NextType::LoopForever : ActionPlayer::NextType::DefaultState;
+        for (auto& action : spec.actions) state->AddAction(std::move(action));
+        data->AddState(std::move(state));
+    }
+    data->ValidateData();
+    kept->push_back(std::move(data));
+    return kept->back().get();
+}
+
+ActionPlayer::Player* UnitWorld::Play(LogicUnit& unit, ActionPlayer::StateMachineData& data) {
+    auto* player = unit.node().AddComponent<ActionPlayer::Player>();
+    player->data = &data;
+    player->userData = &unit;
+    player->updateMode = ActionPlayer::PlayMode::Manual;
+    unit.ActionPlayer = player;
+    player->ResetPlayer();
+    return player;
 }
 
 }  // namespace unittest

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "actionplayer/player.h"
+#include "actionplayer/state_machine_data.h"
 #include "actionplayer/tasks/delayed_task_manager.h"
 #include "common/log_capture.h"
 #include "engine/scene.h"
@@ -36,13 +38,30 @@ public:
 
     /// A clone of the "Fighter" template (an actor of 1000 hit points on a dynamic body with a
     /// circle collider), of `team`, at `position`, woken into the tick: it starts at the next tick.
-    Actor* SpawnFighter(const std::string& name, LogicUnitTeam team, engine::Vector3 position);
+    Actor* SpawnFighter(const std::string& name, LogicUnitTeam team, engine::Vector3 position,
+                        const std::string& templateName = "Fighter");
     /// A static wall of `size` (x, z) from the "Wall" template.
     Obstacle* SpawnWall(const std::string& name, engine::Vector3 position);
-    /// Ten fighters, five per team facing each other, started (one tick run).
-    std::vector<Actor*> SpawnTenFighters();
+    /// Ten fighters, five per team facing each other, players 0 to 9, started (one tick run).
+    /// "PlayerFighter" is the same fighter as a player actor (BasePlayerActor).
+    std::vector<Actor*> SpawnTenFighters(const std::string& templateName = "Fighter");
     /// One logic tick.
     static void Tick(int count = 1);
+
+    /// One state of a test machine: `frames` frames at 30 per second; after its end the default
+    /// state (the first) follows, unless it loops.
+    struct StateSpec {
+        std::string name;
+        int frames = 30;
+        bool loops = true;
+        std::vector<std::unique_ptr<ActionPlayer::BaseActionData>> actions;
+    };
+    /// A validated machine of the given states, kept for the whole run (players of torn-down scenes
+    /// may still refer to it).
+    static ActionPlayer::StateMachineData* Machine(std::vector<StateSpec> states);
+    /// A manual player on the unit's node running `data` with the unit as its table, started; the
+    /// actor drives it in its logic update.
+    static ActionPlayer::Player* Play(LogicUnit& unit, ActionPlayer::StateMachineData& data);
 
     engine::Scene* scene = nullptr;
     SeededGameManager* manager = nullptr;
