@@ -23,7 +23,14 @@ void Building::set_NavMeshObstacleEnable(bool value) {
 void Building::Awake() {
     LogicUnit::Awake();
     m_stopHook.Subscribe(ActionPlayer.get(), [this] { OnStateMachineStop(); });
-    m_navMeshObstacle = node().GetComponentInChildren<engine::NavMeshObstacle>(true);
+    // Only the child objects are searched: the building's own object may carry many components.
+    m_navMeshObstacle.reset();
+    for (const auto& child : node().children()) {
+        if (auto* obstacle = child->GetComponentInChildren<engine::NavMeshObstacle>(true)) {
+            m_navMeshObstacle = obstacle;
+            break;
+        }
+    }
 }
 
 void Building::OnDestroy() {

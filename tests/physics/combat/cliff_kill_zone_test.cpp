@@ -43,7 +43,7 @@ TEST_F(CliffKillZoneTest, AnActorTouchingTwiceDiesOnce) {
 
 TEST_F(CliffKillZoneTest, OtherBodiesAndADestroyedZoneKillNothing) {
     Building* tower = MakeUnit<Building>("Tower", LogicUnitTeam::Team1, {0, 0, 0});
-    tower->m_hp = 50;
+    tower->m_maxHp = 50;  // birth fills hp to maxHp
     Actor* walker = MakeActor("Walker", LogicUnitTeam::Team1, {0, 0, 0});
     walker->m_maxHp = 100;  // birth fills hp to maxHp
     Tick();
