@@ -10,6 +10,7 @@
 #include "engine/field_visitor.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/scratch_vector.h"
 #include "engine/type_registry.h"
 
 namespace {
@@ -115,8 +116,9 @@ void LogicBehaviour::LogicWakeup(LogicBehaviour* b) {
     const engine::Ref<LogicBehaviour> self(b);
     LogicManager::RegisterLogicWakeup(b);
     if (!self || !b->masterLogic()) return;
-    const auto subLogics = b->m_subLogics;
-    for (const auto& ref : subLogics) {
+    engine::ScratchVector<engine::Ref<LogicBehaviour>> subLogics;
+    subLogics->assign(b->m_subLogics.begin(), b->m_subLogics.end());
+    for (const auto& ref : *subLogics) {
         LogicBehaviour* sub = ref.get();
         if (sub != nullptr && sub->m_initLogicEnable) LogicManager::RegisterLogicWakeup(sub);
     }
@@ -137,14 +139,15 @@ void LogicBehaviour::LogicDestroy(LogicBehaviour* b) {
 void LogicBehaviour::CompleteLogicDestroy(LogicBehaviour* b) {
     if (!engine::IsAlive(b)) return;
     // The sub-logics are taken first: OnLogicDestroy may change the list.
-    std::vector<engine::Ref<LogicBehaviour>> queued{b};
+    engine::ScratchVector<engine::Ref<LogicBehaviour>> queued;
+    queued->emplace_back(b);
     if (b->masterLogic()) {
         for (const auto& ref : b->m_subLogics) {
             LogicBehaviour* sub = ref.get();
-            if (sub != nullptr && sub->m_initLogicEnable) queued.push_back(ref);
+            if (sub != nullptr && sub->m_initLogicEnable) queued->push_back(ref);
         }
     }
-    for (const auto& ref : queued) {
+    for (const auto& ref : *queued) {
         LogicBehaviour* x = ref.get();
         if (x != nullptr && x->m_removalQueued && x->m_lists != nullptr) x->m_lists->RemoveNow(x);
     }

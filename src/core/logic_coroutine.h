@@ -5,6 +5,8 @@
 //   co_yield waitTime;                     a WaitForLogicTime kept in the routine and Set again
 //   co_yield other;                        a started LogicCoroutine, until it has finished
 // The coroutines of one owner occupy one contiguous run of the manager's list, in start order.
+// Frames, coroutine blocks and list nodes come from logiccoroutinepool, so a routine started in
+// every tick allocates nothing once the pool has warmed up.
 #pragma once
 
 #include <coroutine>
@@ -16,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/logic_coroutine_pool.h"
 #include "engine/ref.h"
 
 class LogicBehaviour;
@@ -35,6 +38,11 @@ public:
         const LogicYield* current = nullptr;
         std::shared_ptr<LogicCoroutine> awaited;  // keeps a yielded coroutine alive while waited on
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return logiccoroutinepool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            logiccoroutinepool::Deallocate(frame, size);
+        }
 
         LogicRoutine get_return_object() {
             return LogicRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -115,7 +123,15 @@ private:
     std::string m_name;
 };
 
-using LogicCoroutineList = std::list<std::shared_ptr<LogicCoroutine>>;
+using LogicCoroutineList = std::list<std::shared_ptr<LogicCoroutine>,
+                                     logiccoroutinepool::Allocator<std::shared_ptr<LogicCoroutine>>>;
+
+/// A new coroutine in a pooled block.
+inline std::shared_ptr<LogicCoroutine> MakeLogicCoroutine(LogicRoutine method, LogicBehaviour* behaviour,
+                                                          std::string name = {}) {
+    return std::allocate_shared<LogicCoroutine>(logiccoroutinepool::Allocator<LogicCoroutine>{},
+                                                std::move(method), behaviour, std::move(name));
+}
 
 inline std::suspend_always LogicRoutine::promise_type::yield_value(
     std::shared_ptr<LogicCoroutine> coroutine) noexcept {

@@ -149,7 +149,7 @@ void LogicManager::SetCompensiteUpdateTime(float compensiteTime) {
 
 std::shared_ptr<LogicCoroutine> LogicManager::StartLogicCoroutine(LogicRoutine method,
                                                                   LogicBehaviour* behaviour) {
-    auto coroutine = std::make_shared<LogicCoroutine>(std::move(method), behaviour);
+    auto coroutine = MakeLogicCoroutine(std::move(method), behaviour);
     coroutine->MoveNext();  // not guarded: a failing first step reaches the starter
     if (coroutine->finished()) return nullptr;
     // Linked for an owner that still lives after that step, into the instance's lists (or the

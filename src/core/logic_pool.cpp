@@ -91,7 +91,7 @@ LogicBehaviour* LogicPool::Pool::Spawn(engine::Vector3 position, engine::Vector3
         if (!popped) return nullptr;
     }
     if (LogicPool* owner = LogicPool::instance())
-        owner->prefabIndex[clone->GetInstanceID()] = Spawned{clone, m_prefabId};
+        owner->IndexSpawned(clone->GetInstanceID(), Spawned{clone, m_prefabId});
     return clone;
 }
 
@@ -101,7 +101,7 @@ void LogicPool::Pool::Despawn(LogicBehaviour* obj) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_stack.emplace_back(obj);
     }
-    if (LogicPool* owner = LogicPool::instance()) owner->prefabIndex.erase(obj->GetInstanceID());
+    if (LogicPool* owner = LogicPool::instance()) owner->UnindexSpawned(obj->GetInstanceID());
     obj->node().SetActive(false);
 }
 
@@ -145,6 +145,29 @@ LogicPool& LogicPoolExtension::Instance() {
 
 std::map<int, LogicPool::Pool>& LogicPoolExtension::pools() {
     return Instance().engineObjectPools;
+}
+
+void LogicPool::IndexSpawned(int instanceId, Spawned spawned) {
+    if (m_spareIndexNodes.empty()) {
+        prefabIndex[instanceId] = std::move(spawned);
+        return;
+    }
+    auto node = std::move(m_spareIndexNodes.back());
+    m_spareIndexNodes.pop_back();
+    node.key() = instanceId;
+    node.mapped() = std::move(spawned);
+    auto placed = prefabIndex.insert(std::move(node));
+    if (!placed.inserted) {  // indexed already: the entry is replaced, the node kept
+        placed.position->second = std::move(placed.node.mapped());
+        m_spareIndexNodes.push_back(std::move(placed.node));
+    }
+}
+
+void LogicPool::UnindexSpawned(int instanceId) {
+    auto node = prefabIndex.extract(instanceId);
+    if (node.empty()) return;
+    node.mapped() = Spawned{};  // holds no handle while it waits
+    m_spareIndexNodes.push_back(std::move(node));
 }
 
 std::map<int, LogicPool::Spawned>& LogicPoolExtension::prefabIndex() {

@@ -59,6 +59,14 @@ public:
     std::map<int, Pool> engineObjectPools;
     /// The clones currently spawned, by instance id, with their template's id.
     std::map<int, Spawned> prefabIndex;
+
+    /// Enters a spawned clone in prefabIndex, in a node kept from an earlier removal when there is one.
+    void IndexSpawned(int instanceId, Spawned spawned);
+    /// Takes a clone out of prefabIndex and keeps its node for the next spawn.
+    void UnindexSpawned(int instanceId);
+
+private:
+    std::vector<std::map<int, Spawned>::node_type> m_spareIndexNodes;
 };
 
 class LogicPoolExtension {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/authored.h"
+#include "engine/component_hooks.h"
 #include "engine/coroutine.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -84,6 +85,10 @@ private:
     bool live_ = false;
     bool started_ = false;
     bool startQueued_ = false;
+    // The per-frame hooks its class overrides; set when added through AddComponent<T>, else looked
+    // up in the type registry the first time the player loop lists it.
+    bool frameHooksKnown_ = false;
+    std::uint8_t frameHooks_ = hooks::kAll;
 };
 
 }  // namespace engine

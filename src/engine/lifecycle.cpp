@@ -5,7 +5,9 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "engine/scratch_vector.h"
 #include "engine/time.h"
+#include "engine/type_registry.h"
 
 namespace engine {
 namespace {
@@ -43,25 +45,25 @@ void QueueStart(Component& c, bool& queued) {
 // Visits the subtree in tree order through handles, so hooks may add, move or destroy objects.
 template <class F>
 void ForEachComponentBelow(Node& node, F&& visit) {
-    std::vector<Ref<Component>> components;
-    components.reserve(node.components().size());
-    for (auto& c : node.components()) components.emplace_back(c.get());
+    ScratchVector<Ref<Component>> components;
+    for (auto& c : node.components()) components->emplace_back(c.get());
     Ref<Node> self(&node);
-    for (auto& ref : components)
+    for (auto& ref : *components)
         if (Component* c = ref.get()) visit(*c);
     if (!self) return;
-    std::vector<Ref<Node>> children;
-    children.reserve(node.children().size());
-    for (auto& child : node.children()) children.emplace_back(child.get());
-    for (auto& child : children)
+    ScratchVector<Ref<Node>> children;
+    for (auto& child : node.children()) children->emplace_back(child.get());
+    for (auto& child : *children)
         if (Node* n = child.get(); n != nullptr && n->parent() == &node) ForEachComponentBelow(*n, visit);
 }
 
 }  // namespace
 
 int Lifecycle::suspendDepth = 0;
+std::uint64_t Lifecycle::updatableGeneration = 0;
 
 void Lifecycle::MarkGoing(Object& object) {
+    UpdatableChanged();
     object.destroyRequested_ = true;
     auto* node = dynamic_cast<Node*>(&object);
     if (node == nullptr) return;
@@ -78,6 +80,7 @@ void Lifecycle::Bring(Component& c) {
     }
     if (c.enabled_ && !c.live_ && !c.destroyRequested() && c.node().activeInHierarchy()) {
         c.live_ = true;
+        UpdatableChanged();
         Guarded([&] { c.OnEnable(); });
         if (ref && !c.started_) QueueStart(c, c.startQueued_);
     }
@@ -93,6 +96,7 @@ void Lifecycle::Deactivate(Node& node) {
     ForEachComponentBelow(node, [](Component& c) {
         if (c.live_) {
             c.live_ = false;
+            UpdatableChanged();
             Guarded([&] { c.OnDisable(); });
         }
         detail::StopRoutinesOf(c);
@@ -106,6 +110,7 @@ void Lifecycle::EnableComponent(Component& c) {
 void Lifecycle::DisableComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    UpdatableChanged();
     Guarded([&] { c.OnDisable(); });
 }
 
@@ -119,6 +124,7 @@ void Lifecycle::RunPendingStarts() {
         // An object already on its way out gets no further hooks, Start included.
         if (c->started_ || !c->live_ || c->destroyRequested()) continue;
         c->started_ = true;
+        UpdatableChanged();
         Guarded([&] { c->Start(); });
     }
     pending.clear();
@@ -155,6 +161,7 @@ void Lifecycle::ProcessDestroyQueue() {
 void Lifecycle::DestroyNow(Object& object) {
     if (object.destroying_) return;
     object.destroyRequested_ = true;
+    UpdatableChanged();
     if (auto* c = dynamic_cast<Component*>(&object)) {
         Ref<Component> ref(c);
         DisableComponent(*c);
@@ -200,16 +207,31 @@ void Lifecycle::DestroyNow(Object& object) {
     owned.reset();
 }
 
-void Lifecycle::CollectUpdatable(std::vector<Ref<Component>>& out) {
-    out.clear();
+void Lifecycle::CollectUpdatable(std::vector<Ref<Component>>& fixedUpdate,
+                                 std::vector<Ref<Component>>& update,
+                                 std::vector<Ref<Component>>& lateUpdate) {
+    fixedUpdate.clear();
+    update.clear();
+    lateUpdate.clear();
+    std::vector<Node*> stack;
     for (Node* root : AllSceneRoots()) {
         if (!root->activeSelf() || root->destroyRequested()) continue;
-        std::vector<Node*> stack{root};
+        stack.assign(1, root);
         while (!stack.empty()) {
             Node* n = stack.back();
             stack.pop_back();
-            for (auto& c : n->components_)
-                if (c->live_ && c->started_ && !c->destroyRequested()) out.emplace_back(c.get());
+            for (auto& owned : n->components_) {
+                Component* c = owned.get();
+                if (!c->live_ || !c->started_ || c->destroyRequested()) continue;
+                if (!c->frameHooksKnown_) {
+                    const TypeInfo* info = TypeRegistry::Find(typeid(*c));
+                    c->frameHooks_ = info != nullptr ? info->frameHooks : hooks::kAll;
+                    c->frameHooksKnown_ = true;
+                }
+                if (c->frameHooks_ & hooks::kFixedUpdate) fixedUpdate.emplace_back(c);
+                if (c->frameHooks_ & hooks::kUpdate) update.emplace_back(c);
+                if (c->frameHooks_ & hooks::kLateUpdate) lateUpdate.emplace_back(c);
+            }
             for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
                 if ((*it)->activeSelf() && !(*it)->destroyRequested()) stack.push_back(it->get());
         }
@@ -220,6 +242,7 @@ void Lifecycle::Reset() {
     State().pendingStarts.clear();
     State().destroyQueue.clear();
     suspendDepth = 0;
+    UpdatableChanged();
 }
 
 }  // namespace engine

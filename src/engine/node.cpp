@@ -59,6 +59,7 @@ void Node::SetActive(bool value) {
     if (activeSelf_ == value) return;
     const bool was = activeInHierarchy();
     activeSelf_ = value;
+    Lifecycle::UpdatableChanged();
     const bool now = activeInHierarchy();
     if (!was && now) Lifecycle::Activate(*this);
     if (was && !now) Lifecycle::Deactivate(*this);

@@ -47,6 +47,8 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->frameHooks_ = hooks::OverriddenBy<T>();
+        raw->frameHooksKnown_ = true;
         AttachComponent(std::move(component));
         return raw;
     }

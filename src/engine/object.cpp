@@ -10,10 +10,7 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
+using Slot = ObjectRegistry::Slot;
 
 struct Registry {
     std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty: the null handle
@@ -48,6 +45,8 @@ void ObjectRegistry::Register(Object* object) {
     } else {
         slot = static_cast<std::uint32_t>(r.slots.size());
         r.slots.emplace_back();
+        slots_ = r.slots.data();
+        slotCount_ = static_cast<std::uint32_t>(r.slots.size());
     }
     r.slots[slot].object = object;
     object->slot_ = slot;
@@ -66,20 +65,8 @@ void ObjectRegistry::Unregister(Object* object) {
     --r.live;
 }
 
-Object* ObjectRegistry::Lookup(std::uint32_t slot, std::uint32_t generation) {
-    const Registry& r = State();
-    if (slot == 0 || slot >= r.slots.size()) return nullptr;
-    const Slot& s = r.slots[slot];
-    if (s.generation != generation) return nullptr;
-    return s.object;
-}
-
 std::size_t ObjectRegistry::LiveCount() {
     return State().live;
-}
-
-bool IsAlive(const Object* object) {
-    return object != nullptr && ObjectRegistry::Lookup(object->refSlot(), object->refGeneration()) == object;
 }
 
 namespace {

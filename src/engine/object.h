@@ -78,20 +78,38 @@ private:
 
 /// The engine's liveness test for a pointer that is known not to dangle: false for nullptr and for
 /// an object whose destruction has run. Hold Ref<T> to test objects that may be gone.
-bool IsAlive(const Object* object);
+inline bool IsAlive(const Object* object);
 
 /// The slot table behind Ref<T>: slot -> live object, with a generation bumped on each free.
 class ObjectRegistry {
 public:
-    /// The live object in `slot` when its generation matches, else nullptr.
-    static Object* Lookup(std::uint32_t slot, std::uint32_t generation);
+    /// The live object in `slot` when its generation matches, else nullptr. Inline: every handle
+    /// read is a bounds check, a load and a compare (slot 0, the null handle, holds no object).
+    static Object* Lookup(std::uint32_t slot, std::uint32_t generation) {
+        if (slot >= slotCount_) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.generation == generation ? s.object : nullptr;
+    }
     /// Number of live objects (for leak checks in tests and benchmarks).
     static std::size_t LiveCount();
+
+    struct Slot {
+        Object* object = nullptr;
+        std::uint32_t generation = 1;
+    };
 
 private:
     friend class Object;
     static void Register(Object* object);
     static void Unregister(Object* object);
+    // A view of the table's storage, refreshed whenever the table grows; constant-initialised, so
+    // objects made during static initialisation see an empty table rather than garbage.
+    static inline const Slot* slots_ = nullptr;
+    static inline std::uint32_t slotCount_ = 0;
 };
+
+inline bool IsAlive(const Object* object) {
+    return object != nullptr && ObjectRegistry::Lookup(object->refSlot(), object->refGeneration()) == object;
+}
 
 }  // namespace engine

@@ -18,11 +18,21 @@ struct Hook {
     std::function<void()> call;
 };
 
+// The components each per-frame hook runs on, as of `generation`; rebuilt at the start of a phase
+// only when the lifecycle reports a change since (Lifecycle::updatableGeneration).
+struct FrameLists {
+    std::uint64_t generation = 0;
+    bool built = false;
+    std::vector<Ref<Component>> fixedUpdate;
+    std::vector<Ref<Component>> update;
+    std::vector<Ref<Component>> lateUpdate;
+};
+
 struct LoopState {
     bool inFrame = false;
     std::vector<Hook> hooks;
     std::uint64_t nextHook = 1;
-    std::vector<Ref<Component>> scratch;
+    FrameLists lists;
     std::vector<std::function<void()>> frameEndTasks;
 };
 
@@ -31,14 +41,23 @@ LoopState& State() {
     return state;
 }
 
+using FrameList = std::vector<Ref<Component>> FrameLists::*;
+
+// Calls `call` on the phase's list as it stands when the phase begins. Hooks may enable, disable,
+// add or destroy components: that only bumps the generation, the list in hand is neither rebuilt
+// nor resized until the next phase begins, and each entry is checked again right before its call
+// (a handle to a freed component reads as null).
 template <class F>
-void ForEachUpdatable(F&& call) {
-    LoopState& s = State();
-    std::vector<Ref<Component>> list;
-    list.swap(s.scratch);
-    Lifecycle::CollectUpdatable(list);
-    for (auto& ref : list) {
-        Component* c = ref.get();
+void ForEachUpdatable(FrameList which, F&& call) {
+    FrameLists& lists = State().lists;
+    if (!lists.built || lists.generation != Lifecycle::updatableGeneration) {
+        Lifecycle::CollectUpdatable(lists.fixedUpdate, lists.update, lists.lateUpdate);
+        lists.generation = Lifecycle::updatableGeneration;
+        lists.built = true;
+    }
+    const std::vector<Ref<Component>>& list = lists.*which;
+    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i].get();
         if (c == nullptr || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
         try {
             call(*c);
@@ -46,8 +65,6 @@ void ForEachUpdatable(F&& call) {
             Debug::LogException(e);
         }
     }
-    list.clear();
-    s.scratch.swap(list);
 }
 
 // A failing end-of-frame service is logged; the frame and the later services still complete.
@@ -88,14 +105,14 @@ void PlayerLoop::RunFrame(float realDelta) {
     Lifecycle::RunPendingStarts();
     while (detail::NextFixedStep()) {
         Lifecycle::RunPendingStarts();
-        ForEachUpdatable([](Component& c) { c.FixedUpdate(); });
+        ForEachUpdatable(&FrameLists::fixedUpdate, [](Component& c) { c.FixedUpdate(); });
         detail::ResumeRoutines(WaitKind::FixedUpdate);
     }
     Lifecycle::RunPendingStarts();
-    ForEachUpdatable([](Component& c) { c.Update(); });
+    ForEachUpdatable(&FrameLists::update, [](Component& c) { c.Update(); });
     detail::RunDueInvokes();
     detail::ResumeRoutines(WaitKind::NextFrame);
-    ForEachUpdatable([](Component& c) { c.LateUpdate(); });
+    ForEachUpdatable(&FrameLists::lateUpdate, [](Component& c) { c.LateUpdate(); });
     RunHooks(PlayerLoopPhase::Render);
     RunHooks(PlayerLoopPhase::PostRender);
     detail::ResumeRoutines(WaitKind::EndOfFrame);
@@ -129,6 +146,7 @@ void PlayerLoop::Reset() {
     detail::ResetClocks();
     State().hooks.clear();
     State().frameEndTasks.clear();
+    State().lists.built = false;  // the lists may be in hand if called from a hook
     for (auto& reset : detail::ResetHandlers()) reset();
 }
 

@@ -68,6 +68,7 @@ std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
         list.erase(it);
         return owned;
     };
+    Lifecycle::UpdatableChanged();
     std::unique_ptr<Node> owned;
     if (node.parent_ != nullptr)
         owned = take(node.parent_->children_);
@@ -79,12 +80,14 @@ std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
 }
 
 void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
+    Lifecycle::UpdatableChanged();
     node->parent_ = nullptr;
     node->scene_ = &scene;
     scene.roots_.push_back(std::move(node));
 }
 
 void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
+    Lifecycle::UpdatableChanged();
     node->parent_ = &parent;
     node->scene_ = nullptr;
     node->templateRoot_ = false;
@@ -103,6 +106,7 @@ void SceneAccess::MoveRoot(Node& root, Scene& to) {
 Scene& SceneManager::CreateScene(std::string_view name) {
     SceneState& s = State();
     s.loaded.push_back(std::unique_ptr<Scene>(new Scene(std::string(name), {}, s.nextHandle++)));
+    Lifecycle::UpdatableChanged();
     Scene& scene = *s.loaded.back();
     if (s.active == nullptr) s.active = &scene;
     return scene;
@@ -121,6 +125,7 @@ void SceneManager::UnloadScene(Scene& scene) {
     it = std::find_if(s.loaded.begin(), s.loaded.end(), [&scene](auto& p) { return p.get() == &scene; });
     std::unique_ptr<Scene> owned = std::move(*it);
     s.loaded.erase(it);
+    Lifecycle::UpdatableChanged();
     owned->loaded_ = false;
     if (s.active == owned.get()) s.active = s.loaded.empty() ? nullptr : s.loaded.front().get();
 }
@@ -159,7 +164,10 @@ Scene* SceneManager::GetSceneByName(std::string_view name) {
 
 Scene& SceneManager::KeptObjectsScene() {
     SceneState& s = State();
-    if (!s.kept) s.kept.reset(new Scene("DontDestroyOnLoad", {}, -1));
+    if (!s.kept) {
+        s.kept.reset(new Scene("DontDestroyOnLoad", {}, -1));
+        Lifecycle::UpdatableChanged();
+    }
     return *s.kept;
 }
 
@@ -180,6 +188,7 @@ Scene& SceneManager::AdoptLoadedScene(std::string name, std::string path,
         while (!s.loaded.empty()) UnloadScene(*s.loaded.back());
     }
     s.loaded.push_back(std::unique_ptr<Scene>(new Scene(std::move(name), std::move(path), s.nextHandle++)));
+    Lifecycle::UpdatableChanged();
     Scene& scene = *s.loaded.back();
     if (mode == LoadSceneMode::Single || s.active == nullptr) s.active = &scene;
     for (auto& r : roots) SceneAccess::AppendRoot(scene, std::move(r));

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/log.h"
+#include "engine/node.h"
 #include "engine/resources.h"
 #include "engine/text_escape.h"
 
@@ -14,6 +15,16 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
+
+// A component field that names a template takes the template root's first component of the
+// field's type, as a template reference in a component field means that component.
+bool SetToTemplateComponent(const RefSlot& slot, Object* target) {
+    auto* node = dynamic_cast<Node*>(target);
+    if (node == nullptr) return false;
+    for (const auto& component : node->components())
+        if (slot.set(component.get())) return true;
+    return false;
+}
 
 const char* KindName(const json& v) {
     switch (v.type()) {
@@ -290,7 +301,7 @@ public:
                 if (target == nullptr)
                     Fail(error.empty() ? "reference " + JsonExcerpt(cur) + " names nothing" : error);
             }
-            if (!slot.set(target))
+            if (!slot.set(target) && !SetToTemplateComponent(slot, target))
                 Fail("expected a reference to a " + TypeRegistry::NameOf(*slot.type) + ", but " +
                      JsonExcerpt(cur) + " is a " + ReadableTypeName(typeid(*target)));
         });

@@ -147,6 +147,7 @@ int IndexIn(const List& list, const Node* node) {
 
 template <class List>
 void MoveWithin(List& list, int from, int index) {
+    Lifecycle::UpdatableChanged();
     const int last = static_cast<int>(list.size()) - 1;
     const int to = index < 0 ? 0 : (index > last ? last : index);
     auto owned = std::move(list[static_cast<std::size_t>(from)]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 #include "engine/log.h"
 
@@ -13,8 +14,18 @@ namespace {
 
 struct RegistryState {
     std::map<std::string, TypeInfo, std::less<>> byName;
+    // Sorted by the address of the type_info: a lookup is a binary search on the address, with a
+    // comparison by value only when the address is not found (a class whose type_info exists twice).
     std::vector<std::pair<const std::type_info*, const TypeInfo*>> byType;
+    // The registered names() of the type_info objects, sorted: equal type_info objects have equal
+    // names, so a class that is not registered is told in a binary search instead of a scan.
+    std::vector<std::string_view> mangledNames;
 };
+
+bool AddressBefore(const std::pair<const std::type_info*, const TypeInfo*>& entry,
+                   const std::type_info* type) {
+    return std::less<const std::type_info*>{}(entry.first, type);
+}
 
 RegistryState& State() {
     static RegistryState state;
@@ -44,7 +55,10 @@ void TypeRegistry::Add(TypeInfo info) {
         }
     const std::type_info* type = info.type;
     auto [it, ok] = s.byName.emplace(info.name, std::move(info));
-    s.byType.emplace_back(type, &it->second);
+    s.byType.emplace(std::lower_bound(s.byType.begin(), s.byType.end(), type, AddressBefore), type,
+                     &it->second);
+    const std::string_view mangled = type->name();
+    s.mangledNames.insert(std::lower_bound(s.mangledNames.begin(), s.mangledNames.end(), mangled), mangled);
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
@@ -54,7 +68,12 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
 }
 
 const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
-    for (auto& entry : State().byType)
+    const auto& byType = State().byType;
+    auto at = std::lower_bound(byType.begin(), byType.end(), &type, AddressBefore);
+    if (at != byType.end() && at->first == &type) return at->second;
+    const auto& names = State().mangledNames;
+    if (!std::binary_search(names.begin(), names.end(), std::string_view(type.name()))) return nullptr;
+    for (auto& entry : byType)
         if (*entry.first == type) return entry.second;
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/authored.h"
+#include "engine/component_hooks.h"
 
 namespace engine {
 
@@ -32,6 +33,8 @@ struct TypeInfo {
     TypeKind kind = TypeKind::Plain;
     const std::type_info* type = nullptr;
     std::function<Authored*()> create;
+    /// For component classes: the per-frame hooks the class overrides (hooks::OverriddenBy).
+    std::uint8_t frameHooks = hooks::kAll;
 };
 
 class TypeRegistry {
@@ -50,6 +53,7 @@ public:
                                                     : TypeKind::Plain;
         info.type = &typeid(T);
         info.create = [] { return static_cast<Authored*>(new T()); };
+        if constexpr (std::is_base_of_v<Component, T>) info.frameHooks = hooks::OverriddenBy<T>();
         Add(std::move(info));
     }
     static void Add(TypeInfo info);

@@ -6,6 +6,7 @@
 #include "engine/exception.h"
 #include "engine/node.h"
 #include "engine/quaternion.h"
+#include "engine/scratch_vector.h"
 #include "physics/gp_collider.h"
 #include "physics/gp_world.h"
 #include "physics/ground_height.h"
@@ -313,8 +314,9 @@ void GPBody::OnLogicDestroy() {
 
 void GPBody::DestroyNative(bool raiseEvents) {
     GPWorld* world = GPWorld::live();
-    const std::vector<GPCollider*> colliders = gpColliders;  // a destroy handler may edit the list
-    for (GPCollider* c : colliders) {
+    engine::ScratchVector<GPCollider*> colliders;  // a destroy handler may edit the list
+    colliders->assign(gpColliders.begin(), gpColliders.end());
+    for (GPCollider* c : *colliders) {
         if (raiseEvents) c->InformDestroy();
         if (world != nullptr) world->UnregisterCollider(c);
         c->ClearShape();

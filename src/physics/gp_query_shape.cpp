@@ -8,6 +8,7 @@
 #include "physics/gp_body.h"
 #include "physics/gp_collider.h"
 #include "physics/gp_world.h"
+#include "physics/query_shape_cache.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ NpShape* GPQueryShape::CreateShape(IVariableTable* varTable) const {
         case GPQueryShapeType::Circle: {
             const float r = Eval(radius, varTable, 0.5f);
             const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
-            return ::CreateCircleShape(r, NativeVec2{c.y, c.x});
+            const QueryShapeKey key{type, {r, c.y, c.x}};
+            return query_shape_cache::Find(key, [&] { return ::CreateCircleShape(r, NativeVec2{c.y, c.x}); });
         }
         case GPQueryShapeType::Sector: {
             const float r = Eval(radius, varTable, 0.5f);
@@ -90,14 +92,19 @@ NpShape* GPQueryShape::CreateShape(IVariableTable* varTable) const {
             const float w = Eval(angleWidth, varTable, 180.0f);
             const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
             const int32_t count = BuildSector(r, a, w, c);
-            return count == 0 ? nullptr : ::CreatePolygonShape(s_sectorPoint, count);
+            if (count == 0) return nullptr;
+            const QueryShapeKey key{type, {r, a, w, c.x, c.y}};
+            return query_shape_cache::Find(key, [&] { return ::CreatePolygonShape(s_sectorPoint, count); });
         }
         default: {
             const float halfX = Eval(sizeY, varTable, 1.0f) * 0.5f;
             const float halfY = Eval(sizeX, varTable, 1.0f) * 0.5f;
             const engine::Vector2 c = Eval(center, varTable, engine::Vector2(0.0f, 0.0f));
             const float a = Eval(angle, varTable, 0.0f) * kDeg2Rad;
-            return ::CreateBoxShape(halfX, halfY, NativeVec2{c.y, c.x}, a);
+            const QueryShapeKey key{GPQueryShapeType::Box, {halfX, halfY, c.y, c.x, a}};
+            return query_shape_cache::Find(key, [&] {
+                return ::CreateBoxShape(halfX, halfY, NativeVec2{c.y, c.x}, a);
+            });
         }
     }
 }
@@ -114,11 +121,11 @@ const std::vector<GPCollider*>& GPQueryShape::Query(engine::Vector3 position, fl
         engine::Debug::LogError("Test Shape without world inited");
         return s_colliderResult;
     }
+    // The shape belongs to the cache: it outlives this query (and any query started from inside it).
     NpShape* shape = CreateShape(varTable);
     if (shape == nullptr) return s_colliderResult;
     ::QueryShape(world->worldPtr, shape, 0, NativeVec2{position.z, position.x}, rotation * kDeg2Rad, maskBits,
                  QueryCallback);
-    ::ReleaseShape(shape);
     return s_colliderResult;
 }
 

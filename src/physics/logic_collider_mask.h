@@ -50,6 +50,7 @@ public:
     static int32_t GetAllLogicUnitMask() { return static_cast<int32_t>(0xFFFFFF00u); }
 
     void LogicStart() override;
+    void VisitFields(engine::FieldVisitor& v) override;
 
 protected:
     /// Finds the unit and subscribes to its filter updates.

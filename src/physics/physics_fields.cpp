@@ -7,11 +7,13 @@
 #include "physics/gp_collider.h"
 #include "physics/gp_world.h"
 #include "physics/ground_height.h"
+#include "physics/logic_collider_mask.h"
 #include "physics/physics_enums.h"
 
 FRAY_REGISTER_TYPE(GPWorld, "GPWorld", "Physics/GPWorld");
 FRAY_REGISTER_TYPE(GPBody, "GPBody", "Physics/GPBody");
 FRAY_REGISTER_TYPE(GPCollider, "GPCollider", "Physics/GPCollider");
+FRAY_REGISTER_TYPE(LogicColliderMask, "LogicColliderMask", "Physics/LogicColliderMask");
 FRAY_REGISTER_TYPE(MeshGroundHeight, "MeshGroundHeight", "Physics/MeshGroundHeight");
 
 void GPWorld::VisitFields(engine::FieldVisitor& v) {
@@ -70,6 +72,23 @@ void GPCollider::VisitFields(engine::FieldVisitor& v) {
     if (v.reading() && vertices.size() > static_cast<size_t>(MAX_VERT_COUNT))
         v.Fail("a collider holds at most " + std::to_string(MAX_VERT_COUNT) + " vertices, not " +
                std::to_string(vertices.size()));
+}
+
+void LogicColliderMask::VisitFields(engine::FieldVisitor& v) {
+    LogicBehaviour::VisitFields(v);
+    // The unit is found above the node at wake-up; the collider defaults to the node's own.
+    engine::Ref<GPCollider> collider(gpCollider);
+    v.Field("gpCollider", collider);
+    if (v.reading()) gpCollider = collider.get();
+    v.Field("custom", custom);
+    auto mask = static_cast<std::int32_t>(m_collisionMask);
+    auto solve = static_cast<std::int32_t>(m_solveMask);
+    v.Field("m_collisionMask", mask);
+    v.Field("m_solveMask", solve);
+    if (v.reading()) {
+        m_collisionMask = static_cast<LogicCollisionMaskBits>(mask);
+        m_solveMask = static_cast<LogicCollisionMaskBits>(solve);
+    }
 }
 
 void MeshGroundHeight::IndexData::VisitFields(engine::FieldVisitor& v) {

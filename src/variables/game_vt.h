@@ -9,10 +9,14 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "variables/logic_unit_team.h"
+#include "variables/object_handle.h"
 #include "variables/variable_table.h"
 
+// myPlayer's accessor is built with the units, where Actor is whole (the manifest says so); the
+// camera follower is presentation, which the simulation never sees defined.
 class Actor;
 class FollowTarget;
+FRAY_OPAQUE_HANDLE_CLASS(FollowTarget);
 
 class GameVT : public engine::Component, public ISingletonVariableTable {
 public:

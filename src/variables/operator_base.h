@@ -81,7 +81,7 @@ public:
 protected:
     /// The list; a null-reference failure when it is missing.
     const std::vector<ValuePtr<T>>& Operands() const {
-        if (!oprands) ThrowNull();
+        if (!oprands) engine::ThrowNullReference();
         return *oprands;
     }
 };

@@ -22,13 +22,9 @@ namespace expressions {
 /// stored class name ("__ExportVar<id>"); a variable path ("GameVT.team1Score") is also accepted.
 void VisitReferenceFields(engine::FieldVisitor& v, VariableRef& ref);
 
-[[noreturn]] inline void ThrowNull() {
-    engine::ThrowNullReference();
-}
-
 template <class T>
 const ValueSource<T>& Need(const ValuePtr<T>& source) {
-    if (!source) ThrowNull();
+    if (!source) engine::ThrowNullReference();
     return *source;
 }
 
@@ -77,7 +73,7 @@ public:
 
     /// The accessor's value; a null-reference failure when unbound.
     T GetValue(IVariableTable* table) const {
-        if (this->typed_ == nullptr) ThrowNull();
+        if (this->typed_ == nullptr) engine::ThrowNullReference();
         return this->typed_->GetValue(table);
     }
     /// Writes through the accessor; nothing when unbound.
@@ -104,7 +100,7 @@ public:
     }
 
     T GetValue(IVariableTable* table) const {
-        if (!this->variable_) ThrowNull();
+        if (!this->variable_) engine::ThrowNullReference();
         // An accessor of exactly T needs no boxing.
         if (this->typed_ != nullptr) return this->typed_->GetValue(table);
         if constexpr (variables::kIsObjectPointer<T>) {

@@ -289,4 +289,31 @@ TEST_F(LogicCoroutineTest, OwnerDestroyedByItsOwnRoutineIsNotSteppedAgain) {
     EXPECT_TRUE(co->finished());
 }
 
+// The frame and block of a coroutine that destroyed its owner go back to the pool when the pass
+// drops it; a coroutine started later in that pass gets them. Nothing may still read the old ones
+// (the sanitizer build poisons pooled blocks while they are free).
+TEST_F(LogicCoroutineTest, BlocksOfACoroutineThatDestroyedItsOwnerAreReusedInTheSamePass) {
+    auto* a = Make<StepCounter>("A");
+    a->trace = nullptr;
+    LogicBehaviour::LogicWakeup(a);
+    auto* b = Owner("B");
+    std::weak_ptr<LogicCoroutine> destroyer = a->StartLogicCoroutine([](StepCounter* owner) -> LogicRoutine {
+        co_yield nullptr;
+        engine::Object::DestroyImmediate(&owner->node());
+        co_yield nullptr;
+    }(a));
+    b->StartLogicCoroutine(
+        [](Trace* t, TraceLogic* self, const std::weak_ptr<LogicCoroutine>* old) -> LogicRoutine {
+            while (!old->expired()) co_yield nullptr;
+            self->StartLogicCoroutine(Steps(t, "n", 2));
+        }(&trace, b, &destroyer));
+    manager->Tick();  // A destroys itself
+    EXPECT_FALSE(destroyer.expired()) << "still linked until the next pass meets it";
+    manager->Tick();  // dropped, then B's routine starts a new one in the same pass
+    EXPECT_TRUE(destroyer.expired());
+    EXPECT_EQ(trace, (Trace{"n0"}));
+    manager->Tick();
+    EXPECT_EQ(trace, (Trace{"n0", "n1"}));
+}
+
 }  // namespace

@@ -44,6 +44,44 @@ public:
     }
 };
 
+// Runs `action` once, from its next Update (which it records first). The action may destroy the
+// component itself: nothing of it is touched after the call.
+class ActsInUpdate : public Tracer {
+public:
+    std::function<void()> action;
+    void Update() override {
+        Tracer::Update();
+        if (!action) return;
+        auto run = std::move(action);
+        action = nullptr;
+        run();
+    }
+};
+
+// Records only its LateUpdate: the other per-frame hooks are left to the base class.
+class LateOnly : public engine::Component {
+public:
+    void LateUpdate() override { enginetest::Trace().push_back(node().name() + ".LateUpdate"); }
+};
+
+// Overrides Update from a derived class's private section, and inherits LateOnly's LateUpdate.
+class PrivateUpdate : public LateOnly {
+    void Update() override { enginetest::Trace().push_back(node().name() + ".Update"); }
+};
+
+// Two started tracers "a" (acting on "b" in its next Update) and "b", which it returns; the trace
+// starts after their first frame.
+template <class Act>
+Node* WithStartedPair(const std::function<void(int)>& frames, Act act) {
+    auto* a = Node::Create("a")->AddComponent<ActsInUpdate>();
+    Node* b = Node::Create("b");
+    b->AddComponent<Tracer>();
+    frames(1);
+    enginetest::Trace().clear();
+    a->action = [b, act] { act(b); };
+    return b;
+}
+
 struct Scenario {
     const char* name;
     std::function<void(std::function<void(int)> frames)> run;
@@ -165,6 +203,117 @@ const Scenario kScenarios[] = {
          enginetest::Trace().push_back(n->GetComponent<Tracer>() == nullptr ? "gone" : "still there");
      },
      {"a.OnDisable", "a.OnDestroy", "gone"}},
+    // The update lists are kept between frames: every change below must reach the next phase.
+    {"ComponentDisabledInUpdateGetsNoLaterHookThatFrame",
+     [](auto frames) {
+         WithStartedPair(frames, [](Node* b) { b->GetComponent<Tracer>()->set_enabled(false); });
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.OnDisable", "a.LateUpdate", "a.FixedUpdate",
+      "a.Update", "a.LateUpdate"}},
+    {"StartedComponentEnabledAgainInUpdateGetsTheLaterPhases",
+     [](auto frames) {
+         auto* a = Node::Create("a")->AddComponent<ActsInUpdate>();
+         auto* b = Node::Create("b")->AddComponent<Tracer>();
+         frames(1);
+         b->set_enabled(false);
+         enginetest::Trace().clear();
+         a->action = [b] { b->set_enabled(true); };
+         frames(1);
+     },
+     {"a.FixedUpdate", "a.Update", "b.OnEnable", "a.LateUpdate", "b.LateUpdate"}},
+    {"NodeDeactivatedInUpdateAndActivatedBetweenFrames",
+     [](auto frames) {
+         Node* b = WithStartedPair(frames, [](Node* n) { n->SetActive(false); });
+         frames(1);
+         enginetest::Trace().push_back("--");
+         b->SetActive(true);
+         frames(1);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.OnDisable", "a.LateUpdate", "--", "b.OnEnable",
+      "a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}},
+    {"SiblingOrderChangedInUpdateReordersTheNextPhase",
+     [](auto frames) {
+         WithStartedPair(frames, [](Node* b) { b->transform().SetSiblingIndex(0); });
+         frames(1);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "b.LateUpdate", "a.LateUpdate"}},
+    {"ReparentedInUpdateUpdatesInItsNewPlace",
+     [](auto frames) {
+         auto* a = Node::Create("a")->AddComponent<ActsInUpdate>();
+         Node* b = Node::Create("b");
+         b->AddComponent<Tracer>();
+         Node* c = Node::Create("c");
+         c->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().clear();
+         a->action = [b, c] { c->transform().SetParent(&b->transform()); };
+         frames(1);
+         c->transform().SetParent(nullptr);
+         c->transform().SetSiblingIndex(0);
+         enginetest::Trace().push_back("--");
+         frames(1);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update", "b.Update", "c.Update", "a.LateUpdate",
+      "b.LateUpdate", "c.LateUpdate", "--", "c.FixedUpdate", "a.FixedUpdate", "b.FixedUpdate", "c.Update",
+      "a.Update", "b.Update", "c.LateUpdate", "a.LateUpdate", "b.LateUpdate"}},
+    {"LaterComponentDestroyedNowInUpdateIsSkipped",
+     [](auto frames) {
+         WithStartedPair(frames, [](Node* b) { Object::DestroyImmediate(b); });
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.OnDisable", "b.OnDestroy", "a.LateUpdate",
+      "a.FixedUpdate", "a.Update", "a.LateUpdate"}},
+    {"ComponentDestroyingItselfNowInUpdate",
+     [](auto frames) {
+         auto* a = Node::Create("a")->AddComponent<ActsInUpdate>();
+         Node::Create("b")->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().clear();
+         a->action = [a] { Object::DestroyImmediate(a); };
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate",
+      "b.FixedUpdate", "b.Update", "b.LateUpdate"}},
+    {"EarlierComponentDestroyedNowInUpdateGetsNoLaterPhase",
+     [](auto frames) {
+         auto* a = Node::Create("a")->AddComponent<Tracer>();
+         auto* b = Node::Create("b")->AddComponent<ActsInUpdate>();
+         frames(1);
+         enginetest::Trace().clear();
+         b->action = [a] { Object::DestroyImmediate(&a->node()); };
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "a.OnDisable", "a.OnDestroy", "b.LateUpdate",
+      "b.FixedUpdate", "b.Update", "b.LateUpdate"}},
+    {"UpdateDestroyingTheTreeOfItselfAndALaterSiblingNow",
+     [](auto frames) {
+         Node* p = Node::Create("p");
+         auto* a = Node::Create("a", p)->AddComponent<ActsInUpdate>();
+         Node::Create("b", p)->AddComponent<Tracer>();
+         Node::Create("c")->AddComponent<Tracer>();
+         frames(1);
+         enginetest::Trace().clear();
+         a->action = [p] { Object::DestroyImmediate(p); };
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update", "a.OnDisable", "b.OnDisable",
+      "a.OnDestroy", "b.OnDestroy", "c.Update", "c.LateUpdate", "c.FixedUpdate", "c.Update", "c.LateUpdate"}},
+    {"NodeCreatedInUpdateStartsAndUpdatesFromTheNextFrame",
+     [](auto frames) {
+         WithStartedPair(frames, [](Node*) { Node::Create("n")->AddComponent<Tracer>(); });
+         frames(2);
+     },
+     {"a.FixedUpdate", "b.FixedUpdate", "a.Update", "n.Awake", "n.OnEnable", "b.Update", "a.LateUpdate",
+      "b.LateUpdate", "n.Start", "a.FixedUpdate", "b.FixedUpdate", "n.FixedUpdate", "a.Update", "b.Update",
+      "n.Update", "a.LateUpdate", "b.LateUpdate", "n.LateUpdate"}},
+    {"HooksLeftToTheBaseClassAreSkippedAndOverridesRun",
+     [](auto frames) {
+         Node::Create("late")->AddComponent<LateOnly>();
+         Node::Create("private")->AddComponent<PrivateUpdate>();
+         frames(1);
+     },
+     {"private.Update", "late.LateUpdate", "private.LateUpdate"}},
 };
 
 class LifecycleOrder : public enginetest::EngineTest, public ::testing::WithParamInterface<Scenario> {};
@@ -178,6 +327,15 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, LifecycleOrder, ::testing::ValuesIn(kScenari
                          [](const auto& info) { return std::string(info.param.name); });
 
 class LifecycleTest : public enginetest::EngineTest {};
+
+TEST(ComponentHooks, MaskHoldsTheHooksTheClassOverrides) {
+    namespace hooks = engine::hooks;
+    EXPECT_EQ(hooks::OverriddenBy<engine::Component>(), 0);
+    EXPECT_EQ(hooks::OverriddenBy<LateOnly>(), hooks::kLateUpdate);
+    EXPECT_EQ(hooks::OverriddenBy<PrivateUpdate>(), hooks::kUpdate | hooks::kLateUpdate);
+    EXPECT_EQ(hooks::OverriddenBy<Tracer>(), hooks::kAll);
+    EXPECT_EQ(hooks::OverriddenBy<ActsInUpdate>(), hooks::kAll);
+}
 
 TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndOthersStillRun) {
     struct Throws : Tracer {

@@ -44,6 +44,24 @@ TEST_F(ObjectTest, ReusedSlotDoesNotReviveAnOldRef) {
     EXPECT_TRUE(engine::IsAlive(fresh));
 }
 
+// Handles read the slot table in place: growing it (and moving its storage) must keep every handle
+// made before the growth resolving to its object, and a freed one empty.
+TEST_F(ObjectTest, HandlesSurviveGrowthOfTheSlotTable) {
+    Ref<Node> kept(Node::Create("kept"));
+    Ref<Node> freed(Node::Create("freed"));
+    Object::DestroyImmediate(freed.get());
+    std::vector<Ref<Node>> many;
+    for (int i = 0; i < 5000; ++i) many.emplace_back(Node::Create("n" + std::to_string(i)));
+    EXPECT_FALSE(freed);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name(), "kept");
+    for (const Ref<Node>& ref : many) ASSERT_TRUE(ref);
+    EXPECT_EQ(many.back()->name(), "n4999");
+    Object::DestroyImmediate(many.front().get());
+    EXPECT_FALSE(many.front());
+    EXPECT_FALSE(engine::IsAlive(nullptr));
+}
+
 TEST_F(ObjectTest, DestroyTwiceAndDestroyNullAreHarmless) {
     Node* n = Node::Create("a");
     Object::Destroy(n);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/resources.h"
 #include "engine/support/test_types.h"
 
 namespace {
@@ -44,6 +45,24 @@ TEST_F(SerializerTest, ReadsEveryKindOfField) {
     EXPECT_EQ(p.curve.postWrapMode(), engine::WrapMode::Loop);
     EXPECT_EQ(p.small, -300);
     EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(SerializerTest, AComponentFieldNamingATemplateTakesTheRootsComponent) {
+    engine::Resources::SetRoot(enginetest::DataDir());
+    struct RootReset {
+        ~RootReset() { engine::Resources::SetRoot({}); }
+    } reset;
+    Probe& p = MakeProbe();
+    Read(p, json::parse(R"({"peer": {"$asset": "Prefabs/Spark"}})"));
+    ASSERT_TRUE(p.peer);
+    EXPECT_EQ(p.peer->label, "spark") << "the template root's probe";
+    try {
+        Read(p, json::parse(R"({"peer": {"$asset": "Prefabs/Hidden"}})"));
+        FAIL() << "a template without a probe on its root was taken";
+    } catch (const engine::DataError& e) {
+        EXPECT_EQ(e.path(), "/peer");
+        EXPECT_NE(e.message().find("expected a reference to a"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(SerializerTest, MissingFieldsKeepDefaultsAndUnknownOnesWarn) {

@@ -11,11 +11,12 @@
 #include "physics/gp_collider.h"
 #include "physics/gp_world.h"
 #include "physics/ground_height.h"
+#include "physics/logic_collider_mask.h"
 
 namespace {
 
 TEST(PhysicsFields, ComponentsAreRegisteredByTheirNames) {
-    for (const char* name : {"GPWorld", "GPBody", "GPCollider", "MeshGroundHeight"}) {
+    for (const char* name : {"GPWorld", "GPBody", "GPCollider", "LogicColliderMask", "MeshGroundHeight"}) {
         SCOPED_TRACE(name);
         const engine::TypeInfo* info = engine::TypeRegistry::Find(name);
         ASSERT_NE(info, nullptr);
@@ -42,6 +43,17 @@ TEST(PhysicsFields, ReadsBodiesAndCollidersWithNamedKinds) {
     EXPECT_EQ(collider.m_categoryBits, 65536);
     EXPECT_EQ(collider.vertices.size(), 3u);
     EXPECT_TRUE(collider.m_sensor);
+}
+
+TEST(PhysicsFields, ReadsTheColliderMaskWithItsAuthoredBits) {
+    LogicColliderMask mask;
+    engine::ReadFields(mask, nlohmann::json::parse(R"({"custom": true, "m_collisionMask": 66306,
+        "m_solveMask": 512})"),
+                       "mask.json", "");
+    EXPECT_TRUE(mask.custom);
+    EXPECT_EQ(static_cast<int32_t>(mask.collisionMask()), 0x10302);
+    EXPECT_EQ(static_cast<int32_t>(mask.solveMask()), 0x200);
+    EXPECT_EQ(mask.gpCollider, nullptr);
 }
 
 TEST(PhysicsFields, RefusesValuesTheNativeSideCannotHold) {

@@ -245,6 +245,31 @@ TEST(Manifest, GeneratedAccessorsCallPropertiesAndWriteFields) {
     EXPECT_NE(game.find("namespace variables {"), std::string::npos);
 }
 
+std::string GeneratedBuild(const std::string& build) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("vargen_build_" + std::to_string(::getpid()) + ".cpp");
+    const std::string cmd = "python3 " + std::string(FRAY_SOURCE_DIR) + "/tools/vargen/vargen.py " +
+                            kManifest + " --accessors " + file.string() + " --build " + build;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    return text;
+}
+
+// A pointer is boxed only where its class is complete: the global table's hero lives in the
+// variables library, below the units, so its accessor is built with the units.
+TEST(Manifest, AMemberBuiltApartFromItsTableIsGeneratedWhereItsClassIsWhole) {
+    const std::string lower = GeneratedBuild("variables");
+    EXPECT_NE(lower.find("GameVT::instance())->team1Score"), std::string::npos);
+    EXPECT_EQ(lower.find("->myPlayer"), std::string::npos);
+    const std::string battle = GeneratedBuild("battle");
+    EXPECT_NE(battle.find("variables::AsInstance<GameVT>(GameVT::instance())->myPlayer"), std::string::npos);
+    EXPECT_NE(battle.find("#include \"units/actor.h\""), std::string::npos);
+    EXPECT_NE(battle.find("#include \"variables/game_vt.h\""), std::string::npos);
+    EXPECT_EQ(battle.find("GameVT::instance())->team1Score"), std::string::npos);
+}
+
 TEST(Manifest, GeneratorRefusesDuplicateAndMalformedIds) {
     nlohmann::json m = Manifest();
     ASSERT_EQ(RunGenerator(m, "ok"), 0);

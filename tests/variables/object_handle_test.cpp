@@ -6,6 +6,11 @@
 
 #include "engine/component.h"
 #include "engine/node.h"
+#include "variables/support/other_unit.h"
+
+// A presentation class the simulation passes along without its definition.
+class Opaque;
+FRAY_OPAQUE_HANDLE_CLASS(Opaque);
 
 namespace {
 
@@ -33,8 +38,6 @@ struct Plain {
     int x = 0;
 };
 struct PlainDerived : Plain {};
-
-class Declared;  // only declared where it is boxed
 
 class SomeComponent : public engine::Component {};
 
@@ -72,13 +75,15 @@ TEST(ObjectHandle, EngineObjectsAreCastThroughTheirBase) {
     engine::Object::DestroyImmediate(node);
 }
 
-TEST(ObjectHandle, ADeclaredOnlyClassMatchesItsExactType) {
+TEST(ObjectHandle, AnOpaqueClassIsOnlyItself) {
     Circle storage;
-    auto* declared = reinterpret_cast<Declared*>(&storage);
-    const ObjectHandle handle = ObjectHandle::Of(declared);
-    EXPECT_EQ(handle.As<Declared>(), declared);
+    auto* opaque = reinterpret_cast<Opaque*>(&storage);
+    const ObjectHandle handle = ObjectHandle::Of(opaque);
+    EXPECT_EQ(handle.As<Opaque>(), opaque);
     EXPECT_EQ(handle.As<Shape>(), nullptr);
+    EXPECT_EQ(handle.exporter(), nullptr);
     EXPECT_EQ(handle.type(), nullptr);
+    EXPECT_EQ(ObjectHandle::Of(&storage).As<Opaque>(), nullptr) << "nothing else reads as it";
 }
 
 TEST(ObjectHandle, IdentityIsTheCompleteObject) {
@@ -95,3 +100,25 @@ TEST(ObjectHandle, IdentityIsTheCompleteObject) {
 }
 
 }  // namespace
+
+namespace handletest {
+namespace {
+
+// Each unit that boxes or reads a class builds the same operations and the same reads (the linker
+// keeps one copy of each for the whole program): a handle boxed in one unit reads the same in the
+// other, up and down.
+TEST(ObjectHandleAcrossUnits, AHandleReadsTheSameInEveryUnit) {
+    OtherUnitDerived table;
+    auto* base = static_cast<OtherUnitTable*>(&table);
+    const variables::ObjectHandle here = variables::ObjectHandle::Of(&table);
+    const variables::ObjectHandle there = BoxInOtherUnit(base);
+    EXPECT_EQ(ReadInOtherUnit(here), base) << "boxed here as the derived class, read there as its base";
+    EXPECT_EQ(here.As<OtherUnitTable>(), base);
+    EXPECT_EQ(there.As<OtherUnitDerived>(), &table) << "boxed there as the base, read here as derived";
+    EXPECT_EQ(there.As<IVariableTable>(), static_cast<IVariableTable*>(&table));
+    EXPECT_EQ(there.As<engine::Object>(), nullptr) << "not an engine object";
+    EXPECT_TRUE(here == there);
+}
+
+}  // namespace
+}  // namespace handletest

@@ -38,8 +38,16 @@ struct Lifecycle {
     static void MarkGoing(Object& object);
     /// Destroys queued objects whose time has come, including those queued while doing so.
     static void ProcessDestroyQueue();
-    /// All components in scene order whose hooks may run now (started, enabled, active).
-    static void CollectUpdatable(std::vector<Ref<Component>>& out);
+    /// All components in scene order whose hooks may run now (started, enabled, active), one list
+    /// per per-frame hook, each holding only the components whose class overrides that hook.
+    static void CollectUpdatable(std::vector<Ref<Component>>& fixedUpdate,
+                                 std::vector<Ref<Component>>& update,
+                                 std::vector<Ref<Component>>& lateUpdate);
+    /// Bumped by every change that can alter what CollectUpdatable returns: a component started,
+    /// enabled, disabled or going; a node activated, deactivated, going, added, moved or reordered;
+    /// a scene loaded or unloaded. The player loop rebuilds its lists only when it changed.
+    static std::uint64_t updatableGeneration;
+    static void UpdatableChanged() { ++updatableGeneration; }
     static void Reset();
     /// While suspended, added components and activated nodes wait for ResumeAfterBuild.
     static int suspendDepth;

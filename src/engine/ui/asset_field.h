@@ -6,8 +6,10 @@
 // finds nothing is a located error at the field.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/data_error.h"
 #include "engine/exception.h"
@@ -30,13 +32,12 @@ inline Font* LoadReferenced(Font*, const std::string& path, std::string* error) 
 }
 }  // namespace detail
 
+/// One asset reference at the visitor's current position (a field or a list element).
 template <class T>
-void AssetField(engine::FieldVisitor& v, std::string_view name, engine::Ref<T>& ref) {
-    if (!v.Enter(name)) return;
+void AssetValue(engine::FieldVisitor& v, engine::Ref<T>& ref) {
     if (v.reading()) {
         if (v.IsNull()) {
             ref.reset();
-            v.Leave();
             return;
         }
         v.BeginObject();
@@ -87,6 +88,29 @@ void AssetField(engine::FieldVisitor& v, std::string_view name, engine::Ref<T>& 
             }
             v.EndObject();
         }
+    }
+}
+
+template <class T>
+void AssetField(engine::FieldVisitor& v, std::string_view name, engine::Ref<T>& ref) {
+    if (!v.Enter(name)) return;
+    AssetValue(v, ref);
+    v.Leave();
+}
+
+/// A list of asset references: `"sprites": [{"$asset": "UIRes/Number/Digits#0"}, ...]`.
+template <class T>
+void AssetListField(engine::FieldVisitor& v, std::string_view name, std::vector<engine::Ref<T>>& list) {
+    if (!v.Enter(name)) return;
+    const std::size_t n = v.ListSize(list.size());
+    if (v.reading()) {
+        list.clear();
+        list.resize(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        v.EnterIndex(i);
+        AssetValue(v, list[i]);
+        v.Leave();
     }
     v.Leave();
 }

@@ -2,6 +2,7 @@
 // of 32 result bits (the definition), and a fast form that gives the same bits.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -21,10 +22,14 @@ inline std::uint64_t SqrtFast(std::uint64_t raw) {
     // 2^53), and within 0.025 above, where raw is rounded once; so s rounds the same way unless its
     // fraction lies that close to one half, and only then is the exact remainder needed.
     const double s = std::sqrt(static_cast<double>(raw)) * 65536.0;
-    auto r = static_cast<std::uint64_t>(static_cast<std::int64_t>(s));
-    const double fraction = s - static_cast<double>(r);
+    // s is below 2^47, so adding 2^52 rounds it to the nearest integer in the low mantissa bits:
+    // r and the residual s - r in [-0.5, 0.5] without a round trip through the integer unit.
+    constexpr double kShift = 0x1p52;
+    const double shifted = s + kShift;
+    auto r = std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(kShift);
+    const double residual = s - (shifted - kShift);
     const double margin = raw < (std::uint64_t{1} << 53) ? 0x1p-10 : 0.03;
-    if (std::fabs(fraction - 0.5) > margin) return r + (fraction > 0.5 ? 1 : 0);
+    if (std::fabs(residual) < 0.5 - margin) return r;
     using U128 = unsigned __int128;
     const U128 n = static_cast<U128>(raw) << 32;
     // r is floor(sqrt(n)) or one off it either way.
