@@ -156,9 +156,9 @@ engine::Coroutine BotController::CoDecisionUpdate() {
 std::optional<BotUnitView> BotController::GetEngageTarget() {
     const auto self = m_world->Self();
     if (!self) return std::nullopt;
-    std::vector<BotUnitView> actors;
-    m_world->ForEachActor([&actors](const BotUnitView& unit) { actors.push_back(unit); });
-    return PickEngageTarget(*self, actors, engageDistance);
+    m_actors.clear();
+    m_world->ForEachActor([this](const BotUnitView& unit) { m_actors.push_back(unit); });
+    return PickEngageTarget(*self, m_actors, engageDistance);
 }
 
 void BotController::SwitchState(AIState toState) {
@@ -204,6 +204,13 @@ std::optional<engine::Vector3> BotController::TargetPosition() const {
     const auto unit = m_world->Unit(targetUnit);
     if (!unit) return std::nullopt;
     return unit->position;
+}
+
+std::optional<LogicUnitTeam> BotController::ActorTeam() const {
+    if (!m_world) return std::nullopt;
+    const auto self = m_world->Self();
+    if (!self) return std::nullopt;
+    return self->team;
 }
 
 bool BotController::OnPosition(engine::Vector3 position) const {

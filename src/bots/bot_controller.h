@@ -73,6 +73,8 @@ public:
     bool CheckTargetPositionChanged(engine::Vector3 lastDestination) const;
     /// The current destination: targetTransform's position if set, else targetPosition.
     engine::Vector3 Destination() const;
+    /// The team of the controller's actor; nullopt when the actor (or the world) is gone.
+    std::optional<LogicUnitTeam> ActorTeam() const;
 
     // Command builders: each adds one command for the actor's player.
     void SendCommand(InputCommand::ButtonType btn, InputCommand::CommandType type, engine::Vector2 dir,
@@ -120,6 +122,8 @@ private:
     engine::CoroutineHandle m_decision;
     /// Corner buffer of every path query, reserved once.
     std::vector<engine::Vector3> m_corners;
+    /// The actors the engage choice looks at, refilled every decision step (kept to reuse it).
+    std::vector<BotUnitView> m_actors;
     std::size_t m_walkCorner = 0;
     double m_walkStart = 0.0;
 };

@@ -2,6 +2,7 @@
 #include "bots/ai_equip_list.h"
 #include "bots/bot_controller.h"
 #include "bots/fighter_bots.h"
+#include "bots/res_load_ai_scheduler.h"
 #include "bots/shooter_bots.h"
 #include "engine/type_registry.h"
 
@@ -12,3 +13,4 @@ FRAY_REGISTER_TYPE(bots::DoctorAIController, "DoctorAIController", "AI/DoctorAIC
 FRAY_REGISTER_TYPE(bots::LilithAIController, "LilithAIController", "AI/LilithAIController");
 FRAY_REGISTER_TYPE(bots::LoganAIController, "LoganAIController", "AI/LoganAIController");
 FRAY_REGISTER_TYPE(bots::AIEquipList, "AIEquipList", "AI/AIEquipList");
+FRAY_REGISTER_TYPE(bots::ResLoadAIScheduler, "ResLoadAIScheduler", "AI/ResLoadAIScheduler");

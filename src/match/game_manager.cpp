@@ -237,6 +237,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::VisitFields(engine::FieldVisitor& v) {
     MTLS::GameManager::VisitFields(v);
+    v.Field("playerInfos", playerInfos);
     v.Field("addtiveScenes", addtiveScenes);
     v.Field("finishScene", finishScene);
 }

@@ -46,6 +46,15 @@ public:
     bool aiEnabled = false;
     /// The hero's actor name, filled when the hero is preloaded.
     std::string actorName;
+
+    /// The authored form: a level's own player list, used by local play.
+    void VisitFields(engine::FieldVisitor& v) {
+        v.Field("id", id);
+        v.Field("playerName", playerName);
+        v.Field("team", team);
+        v.Field("aiEnabled", aiEnabled);
+        v.Field("playerData", playerData);
+    }
 };
 
 struct GameFinishData {
@@ -62,7 +71,7 @@ public:
     static inline Event<> onPlayerTeamChange;
 
     GameData gameData;
-    /// The players; replaced by SetClientData and by a replay.
+    /// The players (authored in the level for local play); replaced by SetClientData and by a replay.
     std::vector<PlayerInfo> playerInfos;
     /// Per player, the preloaded inactive hero copy (empty where none could be loaded).
     std::vector<engine::Ref<Actor>> playerActors;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/field_visitor.h"
+
 struct PlayerData {
     /// Number of equipment ids in the wire form.
     static constexpr int kEquipmentCount = 100;
@@ -28,6 +30,22 @@ struct PlayerData {
     std::optional<std::vector<std::int32_t>> equipmentsAvailable;
 
     friend bool operator==(const PlayerData&, const PlayerData&) = default;
+
+    /// The authored form (a level's player list): every field but the offer, which the race room
+    /// fills.
+    void VisitFields(engine::FieldVisitor& v) {
+        v.Field("actorId", actorId);
+        v.Field("team", team);
+        v.Field("actorSkinIndex", actorSkinIndex);
+        v.Field("actorFeatureIndex", actorFeatureIndex);
+        v.Field("actorPosIndex", actorPosIndex);
+        v.Field("talent0ID", talent0ID);
+        v.Field("talent1ID", talent1ID);
+        v.Field("talent2ID", talent2ID);
+        v.Field("talent3ID", talent3ID);
+        v.Field("talent4ID", talent4ID);
+        v.Field("equipmentsFilled", equipmentsFilled);
+    }
 };
 
 /// One entry of the race room's player list.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct ResultMessageDescriptor;
+
 /// Fields a parse met but does not know, kept as their raw bytes (key included) in arrival order.
 struct UnknownFields {
     std::vector<std::uint8_t> bytes;
@@ -52,6 +54,8 @@ public:
     void MergeFrom(std::span<const std::uint8_t> bytes);
     void MergeFrom(const PlayerResultData& other);
     static PlayerResultData ParseFrom(std::span<const std::uint8_t> bytes);
+    /// Message 0 of the schema (result_reflection.h).
+    static const ResultMessageDescriptor& Descriptor();
 
     /// Floats compared bit for bit.
     /// Diagnostic text: the fields that are not at their default as a JSON object.
@@ -90,6 +94,8 @@ public:
     void MergeFrom(std::span<const std::uint8_t> bytes);
     void MergeFrom(const BattleResultData& other);
     static BattleResultData ParseFrom(std::span<const std::uint8_t> bytes);
+    /// Message 1 of the schema.
+    static const ResultMessageDescriptor& Descriptor();
 
     /// Diagnostic text: the fields that are not at their default as a JSON object (int64 as a string,
     /// as the proto3 JSON mapping has it).

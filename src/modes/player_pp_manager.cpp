@@ -12,6 +12,7 @@
 #include "modes/mode_math.h"
 #include "modes/player_score_manager.h"
 #include "units/actor.h"
+#include "units/loadout_hooks.h"
 #include "variables/game_vt.h"
 
 FRAY_REGISTER_TYPE(PlayerPPManager, "PlayerPPManager", "Modes/PlayerPPManager");
@@ -129,7 +130,18 @@ void PlayerPPManager::AddBonusBounty(PlayerPPData& record, std::int32_t amount) 
     GlobalGameEvent::SendMessage(message);
 }
 
+void PlayerPPManager::InstallLoadoutHooks() {
+    LoadoutHooks::validatePP = &PlayerPPManager::ValidatePP;
+    LoadoutHooks::consumePP = &PlayerPPManager::ConsumePP;
+    LoadoutHooks::addBaseBounty = &PlayerPPManager::AddBaseBounty;
+    LoadoutHooks::getPPScale = &PlayerPPManager::GetPPScale;
+    LoadoutHooks::setPPScale = &PlayerPPManager::SetPPScale;
+}
+
 void PlayerPPManager::LogicStart() {
+    // Equipment, items and the actors' PP scale reach the currency through the loadout's hooks;
+    // the static entries answer neutrally once this manager is gone.
+    InstallLoadoutHooks();
     const std::int32_t count = GameManager::playerCount();
     playerPPData.assign(static_cast<std::size_t>(count < 0 ? 0 : count), PlayerPPData{});
     for (std::int32_t i = 0; i < count; ++i) {

@@ -82,6 +82,9 @@ public:
     static std::int32_t GetAllConsumeTotalPP(LogicUnitTeam team);
     static float GetPPScale(std::int32_t playerId);
     static void SetPPScale(std::int32_t playerId, float scale);
+    /// Points the loadout's PP hooks (equipment, items, `Actor.PPBonusScale`) at these entries;
+    /// done at logic start.
+    static void InstallLoadoutHooks();
 
     /// The record of a player, or nullptr for an id outside the match.
     PlayerPPData* Find(std::int32_t playerId);

@@ -7,6 +7,7 @@
 #include "core/logic_time.h"
 #include "core/logic_transform.h"
 #include "engine/format.h"
+#include "engine/guard.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/type_registry.h"
@@ -17,10 +18,12 @@
 #include "physics/gp_collider.h"
 #include "physics/ground_height.h"
 #include "units/actor.h"
+#include "units/talent.h"
 
 FRAY_REGISTER_TYPE(SpawnPlayer, "SpawnPlayer", "Modes/SpawnPlayer");
 FRAY_REGISTER_TYPE(PlayerRespawnManager, "PlayerRespawnManager", "Modes/PlayerRespawnManager");
 FRAY_REGISTER_TYPE(TeamHomeController, "TeamHomeController", "Modes/TeamHomeController");
+FRAY_REGISTER_TYPE(RespawnItem, "RespawnItem", "Modes/RespawnItem");
 
 namespace {
 // Category bits of the two teams' actors.
@@ -80,9 +83,22 @@ void SpawnPlayer::OnGameStart() {
 
 void SpawnPlayer::ApplyTalent(std::int32_t talentId, Actor& hero) {
     if (talentId <= 0) return;
-    // The talent catalogue of the loadout has no entries yet: every positive id is missing.
-    (void)hero;
-    engine::Debug::LogError(engine::Format("Can't find talent {0}", talentId));
+    BaseTalent* talent = TalentIndex::GetTalent(talentId);
+    if (talent == nullptr) {
+        engine::Debug::LogError(engine::Format("Can't find talent {0}", talentId));
+        return;
+    }
+    engine::Debug::Log(engine::Format("Apply Talent {0} to Player {1}", talentId, hero.PlayerName));
+    // A failing talent is logged and the next one still applies; the talent asset is held for the
+    // call, in case its task reloads the catalogue.
+    const engine::Ref<BaseTalent> held(talent);
+    engine::GuardedCall(
+        "Apply Talent", [&] { talent->Apply(&hero); },
+        [&](const std::exception& e) {
+            engine::Debug::LogError(
+                engine::Format("Apply Talent Error {0}_{1}: \n{2}", held ? held->talentId : talentId,
+                               held ? held->showName : std::string(), engine::ExceptionText(e)));
+        });
 }
 
 void SpawnPlayer::OnDisappearEvent(const GameEventArgs& args) {
@@ -234,13 +250,23 @@ float RespawnItem::cd() const {
     return modemath::ReviveCooldown(LogicTime::logicTime(), cdInit, cdFinal, tweenDuration);
 }
 
-bool RespawnItem::Validate(const Actor& hero) const {
-    return hero.hp() <= 0;
+bool RespawnItem::Validate(Actor* hero) {
+    return hero != nullptr && !hero->alive;
 }
 
-void RespawnItem::Apply(Actor& hero) const {
-    engine::Debug::Log(engine::Format("Apply Respawn To {0}", hero.node().name()));
-    PlayerRespawnManager::ImmediateRespawn(hero.PlayerId);
+void RespawnItem::Apply(Actor* hero) {
+    if (hero == nullptr) return;
+    engine::Debug::Log(engine::Format("Apply Respawn To {0}", hero->node().name()));
+    PlayerRespawnManager::ImmediateRespawn(hero->PlayerId);
+}
+
+void RespawnItem::VisitFields(engine::FieldVisitor& v) {
+    BaseActorItem::VisitFields(v);
+    v.Field("costInit", costInit);
+    v.Field("costFinal", costFinal);
+    v.Field("cdInit", cdInit);
+    v.Field("cdFinal", cdFinal);
+    v.Field("tweenDuration", tweenDuration);
 }
 
 // ---- TeamHomeController ----

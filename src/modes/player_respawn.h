@@ -14,6 +14,7 @@
 #include "core/logic_coroutine.h"
 #include "core/singleton_logic_behaviour.h"
 #include "engine/ref.h"
+#include "units/actor_item_manager.h"
 #include "variables/logic_unit_team.h"
 
 class Actor;
@@ -45,6 +46,9 @@ public:
     bool counting() const { return m_spawnCoroutine != nullptr && !m_spawnCoroutine->finished(); }
     /// Places the slot's preloaded hero and registers the spawner (the match-start handler's work).
     void OnGameStart();
+    /// One talent of the player's setup, looked up in the talent catalogue (the match start applies
+    /// the five in order); a missing or failing talent is logged and skipped.
+    static void ApplyTalent(std::int32_t talentId, Actor& hero);
     /// The hero has disappeared: announce and start the countdown.
     void OnHeroDisappear();
     /// Revives the hero now, where it last stood on the ground; only while counting down.
@@ -61,7 +65,6 @@ public:
 private:
     void OnGameStartEvent();
     void OnDisappearEvent(const GameEventArgs& args);
-    void ApplyTalent(std::int32_t talentId, Actor& hero);
     LogicRoutine Countdown();
 
     std::shared_ptr<LogicCoroutine> m_spawnCoroutine;
@@ -90,8 +93,9 @@ private:
     std::map<std::int32_t, engine::Ref<SpawnPlayer>> m_playerSpawnIndex;
 };
 
-/// The revive item: cost and cool-down follow curves over the match.
-class RespawnItem {
+/// The revive item, a battle item of the level's item manager: cost and cool-down follow curves
+/// over the match (t = logic time / tweenDuration, clamped to 0..1).
+class RespawnItem : public BaseActorItem {
 public:
     std::int32_t costInit = 300;
     std::int32_t costFinal = 1000;
@@ -99,11 +103,15 @@ public:
     float cdFinal = 120.0f;
     float tweenDuration = 600.0f;
 
-    std::int32_t cost() const;
-    float cd() const;
+    /// trunc(lerp(costInit, costFinal, t)), down to a whole hundred.
+    std::int32_t cost() const override;
+    /// trunc(lerp(cdInit, cdFinal, t)) whole seconds.
+    float cd() const override;
     /// True while the hero is not alive.
-    bool Validate(const Actor& hero) const;
-    void Apply(Actor& hero) const;
+    bool Validate(Actor* hero) override;
+    /// Revives the hero now through its spawner.
+    void Apply(Actor* hero) override;
+    void VisitFields(engine::FieldVisitor& v) override;
 };
 
 /// The gate of a team's home: closed to its own heroes until the homes open, then open for good.

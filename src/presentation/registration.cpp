@@ -3,7 +3,9 @@
 #include "actionplayer/registration.h"
 #include "engine/type_registry.h"
 #include "presentation/animation_actions.h"
+#include "presentation/animator_parameter_tasks.h"
 #include "presentation/animator_runtime.h"
+#include "presentation/animator_variable.h"
 #include "presentation/effect_action.h"
 #include "presentation/effect_attach.h"
 #include "presentation/effect_player.h"
@@ -11,6 +13,10 @@
 #include "variables/builtin_variables.h"
 #include "variables/value_source_types.h"
 #include "variables/variable_catalog.h"
+
+namespace variables {
+void RegisterExportedVariables_presentation(VariableCatalog& catalog);
+}  // namespace variables
 
 namespace ActionPlayer {
 
@@ -26,6 +32,9 @@ void RegisterPresentationTypes() {
                                                        AnimatorLoopActionData::kMenuPath);
         TypeRegistry::Register<SetLayerWeightActionData>("ActionPlayer.SetLayerWeightActionData",
                                                          SetLayerWeightActionData::kMenuPath);
+        RegisterAnimatorParameterTasks();
+        TypeRegistry::Register<AnimatorVariable>("AnimatorVariable", "Animation/Animator Variable");
+        variables::RegisterExportedVariables_presentation(VariableCatalog::Instance());
         TypeRegistry::Register<EffectActionData>("ActionPlayer.EffectActionData",
                                                  EffectActionData::kMenuPath);
         TypeRegistry::Register<SoundEventActionData>("SoundEventActionData", SoundEventActionData::kMenuPath);

@@ -12,6 +12,7 @@
 #include "math/vector_ext_game.h"
 #include "physics/gp_filter_data.h"
 #include "physics/gp_world.h"
+#include "units/loadout_hooks.h"
 #include "units/loadout_state.h"
 
 FRAY_REGISTER_TYPE(Actor, "Actor", "Units/Actor");
@@ -167,11 +168,11 @@ bool Actor::LethalProtecting() const {
 
 float Actor::PPBonusScale() const {
     // The PP manager of the game modes keeps the scale per player; without it the neutral 1.
-    return 1.0f;
+    return LoadoutHooks::GetPPScale(PlayerId);
 }
 
 void Actor::set_PPBonusScale(float value) {
-    (void)value;
+    LoadoutHooks::SetPPScale(PlayerId, value);
 }
 
 // ---- damage, heals, MP ----

@@ -30,7 +30,8 @@ struct Registrar {
 
 LogicUnit::LogicUnit()
     : ContactRecord(std::make_shared<std::vector<variables::object>>()),
-      m_dispatcher(std::make_unique<GameEventDispatcher>(std::any(this), "LogicUnit")) {
+      m_dispatcher(std::make_unique<GameEventDispatcher>(std::any(static_cast<engine::Component*>(this)),
+                                                         "LogicUnit")) {
     ContactRecord->reserve(kContactRecordReserve);
 }
 
@@ -40,8 +41,9 @@ LogicUnit::~LogicUnit() {
 
 LogicUnit* LogicUnit::SenderOf(const GameEventDispatcher* dispatcher) {
     if (dispatcher == nullptr) return nullptr;
-    LogicUnit* const* unit = std::any_cast<LogicUnit*>(&dispatcher->sender());
-    return unit != nullptr ? *unit : nullptr;
+    // Stored as a component, the form event tasks turn into the table they run on.
+    engine::Component* const* unit = std::any_cast<engine::Component*>(&dispatcher->sender());
+    return unit != nullptr ? dynamic_cast<LogicUnit*>(*unit) : nullptr;
 }
 
 LogicUnit* LogicUnit::GetParentLogicUnit(const engine::Component* component) {

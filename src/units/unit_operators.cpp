@@ -1,6 +1,7 @@
 #include "units/unit_operators.h"
 
 #include "engine/object.h"
+#include "engine/throw.h"
 #include "match/game_manager.h"
 #include "units/actor.h"
 #include "units/logic_unit.h"
@@ -31,7 +32,7 @@ LogicUnit* LiveUnit(const Class<LogicUnit*>::Ref& unit, IVariableTable* vh) {
 
 LogicUnit& NeedUnit(const ValuePtr<LogicUnit*>& source, IVariableTable* vh) {
     LogicUnit* value = expressions::Need(source).GetValue(vh);
-    if (!engine::IsAlive(value)) expressions::ThrowNull();
+    if (!engine::IsAlive(value)) engine::ThrowNullReference();
     return *value;
 }
 
@@ -39,7 +40,7 @@ LogicUnit& NeedUnit(const ValuePtr<LogicUnit*>& source, IVariableTable* vh) {
 template <class Keep>
 variables::List<variables::object> PlayerActors(Keep&& keep) {
     GameManager* manager = GameManager::gm();
-    if (manager == nullptr) expressions::ThrowNull();
+    if (manager == nullptr) engine::ThrowNullReference();
     auto list = std::make_shared<std::vector<variables::object>>();
     manager->playerActorIndex().ForEach([&](std::int32_t, const engine::Ref<Actor>& entry) {
         Actor* actor = entry.get();
@@ -84,7 +85,7 @@ variables::List<variables::object> GetFriendlyActors::GetValue(IVariableTable* v
 
 bool HasActorInList::GetValue(IVariableTable* vh) const {
     const variables::List<variables::object> items = expressions::Need(list).GetValue(vh);
-    if (!items) expressions::ThrowNull();
+    if (!items) engine::ThrowNullReference();
     for (const variables::object& item : *items) {
         Actor* actor = nullptr;
         if (variables::Unbox(item, actor) && engine::IsAlive(actor)) return true;
@@ -94,18 +95,18 @@ bool HasActorInList::GetValue(IVariableTable* vh) const {
 
 engine::Vector3 unitops::GetPosition::GetValue(IVariableTable* vh) const {
     const ::LogicTransform* pose = NeedUnit(unit, vh).LogicTransform();
-    if (pose == nullptr) expressions::ThrowNull();
+    if (pose == nullptr) engine::ThrowNullReference();
     return pose->position();
 }
 
 engine::Vector3 GetOffsetPosition::GetValue(IVariableTable* vh) const {
     auto* origin = dynamic_cast<LogicUnit*>(vh);
-    if (origin == nullptr || !engine::IsAlive(origin)) expressions::ThrowNull();
+    if (origin == nullptr || !engine::IsAlive(origin)) engine::ThrowNullReference();
     const engine::Vector3 o = expressions::Need(offset).GetValue(vh);
     const float lo = expressions::Need(minRange).GetValue(vh);
     const float hi = expressions::Need(maxRange).GetValue(vh);
     const ::GPBody* body = origin->GPBody.get();
-    if (body == nullptr) expressions::ThrowNull();
+    if (body == nullptr) engine::ThrowNullReference();
     engine::Vector3 point = body->position();
     if (!(o == engine::Vector3{0.0f, 0.0f, 0.0f})) {
         const float m = o.magnitude();

@@ -3,6 +3,7 @@
 #include "core/game_event_type_info.h"
 #include "engine/type_registry.h"
 #include "units/actor.h"
+#include "units/enum_variable_tasks.h"
 #include "units/injury_task.h"
 #include "units/interaction_tasks.h"
 #include "units/unit_events.h"
@@ -33,6 +34,7 @@ void RegisterUnitTypes() {
         expressions::RegisterKinds<Class<LogicUnit*>>("LogicUnit");
         expressions::RegisterKinds<Class<Actor*>>("Actor");
         expressions::RegisterKinds<Struct<InjuryType>>("InjuryType");
+        RegisterEnumVariableTasks();
         engine::TypeRegistry::Register<InjuryTask>("InjuryTask", InjuryTask::kMenu);
         RegisterInteractionTasks();
         RegisterUnitOperators();

@@ -67,9 +67,7 @@ std::int32_t SightMask(bool seeThroughFog) {
 
 /// The actor that sent an event on its own dispatcher, or nullptr.
 Actor* SendingActor(const GameEventArgs& args) {
-    if (args.dispatcher == nullptr) return nullptr;
-    const auto* unit = std::any_cast<LogicUnit*>(&args.sender());
-    return unit != nullptr ? dynamic_cast<Actor*>(*unit) : nullptr;
+    return dynamic_cast<Actor*>(LogicUnit::SenderOf(args.dispatcher));
 }
 
 std::vector<engine::Ref<Actor>>* ListOf(VisibilityManager& manager, LogicUnitTeam team) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "actionplayer/tasks/task_registration.h"
 #include "core/global_game_event.h"
 #include "core/logic_time.h"
+#include "engine/resources.h"
 #include "match/game_manager.h"
 #include "modes/support/mode_scene.h"
 #include "physics/gp_collider.h"
 #include "units/actor_events.h"
+#include "units/talent.h"
 
 namespace {
 
@@ -78,13 +82,13 @@ TEST_F(RespawnTest, AnImmediateRespawnOnlyWhileCountingAndWhereTheHeroStood) {
     hero(0)->logicTransform->set_position({-3.0f, 0.0f, 7.0f});
     DieAndDisappear();
     ASSERT_TRUE(spawner->counting());
-    RespawnItem item;
-    EXPECT_TRUE(item.Validate(*hero(0)));
-    item.Apply(*hero(0));
+    RespawnItem& item = *MakeBehaviour<RespawnItem>("Item");
+    EXPECT_TRUE(item.Validate(hero(0)));
+    item.Apply(hero(0));
     EXPECT_EQ(interrupts, 1);
     EXPECT_EQ(hero(0)->m_hp, hero(0)->m_maxHp);
     EXPECT_EQ(hero(0)->logicTransform->position().x, -3.0f) << "revived where it stood, not at the spawner";
-    EXPECT_FALSE(item.Validate(*hero(0)));
+    EXPECT_FALSE(item.Validate(hero(0)));
     RunUntil(20.0f);
     EXPECT_EQ(interrupts, 1) << "the stopped countdown does not spawn again";
     PlayerRespawnManager::ImmediateRespawn(0);
@@ -103,12 +107,31 @@ TEST_F(RespawnTest, SpawnerRegistrationKeepsTheFirst) {
 
 TEST_F(RespawnTest, ReviveCostAndCooldownFollowTheMatch) {
     Start();
-    RespawnItem item;
+    RespawnItem& item = *MakeBehaviour<RespawnItem>("Item");
     item.costInit = 300;
     item.costFinal = 1000;
     item.tweenDuration = 600.0f;
     RunUntil(300.0f);
     EXPECT_EQ(item.cost(), 600);
+}
+
+// Talents 11 (sets the move speed), 12 (its task has no value and fails), 0 (none), 99 (not in the
+// catalogue) and 13 (sets the MP bonus), in the order the match start applies a player's five, from
+// tests/modes/fixtures/Talent.
+TEST_F(RespawnTest, TalentsApplyInTurnAndTheMissingAndFailingOnesAreSkipped) {
+    ActionPlayer::RegisterTaskTypes();
+    engine::Resources::SetRoot(std::filesystem::path(FRAY_SOURCE_DIR) / "tests/modes/fixtures");
+    TalentIndex::Reset();
+    Start();
+    hero(0)->PlayerName = "Player0";
+    for (std::int32_t id : {11, 12, 0, 99, 13}) SpawnPlayer::ApplyTalent(id, *hero(0));
+    EXPECT_EQ(hero(0)->MoveSpeedScale, 1.5f);
+    EXPECT_EQ(hero(0)->mpBonusScale, 2.0f) << "the talent after a failing one still applies";
+    EXPECT_TRUE(log.Has(engine::LogType::Log, "Apply Talent 11 to Player Player0"));
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "Apply Talent Error 12_Broken: \n"));
+    EXPECT_TRUE(log.Has(engine::LogType::Error, "Can't find talent 99"));
+    EXPECT_FALSE(log.Has(engine::LogType::Error, "Can't find talent 0"));
+    TalentIndex::Reset();
 }
 
 class HomeGateTest : public modestest::ModeScene {};

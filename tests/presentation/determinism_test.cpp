@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "actionplayer/state_machine.h"
+#include "actionplayer/tasks/task_actions.h"
 #include "actionplayer/tweak_actions.h"
 #include "engine/audio.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
 #include "presentation/animation_actions.h"
+#include "presentation/animator_parameter_tasks.h"
 #include "presentation/effect_action.h"
 #include "presentation/sound_event_action.h"
 #include "presentation/support/presentation_fixture.h"
@@ -105,6 +107,21 @@ protected:
         tap->soundContainer->Event = "event:/Step";
         tap->actionData.start = 2;
         AddAction(hit, std::move(tap));
+        auto keep = std::make_shared<AnimatorKeepFloat>();
+        keep->parameterName = std::make_shared<Class<std::string>::Const>(std::string("RunSpeed"));
+        keep->value = MakeConstSource(1.5f);
+        auto keepAction = std::make_unique<DurationalTaskActionData>();
+        keepAction->task = keep;
+        keepAction->actionData.start = 3;
+        keepAction->actionData.end = 15;
+        AddAction(hit, std::move(keepAction));
+        auto combo = std::make_shared<AnimatorSetInt>();
+        combo->parameterName = std::make_shared<Class<std::string>::Const>(std::string("Combo"));
+        combo->value = MakeConstSource<std::int32_t>(2);
+        auto comboAction = std::make_unique<InstantTaskActionData>();
+        comboAction->task = combo;
+        comboAction->actionData.start = 6;
+        AddAction(run, std::move(comboAction));
     }
 
     std::uint64_t RunGolden(bool withPresentation) {

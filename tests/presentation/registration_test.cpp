@@ -139,4 +139,21 @@ TEST_F(PresentationData, TheAnimatorRuntimeAccessorIsInTheCatalog) {
     EXPECT_EQ(d->info.accessType, VariableAccessType::Normal);
 }
 
+TEST_F(PresentationData, TheMovementParameterNamesAreStaticVariables) {
+    const std::pair<const char*, const char*> names[] = {{"__ExportVarxjRLt9l0ZTa", "MovingSpeed"},
+                                                         {"__ExportVarjSAobtepK79", "Normal"},
+                                                         {"__ExportVarPaWMkk3ZE47", "Move.X"},
+                                                         {"__ExportVar5P6uUKXg736", "Move.Y"}};
+    for (const auto& [id, text] : names) {
+        SCOPED_TRACE(id);
+        const VariableDescriptor* d = VariableCatalog::Instance().Find(id);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->info.accessType, VariableAccessType::Static);
+        auto variable =
+            std::dynamic_pointer_cast<Variable<std::string>>(VariableCatalog::Instance().Create(id));
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable->GetValue(nullptr), text);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actionplayer/tasks/event_task.h"
 #include "common/log_capture.h"
 #include "core/logic_manager.h"
 #include "core/logic_pool.h"
@@ -66,6 +67,15 @@ TEST_F(LogicUnitTest, KindsHitPointsAndNames) {
     EXPECT_EQ(actor->hp(), 40);
     EXPECT_EQ(actor->ActorName(), "(None Actor Info)");
     EXPECT_TRUE(actor->masterLogic());
+}
+
+// Event tasks listening on a unit's own dispatcher run on the unit's table: the dispatcher names
+// its sender in a form they recognise.
+TEST_F(LogicUnitTest, ItsDispatcherNamesTheUnitAsTableAndAsSender) {
+    auto* actor = engine::Node::Create("Hero")->AddComponent<RecordingActor>();
+    EXPECT_EQ(ActionPlayer::TableOfSender(actor->dispatcher().sender()), static_cast<IVariableTable*>(actor));
+    EXPECT_EQ(LogicUnit::SenderOf(&actor->dispatcher()), actor);
+    EXPECT_EQ(LogicUnit::SenderOf(nullptr), nullptr);
 }
 
 TEST_F(LogicUnitTest, ApplyCommandHandsTheActorACopy) {

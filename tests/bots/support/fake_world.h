@@ -2,6 +2,8 @@
 // paths, recorded commands, scripted draws, and the engine's manual clock.
 #pragma once
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -13,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/player_loop.h"
+#include "engine/resources.h"
 #include "engine/time.h"
 
 namespace botstest {
@@ -140,8 +143,12 @@ protected:
         engine::Debug::SetStderrSink(false);
         engine::PlayerLoop::Reset();
         engine::Time::UseManualClock(true);
+        // The scripted bots buy only what a test gives them: keep the authored purchase lists of
+        // assets/ out of the resource store.
+        engine::Resources::SetRoot(std::filesystem::temp_directory_path() / "fray-bots-without-assets");
     }
     void TearDown() override {
+        engine::Resources::SetRoot({});
         engine::PlayerLoop::Reset();
         engine::Debug::SetStderrSink(true);
     }
