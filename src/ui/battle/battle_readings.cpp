@@ -43,6 +43,10 @@ const BattleReadings& Readings() {
     return s.readings;
 }
 
+void RefreshReadings() {
+    state().filledFrame = -1;
+}
+
 BattleReadings& MutableReadings() {
     return state().readings;
 }

@@ -130,6 +130,9 @@ struct BattleReadings {
 
 /// This frame's readings: the source runs once per rendered frame, on the first read.
 const BattleReadings& Readings();
+/// Makes the next read run the source again within this frame: for event handlers, whose event
+/// comes from the logic tick after something may already have read this frame's readings.
+void RefreshReadings();
 /// The readings to write by hand (tests, or a source filling them).
 BattleReadings& MutableReadings();
 /// Replaces the source (nullptr: readings change only by hand). The default is the battle adapter.

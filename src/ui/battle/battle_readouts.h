@@ -110,8 +110,6 @@ private:
     engine::Vector3 m_lastPosition;
 };
 
-enum class MarkType : std::int32_t { Group = 0, Attack = 1, Defend = 2 };
-
 /// The message that a teammate placed a map mark.
 class PlayerMarkMessageUI : public engine::Component {
 public:

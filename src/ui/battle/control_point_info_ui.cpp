@@ -7,6 +7,7 @@
 #include "engine/field_visitor.h"
 #include "engine/node.h"
 #include "engine/ui/animator.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "match/game_manager.h"
@@ -108,13 +109,13 @@ void ControlPointInfoUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("controlTeamImage", controlTeamImage);
     v.Field("occupationProgressImage", occupationProgressImage);
     v.Field("nameImage", nameImage);
-    v.Field("pointAName", pointAName);
-    v.Field("pointBName", pointBName);
-    v.Field("pointCName", pointCName);
-    v.Field("pointXName", pointXName);
-    v.Field("neutralSprite", neutralSprite);
-    v.Field("friendlySprite", friendlySprite);
-    v.Field("hostileSprite", hostileSprite);
+    ui::AssetField(v, "pointAName", pointAName);
+    ui::AssetField(v, "pointBName", pointBName);
+    ui::AssetField(v, "pointCName", pointCName);
+    ui::AssetField(v, "pointXName", pointXName);
+    ui::AssetField(v, "neutralSprite", neutralSprite);
+    ui::AssetField(v, "friendlySprite", friendlySprite);
+    ui::AssetField(v, "hostileSprite", hostileSprite);
     v.Field("neutralColor", neutralColor);
     v.Field("friendlyColor", friendlyColor);
     v.Field("hostileColor", hostileColor);

@@ -2,6 +2,7 @@
 
 #include "engine/field_visitor.h"
 #include "engine/node.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -62,8 +63,8 @@ void EquipIconUI::set_available(bool value) {
 void EquipIconUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("icon", icon);
     v.Field("level", level);
-    v.Field("levelSprites", levelSprites);
-    v.Field("maxLevelSprite", maxLevelSprite);
+    ui::AssetListField(v, "levelSprites", levelSprites);
+    ui::AssetField(v, "maxLevelSprite", maxLevelSprite);
     v.Field("availableColor", availableColor);
     v.Field("unavailableColor", unavailableColor);
 }

@@ -8,7 +8,9 @@
 #include "engine/object.h"
 #include "engine/quaternion.h"
 #include "engine/time.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect.h"
 #include "engine/ui/sprite.h"
 #include "services/go_pool.h"
 #include "ui/battle/hud_commands.h"
@@ -69,7 +71,7 @@ void ImageNumber::Awake() {
 
 void ImageNumber::VisitFields(engine::FieldVisitor& v) {
     v.Field("digits", digits);
-    v.Field("sprites", sprites);
+    ui::AssetListField(v, "sprites", sprites);
     v.Field("hideHeadZero", hideHeadZero);
     v.Field("m_value", m_value);
 }
@@ -107,6 +109,11 @@ DropNumberUI* SpawnNumber(DropNumberUI* prefab, engine::Vector3 at, float headin
     if (prefab == nullptr) return nullptr;
     engine::Node* copy =
         EngineObjectPool::Spawn(&prefab->node(), at, engine::Quaternion::Euler(0.0f, heading, 0.0f));
+    // A number is a rectangle (its digits are laid out in it): a fresh copy's rectangle is placed by
+    // its anchored position on its first read, over the position the pool wrote. Placed through
+    // the rectangle, it stays at the unit.
+    if (copy != nullptr)
+        if (auto* rect = copy->GetComponent<ui::Rect>()) rect->set_position(at);
     auto* number = copy != nullptr ? copy->GetComponent<DropNumberUI>() : nullptr;
     if (number != nullptr) number->set_value(value);
     return number;

@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/time.h"
 #include "engine/ui/animator.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect.h"
@@ -77,8 +78,8 @@ void ControlScoreInfoUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("team", team);
     v.Field("scoreText", scoreText);
     v.Field("progressBar", progressBar);
-    v.Field("friendlyBarSprite", friendlyBarSprite);
-    v.Field("hostileBarSprite", hostileBarSprite);
+    ui::AssetField(v, "friendlyBarSprite", friendlyBarSprite);
+    ui::AssetField(v, "hostileBarSprite", hostileBarSprite);
     v.Field("colorForNotControled", colorForNotControled);
     v.Field("friendlyLabelColor", friendlyLabelColor);
     v.Field("hostileLabelColor", hostileLabelColor);
@@ -120,6 +121,10 @@ void ResLoadScoreInfoUI::OnGameStart() {
 
 void ResLoadScoreInfoUI::Update() {
     const hud::ModeState& mode = hud::Readings().mode;
+    // No resource-and-load mode (not loaded yet, or unloaded before the canvas): nothing to show.
+    // The bars keep what they show, and the mode's table is not read, so no empty table is made
+    // (GameVT::instance() creates one on a read) whose zeros the bars would show.
+    if (!mode.hasResLoadMode) return;
     const GameVT* vt = GameVT::instance();
     const bool one = team == LogicUnitTeam::Team1;
     const float s = one ? vt->team1Score : vt->team2Score;
@@ -175,10 +180,10 @@ void ResLoadScoreInfoUI::VisitFields(engine::FieldVisitor& v) {
     v.Field("progressBar", progressBar);
     v.Field("bucketProgressBar", bucketProgressBar);
     v.Field("remainBlock", remainBlock);
-    v.Field("friendlyBarSprite", friendlyBarSprite);
-    v.Field("hostileBarSprite", hostileBarSprite);
-    v.Field("friendlyResBarSprite", friendlyResBarSprite);
-    v.Field("hostileResBarSprite", hostileResBarSprite);
+    ui::AssetField(v, "friendlyBarSprite", friendlyBarSprite);
+    ui::AssetField(v, "hostileBarSprite", hostileBarSprite);
+    ui::AssetField(v, "friendlyResBarSprite", friendlyResBarSprite);
+    ui::AssetField(v, "hostileResBarSprite", hostileResBarSprite);
     v.Field("loadingFX", loadingFX);
     v.Field("resFXParentTransform", resFXParentTransform);
     v.Field("friendlyResFX", friendlyResFX);

@@ -5,11 +5,13 @@
 #include "engine/ui/registration.h"
 #include "presentation/registration.h"
 #include "ui/battle/action_button_ui.h"
+#include "ui/battle/battle_event_bridge.h"
 #include "ui/battle/battle_readouts.h"
 #include "ui/battle/battle_ui.h"
 #include "ui/battle/cancel_area_ui.h"
 #include "ui/battle/control_point_info_ui.h"
 #include "ui/battle/equip_shop.h"
+#include "ui/battle/flash_white_ui_controller.h"
 #include "ui/battle/image_number.h"
 #include "ui/battle/indicators.h"
 #include "ui/battle/item_buttons.h"
@@ -74,6 +76,8 @@ void RegisterTypes() {
         TypeRegistry::Register<UISetTeamSprite>("UISetTeamSprite", "UI/Battle/Set Team Sprite");
         TypeRegistry::Register<ShowHideForPlayer>("ShowHideForPlayer", "UI/Battle/Show Hide For Player");
         TypeRegistry::Register<KillInfoUI>("KillInfoUI", "UI/Battle/Kill Info");
+        TypeRegistry::Register<FlashWhiteUIController>("FlashWhiteUIController", "UI/Battle/Flash White");
+        TypeRegistry::Register<hud::BattleEventBridge>("BattleEventBridge", "UI/Battle/Battle Event Bridge");
         TypeRegistry::Register<KillInfoItemUI>("KillInfoItemUI", "UI/Battle/Kill Info Item");
         TypeRegistry::Register<BattleTimerUI>("BattleTimerUI", "UI/Battle/Battle Timer");
         TypeRegistry::Register<LowHPIndicatorUI>("LowHPIndicatorUI", "UI/Battle/Low HP Indicator");

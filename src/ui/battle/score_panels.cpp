@@ -4,6 +4,7 @@
 #include "engine/field_visitor.h"
 #include "engine/node.h"
 #include "engine/object.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/sprite.h"
@@ -214,8 +215,8 @@ void BattleStatusInfoPanel::VisitFields(engine::FieldVisitor& v) {
     v.Field("rightTeamPanel", rightTeamPanel);
     v.Field("team1Title", team1Title);
     v.Field("team2Title", team2Title);
-    v.Field("friendlyTitleSprite", friendlyTitleSprite);
-    v.Field("hostileTitleSprite", hostileTitleSprite);
+    ui::AssetField(v, "friendlyTitleSprite", friendlyTitleSprite);
+    ui::AssetField(v, "hostileTitleSprite", hostileTitleSprite);
 }
 
 void HeroStatsUI::Awake() {

@@ -3,6 +3,7 @@
 #include "core/global_game_event.h"
 #include "engine/field_visitor.h"
 #include "engine/node.h"
+#include "engine/ui/asset_field.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
@@ -152,9 +153,9 @@ void UISetTeamSprite::Apply() {
 void UISetTeamSprite::VisitFields(engine::FieldVisitor& v) {
     TeamSwitchBase::VisitFields(v);
     v.Field("targetImages", targetImages);
-    v.Field("neutral", neutral);
-    v.Field("friendly", friendly);
-    v.Field("enemy", enemy);
+    ui::AssetField(v, "neutral", neutral);
+    ui::AssetField(v, "friendly", friendly);
+    ui::AssetField(v, "enemy", enemy);
 }
 
 void ShowHideForPlayer::Awake() {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/data_error.h"
+#include "engine/serializer.h"
 #include "engine/ui/asset_store.h"
 #include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/texture.h"
 #include "match/match_driver.h"
 #include "ui/battle/support/hud_fixture.h"
 
@@ -138,6 +144,48 @@ TEST_F(NumberManagersTest, PPNumbersOnlyForTheLocalPlayer) {
     DropNumberUI* assist = manager->OnKillAssistPP(1, false, {}, 0.0f, 10);
     ASSERT_NE(assist, nullptr);
     EXPECT_EQ(assist->node().name().rfind("Assist", 0), 0u);
+}
+
+// The digit sprites are authored as a list of sprite references, each read like a single sprite
+// field: by path, null, or a live reference for a sprite made in code; a bad element is an error at
+// its own index.
+TEST_F(ImageNumberTest, DigitSpritesAreAuthoredAsAListOfSpriteReferences) {
+    ImageNumber* number = Number(0, true, 0);
+    engine::ReadFields(*number,
+                       nlohmann::json::parse(R"({"sprites": [{"$asset": "UI/Test/Digits#3"}, null]})"),
+                       "test.json", "");
+    ASSERT_EQ(number->sprites.size(), 2u);
+    EXPECT_EQ(number->sprites[0].get(), ui::AssetStore::LoadSprite("UI/Test/Digits#3"));
+    EXPECT_EQ(number->sprites[1].get(), nullptr);
+    ui::Texture texture(2, 2);
+    ui::Sprite made(texture, {0, 0, 2, 2});
+    number->sprites[1] = &made;
+    const nlohmann::json written = engine::WriteFields(*number);
+    EXPECT_EQ(written["sprites"][0], nlohmann::json::parse(R"({"$asset": "UI/Test/Digits#3"})"));
+    number->sprites.clear();
+    engine::ReadFields(*number, written, "clone", "");
+    ASSERT_EQ(number->sprites.size(), 2u);
+    EXPECT_EQ(number->sprites[1].get(), &made) << "a clone keeps the sprite made in code";
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"sprites": [null, {"$asset": "UI/Test/Digits#42"}]})", "has no sprite '42'"},
+        {R"({"sprites": [null, {"$asset": "../x#1"}]})", "refused resource path"},
+        {R"({"sprites": [null, {"$live": 123456789}]})", "names no live asset"},
+        {R"({"sprites": [null, {}]})", "expected {\"$asset\": path} or null"},
+    };
+    for (const Case& c : cases) {
+        try {
+            engine::ReadFields(*number, nlohmann::json::parse(c.json), "Prefabs/UI/Hud.prefab.json",
+                               "/nodes/0/components/1");
+            ADD_FAILURE() << c.json << ": accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.path().rfind("/nodes/0/components/1/sprites/1", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -94,6 +94,38 @@ TEST_F(ModeReadoutsTest, ResourceBarsShowScoreAndBucket) {
     EXPECT_FALSE(gone->activeSelf()) << "without the mode the bars go";
 }
 
+// The mode may be gone (its scene unloaded) while the canvas stays, or not loaded yet: the bars show
+// nothing new and make no table of the mode's values; they follow the mode again once it is there.
+TEST_F(ModeReadoutsTest, ResourceBarsWithoutTheModeShowNothing) {
+    readings().mode.hasResLoadMode = true;
+    readings().mode.resBucketSize = 50.0f;
+    readings().mode.team1BucketScore = 20.0f;
+    GameVT::instance()->team1Score = 57.9f;
+    ResLoadScoreInfoUI* bars = nullptr;
+    MakeChild(canvas, "Res", {}, {10, 10}, [&](Node& n) { bars = n.AddComponent<ResLoadScoreInfoUI>(); });
+    bars->progressBar = Image(canvas, "Score");
+    bars->bucketProgressBar = Image(canvas, "Bucket");
+    bars->scoreText = Label(canvas, "Text");
+    Frame(0.1f);
+    ASSERT_EQ(bars->scoreText->text(), "57/20");
+
+    readings().mode = hud::ModeState{};
+    GameVT::Clear();
+    Frame(0.1f);
+    EXPECT_TRUE(bars->node().activeSelf());
+    EXPECT_EQ(bars->scoreText->text(), "57/20") << "nothing new shown without the mode";
+    EXPECT_NEAR(bars->bucketProgressBar->fillAmount(), 0.4f, 1e-5f);
+    EXPECT_EQ(engine::Object::FindObjectOfType<GameVT>(true), nullptr) << "no table made by the bars";
+
+    readings().mode.hasResLoadMode = true;
+    readings().mode.resBucketSize = 50.0f;
+    readings().mode.team1BucketScore = 10.0f;
+    GameVT::instance()->team1Score = 12.5f;
+    Frame(0.1f);
+    EXPECT_EQ(bars->scoreText->text(), "12/10");
+    EXPECT_NEAR(bars->progressBar->fillAmount(), 0.125f, 1e-5f);
+}
+
 TEST_F(ModeReadoutsTest, PhaseCountdowns) {
     auto countdown = [&](const std::string& name) {
         TimerMessageUI* timer = nullptr;
