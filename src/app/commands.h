@@ -10,6 +10,7 @@ namespace app {
 int RunCommand(const std::vector<std::string>& args);
 int ValidateCommand(const std::vector<std::string>& args);
 int ReplayCommand(const std::vector<std::string>& args);
+int BattleCommand(const std::vector<std::string>& args);
 
 /// Prints "fray: <message> (see fray --help)" on stderr and returns 2.
 int Usage(const std::string& message);

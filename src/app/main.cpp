@@ -25,6 +25,14 @@ void PrintHelp(std::FILE* out) {
         "                                         the file's; --verify exits 1 at the first desync;\n"
         "                                         --save-reports OUT writes it again with this run's "
         "reports\n"
+        "  fray battle [--level L] [--seed N] [--players P] [--max-minutes M] [--replay FILE]\n"
+        "              [--realtime] [--stats]\n"
+        "                                         the headless bot battle: level Level02 (default) or\n"
+        "                                         TestLevel01, seed 0 to 2147483647 (default 1), 1 to 10\n"
+        "                                         players (default 10), a cap of M minutes of game time\n"
+        "                                         (default 30); --replay writes the command stream,\n"
+        "                                         --realtime paces it, --stats counts skills per hero;\n"
+        "                                         exits 0 with a winner, 1 at the cap without one\n"
         "\n"
         "Options may stand before or after the other arguments.\n"
         "\n"
@@ -63,5 +71,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "run") == 0) return app::RunCommand(args);
     if (std::strcmp(argv[1], "validate") == 0) return app::ValidateCommand(args);
     if (std::strcmp(argv[1], "replay") == 0) return app::ReplayCommand(args);
+    if (std::strcmp(argv[1], "battle") == 0) return app::BattleCommand(args);
     return app::Usage(std::string("unknown command '") + argv[1] + "'");
 }

@@ -3,11 +3,14 @@
 // the bots can walk from one home to the other around the covers but never into the pit or a wall.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 
 #include "core/global_game_event.h"
 #include "core/logic_manager.h"
 #include "core/logic_time.h"
+#include "core/logic_transform.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_path.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -17,8 +20,10 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "match/battle_hooks.h"
+#include "modes/player_respawn.h"
 #include "physics/combat/cliff_kill_zone.h"
 #include "physics/combat/obstacle.h"
+#include "physics/gp_collider.h"
 #include "physics/gp_world.h"
 #include "units/building.h"
 
@@ -53,6 +58,43 @@ protected:
     engine::Scene* scene = nullptr;
     engine::Node* arena = nullptr;
 };
+
+TEST_F(Arena, EverySeatSpawnsInsideItsHomeFacingTheField) {
+    std::set<std::int32_t> seats[2];
+    for (SpawnPlayer* spawner : arena->GetComponentsInChildren<SpawnPlayer>()) {
+        ASSERT_TRUE(spawner->team == LogicUnitTeam::Team1 || spawner->team == LogicUnitTeam::Team2);
+        const bool first = spawner->team == LogicUnitTeam::Team1;
+        EXPECT_TRUE(seats[first ? 0 : 1].insert(spawner->playerIndex).second) << "one spawner per seat";
+        const LogicTransform* pose = spawner->GetComponent<LogicTransform>();
+        ASSERT_NE(pose, nullptr);
+        const engine::Vector3 at = pose->position();
+        EXPECT_TRUE(first ? (at.x > -30 && at.x < -22) : (at.x > 22 && at.x < 30)) << at.x;
+        EXPECT_LT(std::abs(at.z), 6.0f);
+        EXPECT_EQ(pose->euler().y, first ? 90.0f : 270.0f);
+    }
+    for (const auto& team : seats) EXPECT_EQ(team, (std::set<std::int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(Arena, EachHomeHasAGateAndNoThrowCarriesAHeroOverTheBorder) {
+    int gates[2] = {0, 0};
+    for (TeamHomeController* gate : arena->GetComponentsInChildren<TeamHomeController>()) {
+        ++gates[gate->team == LogicUnitTeam::Team1 ? 0 : 1];
+        const GPCollider* box = gate->GetComponent<GPCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->categoryBits(), 1) << "BORDER";
+        EXPECT_EQ(box->maskBits(), 0x01010000) << "both teams' heroes until the homes open";
+    }
+    EXPECT_EQ(gates[0], 1);
+    EXPECT_EQ(gates[1], 1);
+    // A juggle lifts a hero about 5 m: the border and the homes' walls reach well above that.
+    for (const char* name : {"Border", "Team1_HomeNorth", "Team2_GateSideSouth", "Team1_Gate"}) {
+        const engine::Node* node = arena->Find(name);
+        ASSERT_NE(node, nullptr) << name;
+        const GPCollider* collider = node->GetComponent<GPCollider>();
+        ASSERT_NE(collider, nullptr) << name;
+        EXPECT_GE(collider->heightCenter() + collider->height() / 2, 10.0f) << name;
+    }
+}
 
 TEST_F(Arena, HoldsTheWallsFogPitAndBreakableWallsOfTheLayout) {
     int walls = 0, thinWalls = 0, fog = 0, cliffs = 0;
