@@ -70,6 +70,14 @@ void MatchServer::Poll() {
     }
 }
 
+std::int32_t MatchServer::waitingPeers() {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::int32_t count = 0;
+    for (const Peer& peer : m_peers)
+        if (peer.id >= 1 && peer.waiting) ++count;
+    return count;
+}
+
 MatchServer::Peer* MatchServer::Find(std::int32_t id) {
     for (Peer& peer : m_peers)
         if (peer.id == id) return &peer;

@@ -41,6 +41,8 @@ public:
     std::int32_t matchesMade() const { return m_matches.load(); }
     std::int32_t rejected() const { return m_rejected.load(); }
     std::int32_t refusedPeers() const { return m_refused.load(); }
+    /// Keyed peers whose request waits for a match.
+    std::int32_t waitingPeers();
 
 private:
     struct Peer {

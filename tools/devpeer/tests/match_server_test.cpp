@@ -43,7 +43,7 @@ protected:
         MatchServerOptions options;
         options.lockstepPort = 9999;
         options.lockstepKey = "lockstep-key";
-        options.keyTimeout = 0.3;
+        options.keyTimeout = 5.0;  // a loaded machine may take a while between connect and key
         server = std::make_unique<MatchServer>(settings, options);
         port = server->Listen();
         ASSERT_GT(port, 0);
@@ -62,9 +62,14 @@ TEST_F(MatchServerTest, GroupsTwoRequestsIntoAMatch) {
     Join(a);
     Join(b);
     Join(c);
-    a.Send(Message(0, Request(2, "Ann")));
+    // Each step waits for the server: packets of different peers may reach it in any order, and a
+    // request waiting beside Cy's would be matched before her cancel came.
     c.Send(Message(0, Request(2, "Cy")));
+    ASSERT_TRUE(c.Until([&] { return server->waitingPeers() == 1; }));
     c.Send(Message(50, " "));  // cancels: Cy no longer waits
+    ASSERT_TRUE(c.Until([&] { return server->waitingPeers() == 0; }));
+    a.Send(Message(0, Request(2, "Ann")));
+    ASSERT_TRUE(a.Until([&] { return server->waitingPeers() == 1; }));
     b.Send(Message(0, Request(2, "Bo")));
     ASSERT_TRUE(a.Until([&] { return !Texts(a, 1000).empty(); }));
     ASSERT_TRUE(b.Until([&] { return !Texts(b, 1000).empty(); }));
