@@ -11,7 +11,11 @@ bool CountsOnPoint(const Actor& actor) {
 }
 
 std::int32_t CreditedPlayer(const Actor& actor) {
-    return actor.PlayerId >= 0 ? actor.PlayerId : -1;
+    if (actor.PlayerId >= 0) return actor.PlayerId;
+    // A summoned unit credits its owner.
+    const Actor* root = actor.rootActor.get();
+    if (root != nullptr && root != &actor && root->PlayerId >= 0) return root->PlayerId;
+    return -1;
 }
 
 PointPresence::Entries* PointPresence::EntriesOf(LogicUnitTeam team) {

@@ -50,5 +50,6 @@ private:
 
 /// Whether an actor on a point counts as present.
 bool CountsOnPoint(const Actor& actor);
-/// The player credited for an actor's presence: its own id, else nobody (-1).
+/// The player credited for an actor's presence: its own id, else its root actor's (a summoned unit
+/// credits its owner), else nobody (-1).
 std::int32_t CreditedPlayer(const Actor& actor);

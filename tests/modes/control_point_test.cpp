@@ -265,6 +265,20 @@ TEST_F(PresenceTest, ContactsCountAndWhoCounts) {
     EXPECT_TRUE(neutral.team2Actors.empty());
 }
 
+TEST_F(PresenceTest, ASummonedUnitCreditsItsOwnersPlayer) {
+    MakeMatch(2);
+    Tick();
+    auto* summoned = MakeBehaviour<ModeHero>("Summoned");
+    ASSERT_EQ(summoned->PlayerId, -1);
+    EXPECT_EQ(CreditedPlayer(*summoned), -1) << "no owner: nobody";
+    summoned->rootActor = summoned;
+    EXPECT_EQ(CreditedPlayer(*summoned), -1) << "its own root without a player: nobody";
+    summoned->rootActor = hero(1);
+    EXPECT_EQ(CreditedPlayer(*summoned), hero(1)->PlayerId);
+    summoned->PlayerId = 0;
+    EXPECT_EQ(CreditedPlayer(*summoned), 0) << "an actor's own player comes first";
+}
+
 TEST(OccupationMultiplierTable, ClampedToTheTable) {
     const std::vector<float> table{1.0f, 1.2f, 1.4f};
     EXPECT_EQ(OccupationMultiplier({}, 3), 1.0f);
