@@ -176,8 +176,9 @@ void PlayerPPManager::OnKillEvent(const GameEventArgs& args) {
     const auto* message = dynamic_cast<const PlayerScore_Kill*>(args.message);
     if (message == nullptr) return;
     std::vector<std::int32_t> helpers;
-    for (const Actor* actor : message->helper)
-        if (actor != nullptr) helpers.push_back(actor->PlayerId);
+    if (message->helper)
+        for (const Actor* actor : *message->helper)
+            if (actor != nullptr) helpers.push_back(actor->PlayerId);
     PayKill(message->killer != nullptr ? message->killer->PlayerId : -1,
             message->victim != nullptr ? message->victim->PlayerId : -1, helpers);
 }

@@ -195,7 +195,7 @@ void PlayerScoreManager::OnDeath(Actor* dead) {
     auto* message = GameEvent::Create<PlayerScore_Kill>();
     message->victim = dead;
     message->killer = killerActor;
-    message->helper = std::move(helpers);
+    message->helper = std::make_shared<std::vector<Actor*>>(std::move(helpers));
     message->terminated = terminated;
     if (killer != nullptr) {
         message->killStreak = killer->killStreak;

@@ -11,6 +11,7 @@
 #include "core/game_event_dispatcher.h"
 #include "core/singleton_logic_behaviour.h"
 #include "variables/logic_unit_team.h"
+#include "variables/object.h"
 
 class Actor;
 
@@ -44,8 +45,9 @@ class PlayerScore_Kill : public GameEventOf<PlayerScore_Kill> {
 public:
     Actor* victim = nullptr;
     Actor* killer = nullptr;
-    /// The assisting players' actors, in player index order.
-    std::vector<Actor*> helper;
+    /// The assisting players' actors, in player index order (a list value, so authored data can
+    /// read it; never null once sent).
+    variables::List<Actor*> helper;
     std::int32_t killStreak = 0;
     bool firstBlood = false;
     bool terminated = false;
@@ -53,7 +55,7 @@ public:
     void Init() override {
         victim = nullptr;
         killer = nullptr;
-        helper.clear();
+        helper.reset();
         killStreak = 0;
         firstBlood = false;
         terminated = false;

@@ -84,8 +84,9 @@ TEST_F(ScoreTest, AssistsCountHitsOfTheLastTenSecondsButNeverTheKiller) {
     EXPECT_EQ(record(0).assist, 0) << "the killer never assists";
     EXPECT_EQ(record(3).assist, 1);
     ASSERT_EQ(kills.size(), 1u);
-    ASSERT_EQ(kills[0].helper.size(), 1u);
-    EXPECT_EQ(kills[0].helper[0], hero(3));
+    ASSERT_NE(kills[0].helper, nullptr);
+    ASSERT_EQ(kills[0].helper->size(), 1u);
+    EXPECT_EQ((*kills[0].helper)[0], hero(3));
     EXPECT_TRUE(scores->hitRecords[2].empty()) << "the victim's queue empties on death";
 }
 

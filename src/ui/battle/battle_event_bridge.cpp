@@ -181,7 +181,8 @@ void BattleEventBridge::OnKill() {
     KillNotice notice;
     notice.killer = message->killer;
     notice.victim = message->victim;
-    notice.helper.emplace(message->helper.begin(), message->helper.end());
+    notice.helper.emplace();
+    if (message->helper) notice.helper->assign(message->helper->begin(), message->helper->end());
     notice.killStreak = message->killStreak;
     notice.terminated = message->terminated;
     notice.transcendent = message->transcendent;
