@@ -68,7 +68,15 @@ NpFixture* Attach(const char* where, NpBody* handle, np::ShapeSet&& shapes, cons
         np::LogError("%s refused: the body is being destroyed", where);
         return nullptr;
     }
-    auto owned = std::make_unique<NpFixture>();  // the world owns it once it is queued or made
+    // The world owns the record once it is queued or made.
+    std::unique_ptr<NpFixture> owned;
+    if (world->spareRecords.empty()) {
+        owned = std::make_unique<NpFixture>();
+    } else {
+        owned.reset(world->spareRecords.back());
+        world->spareRecords.pop_back();
+        np::UnpoisonSpare(owned.get());
+    }
     NpFixture* info = owned.get();
     info->world = world;
     info->body = body;

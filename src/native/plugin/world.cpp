@@ -120,7 +120,11 @@ void FreeRecord(NpWorld* w, NpFixture* r) {
     for (auto it = w->pairs.begin(); it != w->pairs.end();) {
         it = (it->first.first == r || it->first.second == r) ? w->pairs.erase(it) : std::next(it);
     }
-    delete r;
+    // Kept for the next fixture: bullets come and go every few ticks. Nothing refers to the record
+    // any more (its pairs are gone, and no callback or queued change can reach it).
+    *r = NpFixture{};
+    PoisonSpare(r);
+    w->spareRecords.push_back(r);
 }
 
 void RunOp(NpWorld* w, const Op& op) {
@@ -196,7 +200,12 @@ void Settle(NpWorld* w) {
 
 void FreeWorld(NpWorld* w) {
     NpFixture* r = w->records;
+    std::vector<NpFixture*> spares = std::move(w->spareRecords);
     delete w;  // b2World's destructor raises no callback
+    for (NpFixture* spare : spares) {
+        UnpoisonSpare(spare);
+        delete spare;
+    }
     while (r != nullptr) {
         NpFixture* next = r->nextRecord;
         delete r;

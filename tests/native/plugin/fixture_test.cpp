@@ -240,3 +240,39 @@ INSTANTIATE_TEST_SUITE_P(Adders, PluginFixtureOnDoomedBody, ::testing::ValuesIn(
                          });
 
 }  // namespace
+
+namespace {
+
+// Records of destroyed fixtures are kept and handed to new ones (bullets come and go every few
+// ticks); a handed-out record must behave exactly like a new one.
+TEST(PluginFixtureRecords, ARecycledRecordStartsAfresh) {
+    NpWorld* world = CreateWorld({0.0f, 0.0f});
+    NpBody* body = CreateBody(world, BodyAt(2, 0.0f, 0.0f));
+    NpFixture* first = AddCircleFixture(body, 0.5f, {0.0f, 0.0f}, Shape(7, kBallCategory));
+    ASSERT_NE(first, nullptr);
+    SetSensor(first, true);
+    DestroyShape(first);
+    Step(world, 1.0f / 30.0f, 8, 3);  // the world settles: the record is freed
+
+    NpFixture* second = AddBoxFixture(body, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Shape(8));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, first) << "the freed record is handed out again";
+    EXPECT_EQ(GetFixtureUserData(second), 8);
+    std::vector<int32_t> found;
+    g_found = &found;
+    NpShape* probe = CreateCircleShape(0.1f, {0.0f, 0.0f});
+    QueryShape(world, probe, 0, {0.0f, 0.0f}, 0.0f, 1, &CollectIds);
+    EXPECT_EQ(found, std::vector<int32_t>{8});
+    SetFilterData(second, 4, -1, 0);  // a live record takes requests: it is not marked dead
+    found.clear();
+    QueryShape(world, probe, 0, {0.0f, 0.0f}, 0.0f, 1, &CollectIds);
+    EXPECT_TRUE(found.empty()) << "its new category no longer matches the mask";
+    found.clear();
+    QueryShape(world, probe, 0, {0.0f, 0.0f}, 0.0f, 4, &CollectIds);
+    EXPECT_EQ(found, std::vector<int32_t>{8});
+    ReleaseShape(probe);
+    g_found = nullptr;
+    DestroyWorld(world);
+}
+
+}  // namespace

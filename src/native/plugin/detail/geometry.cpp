@@ -31,10 +31,8 @@ double Area(const b2Vec2* v, int n) {
     return twice * 0.5;
 }
 
-std::unique_ptr<b2Shape> MakePolygon(const b2Vec2* v, int n) {
-    auto shape = std::make_unique<b2PolygonShape>();
-    shape->Set(v, n);
-    return shape;
+void MakePolygon(ShapePiece& piece, const b2Vec2* v, int n) {
+    piece.MakePolygon().Set(v, n);
 }
 
 // Fills out with one polygon, or two when the hull has more vertices than Box2D allows.
@@ -45,7 +43,7 @@ bool FromHull(const b2Vec2* hull, int n, ShapeSet* out) {
     }
     if (n <= b2_maxPolygonVertices) {
         out->count = 1;
-        out->pieces[0] = MakePolygon(hull, n);
+        MakePolygon(out->pieces[0], hull, n);
         return true;
     }
     // Fan split along the diagonal from vertex 0 to vertex n / 2: both halves are convex.
@@ -59,8 +57,8 @@ bool FromHull(const b2Vec2* hull, int n, ShapeSet* out) {
         return false;
     }
     out->count = 2;
-    out->pieces[0] = MakePolygon(hull, k + 1);
-    out->pieces[1] = MakePolygon(second, m);
+    MakePolygon(out->pieces[0], hull, k + 1);
+    MakePolygon(out->pieces[1], second, m);
     // Normals as Box2D computes them, so an outer edge gives the same normal as in its piece.
     Outline& outline = out->outline;
     outline.count = n;
@@ -173,11 +171,10 @@ bool BuildCircle(float radius, NativeVec2 center, ShapeSet* out) {
         LogError("Circle needs a positive finite radius, got %g", radius);
         return false;
     }
-    auto shape = std::make_unique<b2CircleShape>();
-    shape->m_radius = radius;
-    shape->m_p = ToB2(center);
+    b2CircleShape& shape = out->pieces[0].MakeCircle();
+    shape.m_radius = radius;
+    shape.m_p = ToB2(center);
     out->count = 1;
-    out->pieces[0] = std::move(shape);
     return true;
 }
 
@@ -212,7 +209,7 @@ bool BuildChain(const NativeVec2* vertices, int32_t count, bool loop, ShapeSet* 
         shape->CreateChain(points.data(), count, prev, next);
     }
     out->count = 1;
-    out->pieces[0] = std::move(shape);
+    out->pieces[0].SetChain(std::move(shape));
     return true;
 }
 

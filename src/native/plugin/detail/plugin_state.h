@@ -8,9 +8,21 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "native/plugin/native_box2d.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FRAY_PLUGIN_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAY_PLUGIN_POISONS 1
+#endif
+#endif
+#if defined(FRAY_PLUGIN_POISONS)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace np {
 
@@ -65,10 +77,29 @@ struct Outline {
     b2Vec2 normals[MAX_POLYGON_VERTICES_COUNT];
 };
 
+// One Box2D shape. Circles and polygons are held in place, so building one allocates nothing; a
+// chain owns a vertex array of its own and is kept on the heap.
+class ShapePiece {
+public:
+    b2Shape* get() { return const_cast<b2Shape*>(std::as_const(*this).get()); }
+    const b2Shape* get() const {
+        if (const auto* c = std::get_if<b2CircleShape>(&m_shape)) return c;
+        if (const auto* p = std::get_if<b2PolygonShape>(&m_shape)) return p;
+        if (const auto* chain = std::get_if<std::unique_ptr<b2ChainShape>>(&m_shape)) return chain->get();
+        return nullptr;
+    }
+    b2CircleShape& MakeCircle() { return m_shape.emplace<b2CircleShape>(); }
+    b2PolygonShape& MakePolygon() { return m_shape.emplace<b2PolygonShape>(); }
+    void SetChain(std::unique_ptr<b2ChainShape> chain) { m_shape = std::move(chain); }
+
+private:
+    std::variant<std::monostate, b2CircleShape, b2PolygonShape, std::unique_ptr<b2ChainShape>> m_shape;
+};
+
 // One logical shape: a Box2D shape, or two polygon pieces of a convex polygon of 9 or 10 vertices.
 struct ShapeSet {
     int count = 0;
-    std::unique_ptr<b2Shape> pieces[2];
+    ShapePiece pieces[2];
     Outline outline;  // filled when count is 2
 };
 
@@ -121,6 +152,23 @@ struct NpFixture {
 
     bool split() const { return splitPieces; }
 };
+
+namespace np {
+
+// A spare record (freed, kept for reuse) is poisoned under AddressSanitizer, so a read through a
+// pointer kept past its destruction is still reported.
+inline void PoisonSpare([[maybe_unused]] NpFixture* record) {
+#if defined(FRAY_PLUGIN_POISONS)
+    ASAN_POISON_MEMORY_REGION(record, sizeof(NpFixture));
+#endif
+}
+inline void UnpoisonSpare([[maybe_unused]] NpFixture* record) {
+#if defined(FRAY_PLUGIN_POISONS)
+    ASAN_UNPOISON_MEMORY_REGION(record, sizeof(NpFixture));
+#endif
+}
+
+}  // namespace np
 
 namespace np {
 
@@ -193,11 +241,12 @@ struct NpWorld {
     std::uint64_t stepStamp = 0;
     int busy = 0;  // > 0 while a plug-in call that may raise callbacks runs
     std::vector<np::Op> ops;
-    NpFixture* records = nullptr;       // every fixture record of the world
-    std::vector<NpFixture*> graveyard;  // destroyed records, freed when the world settles
-    std::vector<b2Body*> doomedBodies;  // destruction requested; cleared when the world settles
-    std::vector<b2Body*> goneBodies;    // destroyed by Box2D; cleared when the world settles
-    bool dying = false;                 // released from inside a callback; freed when it settles
+    NpFixture* records = nullptr;          // every fixture record of the world
+    std::vector<NpFixture*> graveyard;     // destroyed records, freed when the world settles
+    std::vector<NpFixture*> spareRecords;  // freed records kept for the next fixture, reset
+    std::vector<b2Body*> doomedBodies;     // destruction requested; cleared when the world settles
+    std::vector<b2Body*> goneBodies;       // destroyed by Box2D; cleared when the world settles
+    bool dying = false;                    // released from inside a callback; freed when it settles
     std::map<np::PairKey, np::PairState> pairs;
 
     bool locked() const { return busy > 0 || world.IsLocked(); }
