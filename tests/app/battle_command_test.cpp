@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +144,27 @@ TEST(BattleCommand, TheSameSeedGivesTheSameBattleAndAnotherSeedAnother) {
     // One game minute is too short for a winner: the cap ends it.
     EXPECT_EQ(first.code, 1) << first.out;
     EXPECT_NE(first.out.find("no winner (time cap) after 01:00"), std::string::npos) << first.out;
+}
+
+TEST(BattleCommand, ProgressGoesToALogOncePerGameMinute) {
+    const Outcome o = Battle("--max-minutes 2.5 --seed 2");
+    ASSERT_EQ(o.code, 1) << o.out << o.err;
+    std::vector<std::string> clocks;
+    const std::regex line(R"(fray: battle Level02 (\d\d:\d\d) score \d+\.\d : \d+\.\d kills \d+ : \d+\n)");
+    for (std::sregex_iterator it(o.err.begin(), o.err.end(), line), end; it != end; ++it)
+        clocks.push_back((*it)[1].str());
+    EXPECT_EQ(clocks, (std::vector<std::string>{"01:00", "02:00"})) << o.err;
+}
+
+TEST(BattleCommand, RealtimePacesTheSameBattleToTheWallClock) {
+    // 1.2 s of game time: paced, it cannot end sooner; unpaced it takes a small part of that.
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome paced = Battle("--max-minutes 0.02 --realtime");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Outcome unpaced = Battle("--max-minutes 0.02");
+    ASSERT_FALSE(HashLine(paced.out).empty()) << paced.out << paced.err;
+    EXPECT_GE(seconds, 1.2);
+    EXPECT_EQ(HashLine(paced.out), HashLine(unpaced.out)) << "pacing changes nothing in the battle";
 }
 
 TEST(BattleCommand, TheRecordedReplayReplaysToTheSameHash) {
