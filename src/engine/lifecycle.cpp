@@ -80,13 +80,14 @@ void Lifecycle::Bring(Component& c) {
     }
     if (c.enabled_ && !c.live_ && !c.destroyRequested() && c.node().activeInHierarchy()) {
         c.live_ = true;
-        UpdatableChanged();
+        NoteUpdatable(c);
         Guarded([&] { c.OnEnable(); });
         if (ref && !c.started_) QueueStart(c, c.startQueued_);
     }
 }
 
 void Lifecycle::Activate(Node& node) {
+    NoteUpdatable(node);
     ForEachComponentBelow(node, [](Component& c) {
         if (c.node().activeInHierarchy()) Bring(c);
     });
@@ -124,7 +125,7 @@ void Lifecycle::RunPendingStarts() {
         // An object already on its way out gets no further hooks, Start included.
         if (c->started_ || !c->live_ || c->destroyRequested()) continue;
         c->started_ = true;
-        UpdatableChanged();
+        NoteUpdatable(*c);
         Guarded([&] { c->Start(); });
     }
     pending.clear();
@@ -223,14 +224,10 @@ void Lifecycle::CollectUpdatable(std::vector<Ref<Component>>& fixedUpdate,
             for (auto& owned : n->components_) {
                 Component* c = owned.get();
                 if (!c->live_ || !c->started_ || c->destroyRequested()) continue;
-                if (!c->frameHooksKnown_) {
-                    const TypeInfo* info = TypeRegistry::Find(typeid(*c));
-                    c->frameHooks_ = info != nullptr ? info->frameHooks : hooks::kAll;
-                    c->frameHooksKnown_ = true;
-                }
-                if (c->frameHooks_ & hooks::kFixedUpdate) fixedUpdate.emplace_back(c);
-                if (c->frameHooks_ & hooks::kUpdate) update.emplace_back(c);
-                if (c->frameHooks_ & hooks::kLateUpdate) lateUpdate.emplace_back(c);
+                const std::uint8_t hooks = FrameHooksOf(*c);
+                if (hooks & hooks::kFixedUpdate) fixedUpdate.emplace_back(c);
+                if (hooks & hooks::kUpdate) update.emplace_back(c);
+                if (hooks & hooks::kLateUpdate) lateUpdate.emplace_back(c);
             }
             for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
                 if ((*it)->activeSelf() && !(*it)->destroyRequested()) stack.push_back(it->get());
@@ -242,7 +239,7 @@ void Lifecycle::Reset() {
     State().pendingStarts.clear();
     State().destroyQueue.clear();
     suspendDepth = 0;
-    UpdatableChanged();
+    NoteOrderChanged();
 }
 
 }  // namespace engine

@@ -59,7 +59,10 @@ void Node::SetActive(bool value) {
     if (activeSelf_ == value) return;
     const bool was = activeInHierarchy();
     activeSelf_ = value;
-    Lifecycle::UpdatableChanged();
+    if (value)
+        Lifecycle::NoteUpdatable(*this);
+    else
+        Lifecycle::UpdatableChanged();
     const bool now = activeInHierarchy();
     if (!was && now) Lifecycle::Activate(*this);
     if (was && !now) Lifecycle::Deactivate(*this);

@@ -18,21 +18,10 @@ struct Hook {
     std::function<void()> call;
 };
 
-// The components each per-frame hook runs on, as of `generation`; rebuilt at the start of a phase
-// only when the lifecycle reports a change since (Lifecycle::updatableGeneration).
-struct FrameLists {
-    std::uint64_t generation = 0;
-    bool built = false;
-    std::vector<Ref<Component>> fixedUpdate;
-    std::vector<Ref<Component>> update;
-    std::vector<Ref<Component>> lateUpdate;
-};
-
 struct LoopState {
     bool inFrame = false;
     std::vector<Hook> hooks;
     std::uint64_t nextHook = 1;
-    FrameLists lists;
     std::vector<std::function<void()>> frameEndTasks;
 };
 
@@ -41,21 +30,15 @@ LoopState& State() {
     return state;
 }
 
-using FrameList = std::vector<Ref<Component>> FrameLists::*;
+using FrameList = std::vector<Ref<Component>> detail::UpdateLists::*;
 
 // Calls `call` on the phase's list as it stands when the phase begins. Hooks may enable, disable,
-// add or destroy components: that only bumps the generation, the list in hand is neither rebuilt
-// nor resized until the next phase begins, and each entry is checked again right before its call
-// (a handle to a freed component reads as null).
+// add or destroy components: that only notes the change, the list in hand is neither patched,
+// rebuilt nor resized until the next phase begins, and each entry is checked again right before
+// its call (a handle to a freed component reads as null).
 template <class F>
 void ForEachUpdatable(FrameList which, F&& call) {
-    FrameLists& lists = State().lists;
-    if (!lists.built || lists.generation != Lifecycle::updatableGeneration) {
-        Lifecycle::CollectUpdatable(lists.fixedUpdate, lists.update, lists.lateUpdate);
-        lists.generation = Lifecycle::updatableGeneration;
-        lists.built = true;
-    }
-    const std::vector<Ref<Component>>& list = lists.*which;
+    const std::vector<Ref<Component>>& list = detail::CurrentUpdateLists().*which;
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i].get();
         if (c == nullptr || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
@@ -105,14 +88,14 @@ void PlayerLoop::RunFrame(float realDelta) {
     Lifecycle::RunPendingStarts();
     while (detail::NextFixedStep()) {
         Lifecycle::RunPendingStarts();
-        ForEachUpdatable(&FrameLists::fixedUpdate, [](Component& c) { c.FixedUpdate(); });
+        ForEachUpdatable(&detail::UpdateLists::fixedUpdate, [](Component& c) { c.FixedUpdate(); });
         detail::ResumeRoutines(WaitKind::FixedUpdate);
     }
     Lifecycle::RunPendingStarts();
-    ForEachUpdatable(&FrameLists::update, [](Component& c) { c.Update(); });
+    ForEachUpdatable(&detail::UpdateLists::update, [](Component& c) { c.Update(); });
     detail::RunDueInvokes();
     detail::ResumeRoutines(WaitKind::NextFrame);
-    ForEachUpdatable(&FrameLists::lateUpdate, [](Component& c) { c.LateUpdate(); });
+    ForEachUpdatable(&detail::UpdateLists::lateUpdate, [](Component& c) { c.LateUpdate(); });
     RunHooks(PlayerLoopPhase::Render);
     RunHooks(PlayerLoopPhase::PostRender);
     detail::ResumeRoutines(WaitKind::EndOfFrame);
@@ -146,7 +129,6 @@ void PlayerLoop::Reset() {
     detail::ResetClocks();
     State().hooks.clear();
     State().frameEndTasks.clear();
-    State().lists.built = false;  // the lists may be in hand if called from a hook
     for (auto& reset : detail::ResetHandlers()) reset();
 }
 

@@ -21,6 +21,10 @@ struct Entry {
     bool running = false;
     int frameYielded = 0;
     std::uint64_t passYielded = 0;
+    // Copies of the kind and end time of the wait it yielded on: a wait changes only while the
+    // routine runs, and a pass reads these without touching the routine's frame.
+    WaitKind waitKind = WaitKind::None;
+    double waitUntil = 0.0;
 };
 
 struct RoutineState {
@@ -95,6 +99,8 @@ void Step(Entry& e) {
         if (promise.wait.kind == WaitKind::Seconds) promise.wait.until += Time::timeAsDouble();
         if (promise.wait.kind == WaitKind::SecondsRealtime)
             promise.wait.until += Time::realtimeSinceStartupAsDouble();
+        e.waitKind = promise.wait.kind;
+        e.waitUntil = promise.wait.until;
     }
     --s.depth;
     if (done) {
@@ -104,29 +110,30 @@ void Step(Entry& e) {
 }
 
 bool Due(Entry& e, WaitKind phase) {
-    const Wait& w = e.handle.promise().wait;
     const RoutineState& s = State();
     switch (phase) {
         case WaitKind::FixedUpdate:
-            return w.kind == WaitKind::FixedUpdate && e.passYielded < s.pass;
+            return e.waitKind == WaitKind::FixedUpdate && e.passYielded < s.pass;
         case WaitKind::EndOfFrame:
-            return w.kind == WaitKind::EndOfFrame && e.passYielded < s.pass;
+            return e.waitKind == WaitKind::EndOfFrame && e.passYielded < s.pass;
         default:
             break;
     }
     if (e.frameYielded >= Time::frameCount()) return false;
-    switch (w.kind) {
+    switch (e.waitKind) {
         case WaitKind::None:
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
-            return Time::timeAsDouble() >= w.until;
+            return Time::timeAsDouble() >= e.waitUntil;
         case WaitKind::SecondsRealtime:
-            return Time::realtimeSinceStartupAsDouble() >= w.until;
-        case WaitKind::Until:
+            return Time::realtimeSinceStartupAsDouble() >= e.waitUntil;
+        case WaitKind::Until: {
+            const Wait& w = e.handle.promise().wait;
             return w.predicate && w.predicate();
+        }
         case WaitKind::Routine:
-            return !RoutineRunning(w.routine);
+            return !RoutineRunning(e.handle.promise().wait.routine);
         default:
             return false;
     }

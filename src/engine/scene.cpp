@@ -83,7 +83,9 @@ void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
     Lifecycle::UpdatableChanged();
     node->parent_ = nullptr;
     node->scene_ = &scene;
+    Node& added = *node;
     scene.roots_.push_back(std::move(node));
+    if (added.activeSelf()) Lifecycle::NoteUpdatable(added);
 }
 
 void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
@@ -91,7 +93,10 @@ void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
     node->parent_ = &parent;
     node->scene_ = nullptr;
     node->templateRoot_ = false;
+    Node& added = *node;
     parent.children_.push_back(std::move(node));
+    // A subtree built outside the scenes (a template, a copy being made) can hold nothing updatable.
+    if (added.activeInHierarchy()) Lifecycle::NoteUpdatable(added);
 }
 
 void SceneAccess::MarkTemplateRoot(Node& node) {
@@ -99,6 +104,7 @@ void SceneAccess::MarkTemplateRoot(Node& node) {
 }
 
 void SceneAccess::MoveRoot(Node& root, Scene& to) {
+    Lifecycle::NoteOrderChanged();
     std::unique_ptr<Node> owned = Detach(root);
     if (owned) AppendRoot(to, std::move(owned));
 }

@@ -147,7 +147,7 @@ int IndexIn(const List& list, const Node* node) {
 
 template <class List>
 void MoveWithin(List& list, int from, int index) {
-    Lifecycle::UpdatableChanged();
+    Lifecycle::NoteOrderChanged();
     const int last = static_cast<int>(list.size()) - 1;
     const int to = index < 0 ? 0 : (index > last ? last : index);
     auto owned = std::move(list[static_cast<std::size_t>(from)]);
@@ -194,6 +194,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     const bool wasActive = node_->activeInHierarchy();
 
+    Lifecycle::NoteOrderChanged();
     std::unique_ptr<Node> owned = SceneAccess::Detach(*node_);
     if (target != nullptr)
         SceneAccess::AppendChild(*target, std::move(owned));

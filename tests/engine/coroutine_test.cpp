@@ -54,7 +54,14 @@ public:
             Note("tick");
         }
     }
+    engine::Coroutine UntilThenWhile() {
+        co_await engine::WaitUntil{[this] { return open; }};
+        Note("until");
+        co_await engine::WaitWhile{[this] { return open; }};
+        Note("while");
+    }
     void Fire() { Note("fire"); }
+    bool open = false;
 };
 FRAY_INVOKABLE(Phases, Fire);
 
@@ -84,6 +91,20 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPhase) {
                        "fixed@6",         "update@6",       "seconds@6",     "late@6",       "render@6"}));
     Frames(1);
     EXPECT_EQ(Only(TakeTrace(), "fixed"), (Strings{"update@7", "realtime@7", "late@7", "render@7"}));
+}
+
+// A predicate is asked in the frame-routine phase of each later frame, not in the fixed or
+// end-of-frame passes.
+TEST_F(CoroutineTest, UntilAndWhileResumeInTheFramePhaseOnceThePredicateAllows) {
+    Phases* p = Make();
+    p->StartCoroutine(p->UntilThenWhile());
+    Frames(2);
+    p->open = true;
+    Frames(2);
+    p->open = false;
+    Frames(1);
+    const Strings trace = Only(Only(Only(TakeTrace(), "fixed"), "update"), "late");
+    EXPECT_EQ(trace, (Strings{"until@3", "while@5"}));
 }
 
 TEST_F(CoroutineTest, AwaitingARoutineResumesWhenItFinishes) {

@@ -43,11 +43,23 @@ struct Lifecycle {
     static void CollectUpdatable(std::vector<Ref<Component>>& fixedUpdate,
                                  std::vector<Ref<Component>>& update,
                                  std::vector<Ref<Component>>& lateUpdate);
+    /// Started, live, not going, on a node the full walk enters: what CollectUpdatable lists.
+    static bool Updatable(const Component& c);
+    /// The per-frame hooks the component's class overrides (looked up once).
+    static std::uint8_t FrameHooksOf(Component& c);
     /// Bumped by every change that can alter what CollectUpdatable returns: a component started,
     /// enabled, disabled or going; a node activated, deactivated, going, added, moved or reordered;
-    /// a scene loaded or unloaded. The player loop rebuilds its lists only when it changed.
+    /// a scene loaded or unloaded. The player loop brings its lists up to date only when it changed.
     static std::uint64_t updatableGeneration;
     static void UpdatableChanged() { ++updatableGeneration; }
+    /// An addition the update lists take in place: a component that may have become updatable, or
+    /// a node whose subtree may hold such components. Removals need no note (the lists drop
+    /// entries that are no longer updatable).
+    static void NoteUpdatable(Component& c);
+    static void NoteUpdatable(Node& node);
+    /// A change of tree order (siblings reordered, a node moved to another parent or scene): the
+    /// update lists are rebuilt by a full walk.
+    static void NoteOrderChanged();
     static void Reset();
     /// While suspended, added components and activated nodes wait for ResumeAfterBuild.
     static int suspendDepth;
@@ -90,6 +102,17 @@ void BeginFrameClock(float realDelta);
 bool NextFixedStep();
 void EndFixedSteps();
 void ResetClocks();
+
+// The components each per-frame hook runs on, in tree order.
+struct UpdateLists {
+    std::vector<Ref<Component>> fixedUpdate;
+    std::vector<Ref<Component>> update;
+    std::vector<Ref<Component>> lateUpdate;
+};
+/// The lists as of now (what Lifecycle::CollectUpdatable gives): unchanged when nothing changed
+/// since the last call, else patched in place from the changes noted since, or rebuilt. The
+/// caller may walk a list while hooks run: nothing changes it until the next call.
+UpdateLists& CurrentUpdateLists();
 
 // Player-loop extension points: subsystems of the engine (resources, preferences) clear their
 // state on PlayerLoop::Reset and run work at the end of each frame.
