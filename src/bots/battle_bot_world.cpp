@@ -16,6 +16,7 @@
 #include "units/loadout_hooks.h"
 #include "units/player_actor.h"
 #include "units/visibility_manager.h"
+#include "variables/cast_cache.h"
 
 namespace bots {
 namespace {
@@ -81,7 +82,7 @@ BotHeroState BattleBotWorld::Hero() const {
     if (actor == nullptr) return hero;
     hero.mp = actor->mp;
     hero.maxMp = actor->maxMp;
-    if (const auto* player = dynamic_cast<const BasePlayerActor*>(actor)) {
+    if (const auto* player = variables::CachedDynamicCast<const BasePlayerActor>(actor)) {
         hero.skill0Ready = player->Skill0_CDOK();
         hero.skill1Ready = player->Skill1_CDOK();
         hero.skill2Ready = player->Skill2_CDOK();
@@ -150,14 +151,22 @@ bool BattleBotWorld::ValidatePP(std::int32_t playerId, std::int32_t cost) const 
     return LoadoutHooks::ValidatePP(playerId, cost);
 }
 
+engine::NavMeshAgent* BattleBotWorld::Agent() {
+    engine::NavMeshAgent* agent = m_agent.get();
+    if (agent != nullptr) return agent;
+    agent = m_controller.GetComponent<engine::NavMeshAgent>();
+    m_agent = agent;
+    return agent;
+}
+
 void BattleBotWorld::PlaceAgent(engine::Vector3 position) {
     m_agentPosition = position;
-    if (auto* agent = m_controller.GetComponent<engine::NavMeshAgent>()) agent->Warp(position);
+    if (auto* agent = Agent()) agent->Warp(position);
 }
 
 bool BattleBotWorld::CalculatePath(engine::Vector3 destination, std::vector<engine::Vector3>& corners) {
     corners.clear();
-    const auto* agent = m_controller.GetComponent<engine::NavMeshAgent>();
+    const auto* agent = Agent();
     const bool found = agent != nullptr
                            ? agent->CalculatePath(destination, m_path)
                            : engine::NavMesh::CalculatePath(m_agentPosition, destination, m_path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bots/bot_world.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_path.h"
 #include "engine/ref.h"
 
@@ -45,6 +46,9 @@ private:
     void OnActorBorn();
     void OnHomeOpen();
     Actor* FindActor(std::uint16_t id) const;
+    /// The controller's navigation agent: the one found last while it lives (a component never
+    /// changes its node), else a new search (none when the node has none).
+    engine::NavMeshAgent* Agent();
 
     BotController& m_controller;
     engine::Ref<Actor> m_actor;
@@ -52,6 +56,7 @@ private:
     engine::Ref<Actor> m_subscribedActor;
     engine::NavMeshPath m_path;
     engine::Vector3 m_agentPosition{};
+    engine::Ref<engine::NavMeshAgent> m_agent;
 };
 
 }  // namespace bots

@@ -4,11 +4,12 @@
 #include "units/actor.h"
 #include "units/building.h"
 #include "units/interaction_manager.h"
+#include "variables/cast_cache.h"
 
 void InjuryTask::Do(IVariableTable* table) {
     LogicUnit* senderUnit = nullptr;
     if (sender.baseVariable()) senderUnit = sender.GetValue(table);
-    if (senderUnit == nullptr) senderUnit = dynamic_cast<LogicUnit*>(table);
+    if (senderUnit == nullptr) senderUnit = variables::CachedDynamicCast<LogicUnit>(table);
     LogicUnit* targetUnit = target.baseVariable() ? target.GetValue(table) : nullptr;
     Apply(senderUnit, targetUnit, table);
 }
@@ -21,16 +22,16 @@ void InjuryTask::Apply(LogicUnit* senderUnit, engine::Object* targetObject, IVar
     const std::int32_t buildingDamage = toBuilding == -1 ? baseDamage : toBuilding;
     const std::int32_t wallDamage = expressions::Need(damageToBreakableWall).GetValue(table);
     if (!engine::IsAlive(targetObject)) return;
-    if (auto* actor = dynamic_cast<Actor*>(targetObject)) {
+    if (auto* actor = variables::CachedDynamicCast<Actor>(targetObject)) {
         InteractionManager* manager = InteractionManager::instance();
         if (manager == nullptr || !engine::IsAlive(manager)) return;
         std::shared_ptr<InjuryTask> keep = weak_from_this().lock();
         // A task that no shared handle owns (made by code) is kept by the caller.
         if (!keep) keep = std::shared_ptr<InjuryTask>(std::shared_ptr<void>(), this);
         manager->RegisterInjury(std::move(keep), senderUnit, actor, rotation, table);
-    } else if (auto* wall = dynamic_cast<BreakableWall*>(targetObject)) {
+    } else if (auto* wall = variables::CachedDynamicCast<BreakableWall>(targetObject)) {
         if (wallDamage > 0) wall->ReceiveDamage(wallDamage, senderUnit, 1.0f);
-    } else if (auto* building = dynamic_cast<Building*>(targetObject)) {
+    } else if (auto* building = variables::CachedDynamicCast<Building>(targetObject)) {
         building->ReceiveDamage(buildingDamage, senderUnit, 1.0f);
     }
 }

@@ -15,6 +15,7 @@
 #include "units/building.h"
 #include "units/unit_events.h"
 #include "units/units_registration.h"
+#include "variables/cast_cache.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ LogicUnit* LogicUnit::SenderOf(const GameEventDispatcher* dispatcher) {
     if (dispatcher == nullptr) return nullptr;
     // Stored as a component, the form event tasks turn into the table they run on.
     engine::Component* const* unit = std::any_cast<engine::Component*>(&dispatcher->sender());
-    return unit != nullptr ? dynamic_cast<LogicUnit*>(*unit) : nullptr;
+    return unit != nullptr ? variables::CachedDynamicCast<LogicUnit>(*unit) : nullptr;
 }
 
 LogicUnit* LogicUnit::GetParentLogicUnit(const engine::Component* component) {
@@ -243,7 +244,7 @@ namespace {
 
 /// A bullet is a unit of a bullet kind that is neither an actor nor a building.
 LogicUnit* AsBullet(engine::Component* owner) {
-    auto* unit = dynamic_cast<LogicUnit*>(owner);
+    auto* unit = variables::CachedDynamicCast<LogicUnit>(owner);
     if (unit == nullptr) return nullptr;
     const LogicUnitType kind = unit->unitType();
     return kind == LogicUnitType::Bullet || kind == LogicUnitType::SolidBullet ? unit : nullptr;
@@ -253,7 +254,7 @@ LogicUnit* AsBullet(engine::Component* owner) {
 
 void LogicUnit::SendEnter(engine::Component* owner, engine::Vector3 hitPoint) {
     if (!engine::IsAlive(owner)) return;
-    if (auto* actor = dynamic_cast<Actor*>(owner)) {
+    if (auto* actor = variables::CachedDynamicCast<Actor>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionActorEnter>();
         message->hitPoint = hitPoint;
         message->actor = actor;
@@ -263,12 +264,12 @@ void LogicUnit::SendEnter(engine::Component* owner, engine::Vector3 hitPoint) {
         message->hitPoint = hitPoint;
         message->bullet = bullet;
         dispatcher().SendMessage(message);
-    } else if (auto* building = dynamic_cast<Building*>(owner)) {
+    } else if (auto* building = variables::CachedDynamicCast<Building>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionBuildingEnter>();
         message->hitPoint = hitPoint;
         message->building = building;
         dispatcher().SendMessage(message);
-    } else if (auto* obstacle = dynamic_cast<Obstacle*>(owner)) {
+    } else if (auto* obstacle = variables::CachedDynamicCast<Obstacle>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionObstacleEnter>();
         message->hitPoint = hitPoint;
         message->obstacle = obstacle;
@@ -278,7 +279,7 @@ void LogicUnit::SendEnter(engine::Component* owner, engine::Vector3 hitPoint) {
 
 void LogicUnit::SendExit(engine::Component* owner) {
     if (!engine::IsAlive(owner)) return;
-    if (auto* actor = dynamic_cast<Actor*>(owner)) {
+    if (auto* actor = variables::CachedDynamicCast<Actor>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionActorExit>();
         message->actor = actor;
         dispatcher().SendMessage(message);
@@ -286,11 +287,11 @@ void LogicUnit::SendExit(engine::Component* owner) {
         auto* message = GameEvent::Create<Unit_CollisionBulletExit>();
         message->bullet = bullet;
         dispatcher().SendMessage(message);
-    } else if (auto* building = dynamic_cast<Building*>(owner)) {
+    } else if (auto* building = variables::CachedDynamicCast<Building>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionBuildingExit>();
         message->building = building;
         dispatcher().SendMessage(message);
-    } else if (auto* obstacle = dynamic_cast<Obstacle*>(owner)) {
+    } else if (auto* obstacle = variables::CachedDynamicCast<Obstacle>(owner)) {
         auto* message = GameEvent::Create<Unit_CollisionObstacleExit>();
         message->obstacle = obstacle;
         dispatcher().SendMessage(message);

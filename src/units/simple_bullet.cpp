@@ -8,6 +8,7 @@
 #include "units/actor.h"
 #include "units/breakable_wall.h"
 #include "units/injury_task.h"
+#include "variables/cast_cache.h"
 
 FRAY_REGISTER_TYPE(SimpleBullet, "SimpleBullet", "Units/SimpleBullet");
 
@@ -75,17 +76,18 @@ void SimpleBullet::ApplyInjury(LogicUnit* target) {
         holder = penetrateWallInjuryTaskBehaviour.get();
     if (holder == nullptr) return;
     const ActionPlayer::InstantTaskPtr task = holder->task;
-    if (auto* injury = dynamic_cast<InjuryTask*>(task.get())) injury->Apply(this, target, this);
+    if (auto* injury = variables::CachedDynamicCast<InjuryTask>(task.get()))
+        injury->Apply(this, target, this);
 }
 
 bool SimpleBullet::Handle(engine::Component* hitTarget) {
-    if (dynamic_cast<Obstacle*>(hitTarget) != nullptr) {
+    if (variables::CachedDynamicCast<Obstacle>(hitTarget) != nullptr) {
         Disappear();
         return true;
     }
-    auto* unit = dynamic_cast<LogicUnit*>(hitTarget);
+    auto* unit = variables::CachedDynamicCast<LogicUnit>(hitTarget);
     if (unit == nullptr) return true;
-    auto* actor = dynamic_cast<Actor*>(unit);
+    auto* actor = variables::CachedDynamicCast<Actor>(unit);
     if (unit->team() != team()) {
         if (actor != nullptr &&
             (actor->IsDeadBody || (actor->IsDodgingBody && !hitDodgeBody) ||
@@ -97,15 +99,15 @@ bool SimpleBullet::Handle(engine::Component* hitTarget) {
     }
     std::int32_t passed = 0;
     std::int32_t limit = 0;
-    if (dynamic_cast<BreakableWall*>(unit) != nullptr) {
+    if (variables::CachedDynamicCast<BreakableWall>(unit) != nullptr) {
         passed = ++m_thinWallsPassed;
         limit = m_penetrateThinWallCount;
     } else if (actor != nullptr) {
         passed = ++m_actorsPassed;
         limit = penetrateActorCount;
-    } else if (dynamic_cast<Bullet*>(unit) != nullptr) {
+    } else if (variables::CachedDynamicCast<Bullet>(unit) != nullptr) {
         return true;
-    } else if (dynamic_cast<Building*>(unit) != nullptr) {
+    } else if (variables::CachedDynamicCast<Building>(unit) != nullptr) {
         Disappear();
         return true;
     } else {

@@ -10,6 +10,7 @@
 #include "physics/gp_body.h"
 #include "physics/gp_collider.h"
 #include "units/actor.h"
+#include "variables/cast_cache.h"
 
 FRAY_REGISTER_TYPE(ActorSoftPush, "ActorSoftPush", "Units/ActorSoftPush");
 
@@ -19,7 +20,7 @@ namespace {
 Actor* OwnerActor(const GPCollider* collider) {
     if (collider == nullptr) return nullptr;
     engine::Component* owner = collider->userData();
-    return owner != nullptr && engine::IsAlive(owner) ? dynamic_cast<Actor*>(owner) : nullptr;
+    return owner != nullptr && engine::IsAlive(owner) ? variables::CachedDynamicCast<Actor>(owner) : nullptr;
 }
 
 /// A soft-push sensor of some actor.

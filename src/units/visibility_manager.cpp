@@ -14,6 +14,7 @@
 #include "physics/gp_query_shape.h"
 #include "units/actor.h"
 #include "units/logic_unit.h"
+#include "variables/cast_cache.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ engine::Vector3 BodyPosition(const Actor& actor) {
 
 engine::Vector3 SightPosition(const GPSightMaskMesh& sight) {
     if (const LogicTransform* pose = sight.logicTransform.get()) return pose->position();
+    // The pose the sight found when it woke saves a search of every component above it; the search
+    // stays for a sight moved since, or whose pose is gone.
+    if (const LogicTransform* pose = sight.pose()) return pose->position();
     if (const auto* pose = sight.node().GetComponentInParent<LogicTransform>(true)) return pose->position();
     return sight.transform().position();
 }
@@ -67,7 +71,7 @@ std::int32_t SightMask(bool seeThroughFog) {
 
 /// The actor that sent an event on its own dispatcher, or nullptr.
 Actor* SendingActor(const GameEventArgs& args) {
-    return dynamic_cast<Actor*>(LogicUnit::SenderOf(args.dispatcher));
+    return variables::CachedDynamicCast<Actor>(LogicUnit::SenderOf(args.dispatcher));
 }
 
 std::vector<engine::Ref<Actor>>* ListOf(VisibilityManager& manager, LogicUnitTeam team) {

@@ -98,3 +98,15 @@ template <class X, class From>
 }
 
 }  // namespace variables::detail
+
+namespace variables {
+
+/// dynamic_cast<X*>(from) for a pointer to a polymorphic class, remembered per class (see above):
+/// the same answer, also for a null from, at the cost of a load and a compare once a class has
+/// been seen. For a const from, X is const as well.
+template <class X, class From>
+[[gnu::always_inline]] inline X* CachedDynamicCast(From* from) {
+    return from != nullptr ? detail::CachedCast<X>(from) : nullptr;
+}
+
+}  // namespace variables

@@ -190,6 +190,25 @@ TEST_F(BattleBotWorldTest, PathGoesAroundTheWallAndTheMoveCommandsReachTheStream
     EXPECT_TRUE(enemy->applied.empty());
 }
 
+TEST_F(BattleBotWorldTest, TheAgentIsSearchedAgainWhenItIsGoneAndANewOneIsUsed) {
+    bots::BotWorld& world = bot->world();
+    std::vector<engine::Vector3> corners;
+    auto* first = bot->node().GetComponent<engine::NavMeshAgent>();
+    ASSERT_NE(first, nullptr);
+    world.PlaceAgent({-5, 0, 1});
+    EXPECT_NEAR(first->nextPosition().z, 1.0f, 0.01f);
+    // Gone: the path starts where the bot was placed, from the mesh itself.
+    engine::Object::DestroyImmediate(first);
+    world.PlaceAgent({-5, 0, 2});
+    ASSERT_TRUE(world.CalculatePath({5, 0, 0}, corners));
+    EXPECT_NEAR(corners.front().z, 2.0f, 0.01f);
+    // A new agent on the controller's node is the one placed.
+    auto* second = bot->node().AddComponent<engine::NavMeshAgent>();
+    second->updatePosition = false;
+    world.PlaceAgent({-5, 0, 3});
+    EXPECT_NEAR(second->nextPosition().z, 3.0f, 0.01f);
+}
+
 TEST_F(BattleBotWorldTest, HomeOpenAndBirthReachTheController) {
     EXPECT_FALSE(bot->homeOpening);
     GameManager::HomeOpen();

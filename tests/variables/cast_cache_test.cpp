@@ -93,4 +93,46 @@ TEST(CastCache, ClassesBeyondTheTableAreCastEveryTime) {
     CastMany(std::make_integer_sequence<int, 40>{});
 }
 
+// A cast from a destructor sees the class being destroyed, as dynamic_cast does, even once the
+// complete class has been recorded.
+class Dying : public Unit {
+public:
+    explicit Dying(Hero** cached, Hero** expected) : m_cached(cached), m_expected(expected) {}
+    ~Dying() override {
+        auto* table = static_cast<IVariableTable*>(this);
+        *m_cached = variables::CachedDynamicCast<Hero>(table);
+        *m_expected = dynamic_cast<Hero*>(table);
+    }
+
+private:
+    Hero** m_cached;
+    Hero** m_expected;
+};
+class DyingHero : public Hero, public Dying {
+public:
+    DyingHero(Hero** cached, Hero** expected) : Dying(cached, expected) {}
+};
+
+TEST(CachedDynamicCast, NullConstAndObjectsBeingDestroyedAnswerAsDynamicCast) {
+    EXPECT_EQ(variables::CachedDynamicCast<Unit>(static_cast<IVariableTable*>(nullptr)), nullptr);
+    const Hero hero;
+    const IVariableTable* constTable = &hero;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(variables::CachedDynamicCast<const Actor>(constTable),
+                  dynamic_cast<const Actor*>(constTable));
+        EXPECT_EQ(variables::CachedDynamicCast<const Point>(constTable), nullptr);
+    }
+    Hero unset;
+    Hero* cached = &unset;
+    Hero* expected = &unset;
+    {
+        DyingHero whole(&cached, &expected);
+        auto* table = static_cast<IVariableTable*>(static_cast<Dying*>(&whole));
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(variables::CachedDynamicCast<Hero>(table), static_cast<Hero*>(&whole)) << pass;
+    }
+    EXPECT_EQ(expected, nullptr);
+    EXPECT_EQ(cached, expected);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/guard.h"
 #include "engine/node.h"
 #include "engine/time.h"
+#include "variables/cast_cache.h"
 
 namespace ActionPlayer {
 
@@ -122,7 +123,7 @@ engine::Coroutine DurationalOnFrameTime(DurationalTaskPtr task, std::shared_ptr<
 // A unit handed out by the logic pool gets a watch on its node, so that its return to the pool
 // cancels what was scheduled on it.
 void WatchIfPooled(IVariableTable* table) {
-    auto* unit = dynamic_cast<LogicBehaviour*>(table);
+    auto* unit = variables::CachedDynamicCast<LogicBehaviour>(table);
     if (unit == nullptr || !engine::IsAlive(unit) || LogicPool::instance() == nullptr) return;
     if (!LogicPoolExtension::IsPoolObject(unit)) return;
     engine::Node& node = unit->node();
@@ -135,7 +136,7 @@ void WatchIfPooled(IVariableTable* table) {
 }  // namespace
 
 DelayedRun::DelayedRun(IVariableTable* table, engine::Object* owner) : m_table(table), m_owner(owner) {
-    if (auto* object = dynamic_cast<engine::Object*>(table)) {
+    if (auto* object = variables::CachedDynamicCast<engine::Object>(table)) {
         m_object = object;
         m_tracked = true;
     }

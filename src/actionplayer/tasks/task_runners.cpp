@@ -5,16 +5,17 @@
 #include "engine/guard.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "variables/cast_cache.h"
 
 namespace ActionPlayer {
 
 engine::Component* FindHolderInParent(const engine::Component& component) {
     IVariableHolder* holder = ComponentExtension::GetInterfaceInParent<IVariableHolder>(&component);
-    return dynamic_cast<engine::Component*>(holder);
+    return variables::CachedDynamicCast<engine::Component>(holder);
 }
 
 IVariableTable* TableOfHolder(const engine::Ref<engine::Component>& target) {
-    auto* holder = dynamic_cast<IVariableHolder*>(target.get());
+    auto* holder = variables::CachedDynamicCast<IVariableHolder>(target.get());
     return holder != nullptr ? holder->variableTable() : nullptr;
 }
 

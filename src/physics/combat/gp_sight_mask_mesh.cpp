@@ -12,6 +12,7 @@
 #include "physics/gp_collider.h"
 #include "physics/gp_filter_data.h"
 #include "units/logic_unit.h"
+#include "variables/cast_cache.h"
 
 GPSightMaskMesh::GPSightMaskMesh() = default;
 
@@ -32,6 +33,15 @@ void GPSightMaskMesh::Awake() {
     m_mesh->set_uv({{1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}});
     m_mesh->set_colors(std::vector<engine::Color>(4, engine::Color{0.5f, 0.5f, 0.5f, 0.5f}));
     m_mesh->set_triangles({0, 1, 2, 0, 2, 3});
+}
+
+const LogicTransform* GPSightMaskMesh::pose() const {
+    const LogicTransform* pose = m_pose.get();
+    if (pose == nullptr) return nullptr;
+    for (const engine::Node* n = &node(); n != nullptr; n = n->parent()) {
+        if (n == &pose->node()) return pose;
+    }
+    return nullptr;
 }
 
 void GPSightMaskMesh::OnValidate() {
@@ -79,7 +89,7 @@ void GPSightMaskMesh::Rebuild() {
     m_occluders.items.clear();
     for (GPCollider* collider : found) {
         engine::Component* holder = collider->userData();
-        auto* occluder = dynamic_cast<ISightOccluder*>(holder);
+        auto* occluder = variables::CachedDynamicCast<ISightOccluder>(holder);
         if (occluder == nullptr) continue;
         SightOccluderMesh* outline = occluder->occluderMesh();
         if (outline == nullptr || !engine::IsAlive(outline)) continue;

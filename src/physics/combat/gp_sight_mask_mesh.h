@@ -41,6 +41,9 @@ public:
     const engine::Transform& transform() const override { return engine::Component::transform(); }
     const engine::Mesh* mesh() const override { return m_mesh.get(); }
     LogicUnit* unit() const { return m_unit.get(); }
+    /// The pose found above the sight when it woke (the one its rebuild queries from), while it
+    /// lives and its node is still the sight's node or above it; none otherwise.
+    const LogicTransform* pose() const;
 
     /// The rebuild of one rendered frame (see Update); callable directly by tests and tools.
     void Rebuild();

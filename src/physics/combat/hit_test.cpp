@@ -9,6 +9,7 @@
 #include "units/actor.h"
 #include "units/building.h"
 #include "units/visibility_manager.h"
+#include "variables/cast_cache.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ const variables::List<variables::object>& HitTest::Test(LogicUnit* owner, std::i
         hits = shape.shape().Query(position, rotation, mask, varTable);
         for (GPCollider* collider : hits) {
             engine::Component* holder = collider->userData();
-            if (auto* obstacle = dynamic_cast<Obstacle*>(holder)) {
+            if (auto* obstacle = variables::CachedDynamicCast<Obstacle>(holder)) {
                 if (!obstacleValue) continue;
                 hitResult->push_back(variables::Box(obstacle));
             } else {
-                auto* unit = dynamic_cast<LogicUnit*>(holder);
-                if (dynamic_cast<Building*>(unit) != nullptr && !buildingValue) continue;
+                auto* unit = variables::CachedDynamicCast<LogicUnit>(holder);
+                if (variables::CachedDynamicCast<Building>(unit) != nullptr && !buildingValue) continue;
                 if (ValidateHit(owner, unit, hitStartFrame)) {
                     hitResult->push_back(variables::Box(unit));
                     if (Read(hitInterval, self, "hitInterval") != 1)
@@ -103,7 +104,7 @@ const variables::List<variables::object>& HitTest::Test(LogicUnit* owner, std::i
 bool HitTest::ValidateHit(LogicUnit* owner, LogicUnit* hitUnit, std::int32_t hitStartFrame) {
     if (hitUnit == nullptr || hitUnit == owner) return false;
     IVariableTable* self = owner;
-    if (const auto* actor = dynamic_cast<const Actor*>(hitUnit)) {
+    if (const auto* actor = variables::CachedDynamicCast<const Actor>(hitUnit)) {
         if (actor->IsDeadBody) return false;
         if (actor->IsJuggleBody && !Read(hitJuggleBody, self, "hitJuggleBody")) return false;
         if (actor->IsDodgingBody && !Read(hitDodgingBody, self, "hitDodgingBody")) return false;

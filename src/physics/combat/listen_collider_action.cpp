@@ -7,6 +7,7 @@
 #include "engine/format.h"
 #include "engine/type_registry.h"
 #include "units/logic_unit.h"
+#include "variables/cast_cache.h"
 
 ListenColliderAction::ListenColliderAction()
     : m_onTargetEnter(ListenColliderInstance::Handler::Bind<&ListenColliderAction::OnTargetEnter>(this)),
@@ -38,12 +39,12 @@ void ListenColliderAction::Enter() {
 }
 
 void ListenColliderAction::OnTargetEnter(engine::Component* target) {
-    currentTarget = dynamic_cast<LogicUnit*>(target);
+    currentTarget = variables::CachedDynamicCast<LogicUnit>(target);
     if (m_durationalTask) m_durationalTask->Enter(variableTable());
 }
 
 void ListenColliderAction::OnTargetExit(engine::Component* target) {
-    currentTarget = dynamic_cast<LogicUnit*>(target);
+    currentTarget = variables::CachedDynamicCast<LogicUnit>(target);
     if (m_durationalTask) m_durationalTask->Exit(variableTable());
 }
 
@@ -57,7 +58,7 @@ void ListenColliderAction::Update() {
     const ActionPlayer::DurationalTaskPtr task = m_durationalTask;
     for (const engine::Ref<engine::Component>& contact : contacts) {
         if (!contact) continue;
-        currentTarget = dynamic_cast<LogicUnit*>(contact.get());
+        currentTarget = variables::CachedDynamicCast<LogicUnit>(contact.get());
         task->Do(table, 0.0f);
     }
 }

@@ -153,4 +153,20 @@ TEST_F(SightMaskTest, RegisteredFromLogicStartToDestruction) {
     EXPECT_EQ(manager->sights().Count(), 0);
 }
 
+TEST_F(SightMaskTest, ThePoseFoundOnWakingHoldsOnlyWhileTheSightStaysBelowItAndItLives) {
+    Actor* scout = MakeActor("Scout", LogicUnitTeam::Team1, {0, 0, 0});
+    Actor* other = MakeActor("Other", LogicUnitTeam::Team1, {5, 0, 0});
+    GPSightMaskMesh* sight = Sight(*scout, 6.0f);
+    const LogicTransform* scoutPose = scout->node().GetComponent<LogicTransform>();
+    ASSERT_NE(scoutPose, nullptr);
+    EXPECT_EQ(sight->pose(), scoutPose);
+    // Moved under another unit: the pose found on waking is no longer above it.
+    sight->node().transform().SetParent(&other->transform());
+    EXPECT_EQ(sight->pose(), nullptr);
+    sight->node().transform().SetParent(&scout->transform());
+    EXPECT_EQ(sight->pose(), scoutPose);
+    engine::Object::DestroyImmediate(const_cast<LogicTransform*>(scoutPose));
+    EXPECT_EQ(sight->pose(), nullptr);
+}
+
 }  // namespace
