@@ -60,7 +60,9 @@ TEST_P(DestroyedByItsOwnContact, TheStepAndTheBattleGoOnWithoutIt) {
     // Only the victim went; the heroes that stay keep their hit points unless a bullet struck.
     EXPECT_EQ(static_cast<bool>(firstAlive), victim != Victim::FirstHero);
     EXPECT_EQ(static_cast<bool>(secondAlive), victim != Victim::SecondHero);
-    if (victim != Victim::FirstHero) EXPECT_EQ(firstAlive->hp(), firstAlive->maxHp());
+    if (victim != Victim::FirstHero) {
+        EXPECT_EQ(firstAlive->hp(), firstAlive->maxHp());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, DestroyedByItsOwnContact,
