@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/ref.h"
 #include "math/vector_ext_game.h"
 #include "native/plugin/native_box2d.h"
 #include "physics/gp_body.h"
@@ -156,21 +157,27 @@ void GPCollider::AddShape(NpBody* bodyPtr) {
     if (shapePtr == nullptr) engine::Debug::LogError("Collider " + nameRef + " got no fixture");
 }
 
+// A collider's handler may destroy either collider at once (a unit that dies of its own hit):
+// the body is then not told.
 void GPCollider::InformContactEnter(const GPContact& contact, GPCollider* other) {
+    const engine::Ref<GPCollider> self(this), alive(other);
     onContactEnter.Raise(contact, this, other);
-    if (body != nullptr) body->InformCollisionEnter(contact, this, other);
+    if (self && alive && body != nullptr) body->InformCollisionEnter(contact, this, other);
 }
 void GPCollider::InformContactExit(const GPContact& contact, GPCollider* other) {
+    const engine::Ref<GPCollider> self(this), alive(other);
     onContactExit.Raise(contact, this, other);
-    if (body != nullptr) body->InformCollisionExit(contact, this, other);
+    if (self && alive && body != nullptr) body->InformCollisionExit(contact, this, other);
 }
 void GPCollider::InformSensorEnter(GPCollider* other) {
+    const engine::Ref<GPCollider> self(this), alive(other);
     onSensorEnter.Raise(this, other);
-    if (body != nullptr) body->InformTriggerEnter(this, other);
+    if (self && alive && body != nullptr) body->InformTriggerEnter(this, other);
 }
 void GPCollider::InformSensorExit(GPCollider* other) {
+    const engine::Ref<GPCollider> self(this), alive(other);
     onSensorExit.Raise(this, other);
-    if (body != nullptr) body->InformTriggerExit(this, other);
+    if (self && alive && body != nullptr) body->InformTriggerExit(this, other);
 }
 void GPCollider::InformPreSolve(const GPContact& contact, GPCollider* other) {
     // A contact whose other side is wholly inside the solve mask (within the mask) keeps its events

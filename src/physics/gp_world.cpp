@@ -43,11 +43,14 @@ void Side(F&& deliver) {
     engine::GuardedCall("a contact handler", std::forward<F>(deliver));
 }
 
-// Delivers to side A (other B), then to side B (other A), each under its own guard.
+// Delivers to side A (other B), then to side B (other A), each under its own guard. When side A's
+// handlers destroyed either collider at once, side B is not told (its other side is gone, and the
+// contact ends unreported with the fixture).
 template <class F>
 void BothSides(GPCollider* a, GPCollider* b, F&& deliver) {
+    const engine::Ref<GPCollider> aliveA(a), aliveB(b);
     Side([&] { deliver(a, b); });
-    Side([&] { deliver(b, a); });
+    if (aliveA && aliveB) Side([&] { deliver(b, a); });
 }
 
 GPContact Record(NpContact* contactPtr, GPCollider* a, GPCollider* b) {
@@ -282,7 +285,11 @@ void GPWorld::OnPreSolve(NpContact* contactPtr, int32_t userDataA, int32_t userD
     if (!sides) return;
     const GPContact contact = Record(contactPtr, sides.a, sides.b);
     sides.a->ApplySolveMask(contact, *sides.b);
-    if (!sides.a->onPreSolve.empty()) Side([&] { sides.a->onPreSolve.Raise(contact, sides.a, sides.b); });
+    if (!sides.a->onPreSolve.empty()) {
+        const engine::Ref<GPCollider> aliveA(sides.a), aliveB(sides.b);
+        Side([&] { sides.a->onPreSolve.Raise(contact, sides.a, sides.b); });
+        if (!aliveA || !aliveB) return;  // a handler destroyed a side at once
+    }
     sides.b->ApplySolveMask(contact, *sides.a);
     if (!sides.b->onPreSolve.empty()) Side([&] { sides.b->onPreSolve.Raise(contact, sides.b, sides.a); });
 }

@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "engine/vector3.h"
+#include "units/logic_unit.h"
 #include "variables/logic_unit_team.h"
 #include "variables/object.h"
 #include "variables/operator_base.h"
 #include "variables/value_sources.h"
 
-class LogicUnit;
+// LogicUnit is complete here: a constant of an engine-object pointer keeps a handle only when the
+// class is known to be one, and every file must build the constant below the same way.
 
 namespace unitops {
 /// 0 for Neutral, 1 for the local player's team, 2 for the other team.

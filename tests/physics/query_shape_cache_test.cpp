@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,16 +71,24 @@ TEST_F(QueryShapeCacheTest, WhenFullTheShapeUsedLongestAgoGoes) {
     EXPECT_EQ(query_shape_cache::Lookup(CircleKey(2.0f)), nullptr);  // the oldest went
 }
 
-// A query's callback that pushes the query's own shape out of the cache: the plug-in keeps the
-// shape until the query returns (the sanitizer build catches a use after free here).
+// A query's callback that runs more area queries than the cache holds, each with a shape of its
+// own, so the running query's shape is pushed out; the walk then goes on to the other posts with
+// it. The plug-in keeps the shape until the query returns (the sanitizer build catches a use after
+// free here).
 class EvictDuringQuery : public PhysicsScene {
 protected:
     static inline int s_reports = 0;
+    static inline int s_innerQueries = 0;
     static bool FillCache(NpFixture*, int32_t) {
-        ++s_reports;
-        for (int i = 0; i < query_shape_cache::kCapacity; ++i) {
-            const float r = 10.0f + static_cast<float>(i);
-            query_shape_cache::Find(CircleKey(r), [&] { return MakeCircle(r); });
+        if (++s_reports > 1) return true;
+        float radius = 0.0f;
+        GPQueryShape circle(GPQueryShapeType::Circle);
+        circle.radius = std::make_shared<const std::function<float(IVariableTable*)>>(
+            [&radius](IVariableTable*) { return radius; });
+        for (int i = 0; i <= query_shape_cache::kCapacity; ++i) {
+            radius = 10.0f + static_cast<float>(i);
+            // Every post is within reach of every inner query.
+            if (circle.Query({0, 0, 0}, 0.0f, -1, nullptr).size() == 3u) ++s_innerQueries;
         }
         return true;
     }
@@ -86,16 +96,22 @@ protected:
 
 TEST_F(EvictDuringQuery, TheRunningQueryKeepsItsShape) {
     query_shape_cache::Clear();
-    GPBody* body = MakeBody("post", BodyType::STATIC_BODY, {0.0f, 0.0f, 0.0f});
-    ColliderSpec spec;
-    spec.radius = 0.25f;
-    AddCollider(body, spec);
-    Start(body);
+    for (const float x : {-0.5f, 0.0f, 0.5f}) {
+        GPBody* body = MakeBody("post " + std::to_string(x), BodyType::STATIC_BODY, {x, 0.0f, 0.0f});
+        ColliderSpec spec;
+        spec.radius = 0.25f;
+        AddCollider(body, spec);
+        Start(body);
+    }
     NpShape* shape = query_shape_cache::Find(CircleKey(1.0f), [] { return MakeCircle(1.0f); });
     s_reports = 0;
+    s_innerQueries = 0;
     EXPECT_TRUE(::QueryShape(world->worldPtr, shape, 0, NativeVec2{0.0f, 0.0f}, 0.0f, -1, FillCache));
-    EXPECT_EQ(s_reports, 1);
+    EXPECT_EQ(s_innerQueries, query_shape_cache::kCapacity + 1);
+    // The posts after the first were tested against the evicted shape.
+    EXPECT_EQ(s_reports, 3);
     EXPECT_EQ(query_shape_cache::Lookup(CircleKey(1.0f)), nullptr);
+    EXPECT_EQ(query_shape_cache::Count(), query_shape_cache::kCapacity);
     query_shape_cache::Clear();
 }
 

@@ -39,6 +39,9 @@ protected:
         player->ResetPlayer();
         playerSource = Const<Player*>(player);
     }
+    // The machine's data goes with this fixture, before the scene of the base: the player using it
+    // goes first.
+    void TearDown() override { engine::Object::DestroyImmediate(&player->node()); }
     StateMachine& machine() { return *player->stateMachine(); }
     void Settle() {
         machine().Update(0.0f);

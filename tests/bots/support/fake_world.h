@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,8 +38,13 @@ public:
     bool pathFound = true;
     int pathQueries = 0;
     std::vector<InputCommand> commands;
+    /// Hooks run inside the reads and calls below (a hook may destroy the controller).
+    std::function<void()> onSelf;
+    std::function<void()> onPath;
+    std::function<void(const InputCommand&)> onCommand;
 
     std::optional<BotUnitView> Self() const override {
+        if (onSelf) onSelf();
         if (!selfPresent) return std::nullopt;
         return self;
     }
@@ -67,13 +73,17 @@ public:
     void PlaceAgent(engine::Vector3) override {}
     bool CalculatePath(engine::Vector3 destination, std::vector<engine::Vector3>& corners) override {
         ++pathQueries;
+        if (onPath) onPath();
         corners.clear();
         if (!pathFound) return false;
         corners.push_back(self.position);
         corners.push_back(destination);
         return true;
     }
-    void AddCommand(std::int32_t, const InputCommand& command) override { commands.push_back(command); }
+    void AddCommand(std::int32_t, const InputCommand& command) override {
+        commands.push_back(command);
+        if (onCommand) onCommand(command);
+    }
 
     BotUnitView& Add(std::uint16_t id, engine::Vector3 position) {
         actors.push_back(BotUnitView{id, LogicUnitTeam::Team2, position, 100, true});
