@@ -89,6 +89,20 @@ inline constexpr bool kInlineList = false;
 template <class U>
 inline constexpr bool kInlineList<std::shared_ptr<std::vector<U>>> = kInlineValue<U>;
 
+/// Whether T is not a pointer, or points to void or a complete type. How a constant of an object
+/// pointer keeps its value depends on whether its class is an engine object, which can only be told
+/// where the class is complete: a file that saw only its declaration would build the same constant
+/// with another layout.
+template <class T, class = void>
+inline constexpr bool kPointeeComplete = false;
+template <class T>
+inline constexpr bool kPointeeComplete<T, std::enable_if_t<!std::is_pointer_v<T>>> = true;
+template <class T>
+inline constexpr bool kPointeeComplete<T*, std::enable_if_t<std::is_void_v<T> || std::is_function_v<T>>> =
+    true;
+template <class T>
+inline constexpr bool kPointeeComplete<T*, std::enable_if_t<(sizeof(T) > 0)>> = true;
+
 template <class T, class = void>
 inline constexpr bool kEngineObjectPointer = false;
 template <class T>

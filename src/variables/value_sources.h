@@ -142,6 +142,8 @@ struct ConstStorage<T, std::enable_if_t<detail::kEngineObjectPointer<T>>> {
 
 template <class T, bool kQuoted>
 class ConstValue : public SourceKind<T, ConstValue<T, kQuoted>> {
+    static_assert(detail::kPointeeComplete<T>,
+                  "a constant of an object pointer is made only where its class is complete");
     using Storage = ConstStorage<T>;
 
 public:
