@@ -217,9 +217,9 @@ TEST_F(LilithGraph, TheGhostBreaksWithoutALiveBodyAndLogsNothing) {
     }
 }
 
-// Disabled: the puppet spawns and follows her, but stays in Idle while she moves (docs/content.md,
-// Lilith).
-TEST_F(LilithGraph, DISABLED_ThePuppetReplaysHerStatesTenFramesLateAndLeavesWithTheUltimate) {
+// The puppet plays her machine's states from her records only: its own graph, which sees no stick
+// and no buttons, must not take it out of the state it replays (her Move stays Move).
+TEST_F(LilithGraph, ThePuppetReplaysHerStatesTenFramesLateAndLeavesWithTheUltimate) {
     ToIdle();
     hero->mp = hero->maxMp;
     Tap(InputCommand::Ultra);
@@ -252,7 +252,16 @@ TEST_F(LilithGraph, DISABLED_ThePuppetReplaysHerStatesTenFramesLateAndLeavesWith
     // Six seconds after the cast the ultimate ends; the puppet disappears into its pool.
     Tick(6 * 30 - 90);
     EXPECT_FALSE(hero->Ultra_Using);
+    // Its late update sees the ultimate over and sends it to Disappear, which despawns it when its
+    // machine next runs.
+    int frames = 0;
+    while (!InPool(*puppet) && frames < 5) {
+        Tick(1);
+        ++frames;
+    }
     EXPECT_TRUE(InPool(*puppet));
+    EXPECT_LE(frames, 2);
+    EXPECT_EQ(StateOf(*puppet), "Disappear");
 }
 
 TEST_F(LilithGraph, TheSoulBlastHitsThreeTimesHalfASecondApartAndSlows) {
