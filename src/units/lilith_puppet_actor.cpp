@@ -144,7 +144,11 @@ void LilithPuppet_Actor::PlayState() {
         if (machine != nullptr && machine->paused()) machine->Resume();
     }
     if (machine != nullptr) {
-        if (record.stateName != m_lastRecord.stateName || record.stateTime < m_lastRecord.stateTime) {
+        if (record.stateName.empty()) {
+            // Her machine had no state (it stopped when she died): there is no state to go to, so
+            // the puppet plays on in its own.
+            machine->Update(LogicTime::logicDeltaTime());
+        } else if (record.stateName != m_lastRecord.stateName || record.stateTime < m_lastRecord.stateTime) {
             // Entered at once and advanced in the same call, so the puppet's state time matches.
             machine->ForceTransit(record.stateName);
             if (!self) return;

@@ -24,7 +24,7 @@ const std::vector<std::string> kRoster = {"Doctor", "Avril", "Logan", "Violet", 
 /// The folded hash by the heroes present (in roster order, comma-separated).
 const std::map<std::string, std::uint64_t> kGoldenHashes = {
     {"Doctor,Avril,Logan,Violet", 0x3f945f4d5671a36aull},
-    {"Doctor,Avril,Logan,Violet,Lilith", 0x4a75a7cf4c1a10bdull},
+    {"Doctor,Avril,Logan,Violet,Lilith", 0x2cd671ff8c875e7full},
 };
 
 constexpr int kSceneTicks = 600;  // twenty seconds at 30 ticks per second

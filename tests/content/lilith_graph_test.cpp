@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "content/support/hero_fixture.h"
+#include "common/log_capture.h"
+#include "content/support/hero_steps.h"
 #include "core/logic_pool.h"
 #include "units/buff_manager.h"
 #include "units/lilith_actor.h"
@@ -22,21 +22,16 @@
 namespace {
 
 using content_test::Cmd;
+namespace act = content_test::act;
 
-class LilithGraph : public content_test::HeroScene {
+class LilithGraph : public content_test::HeroGraph<Lilith_Actor> {
 protected:
-    void SetUp() override {
-        HeroScene::SetUp();
-        // Her units come from the scene's pool, the soul blast's slow needs the buff manager.
+    LilithGraph() : HeroGraph("Lilith") {}
+
+    // Her units come from the scene's pool, the soul blast's slow needs the buff manager.
+    void AddManagers() override {
         engine::Node::CreateIn(*scene, "Pool")->AddComponent<LogicPool>();
         Wake(engine::Node::CreateIn(*scene, "Buffs")->AddComponent<ActorBuffManager>());
-        hero = SpawnLilith(0, LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
-        ASSERT_NE(hero, nullptr);
-        Tick(1);
-    }
-
-    static Lilith_Actor* SpawnLilith(std::int32_t player, LogicUnitTeam team, engine::Vector3 position) {
-        return dynamic_cast<Lilith_Actor*>(SpawnHero("Lilith", player, team, position));
     }
 
     /// Born and standing.
@@ -45,27 +40,18 @@ protected:
         ASSERT_EQ(StateName(), "Idle");
     }
 
-    std::string StateName() const { return HeroScene::StateName(*hero); }
-    static std::string StateOf(const BasePlayerActor& actor) { return HeroScene::StateName(actor); }
     static bool InPool(const LogicUnit& unit) { return !unit.node().activeSelf(); }
 
     static std::vector<Lilith_Soulblast*> LiveBlasts() {
         return engine::Object::FindObjectsOfType<Lilith_Soulblast>(false);
     }
 
-public:
-    void Tap(InputCommand (*build)(Cmd, engine::Vector2, std::int32_t), std::int32_t index = 0) {
-        HeroScene::Tap(*hero, build, index);
+    /// Errors and exceptions logged so far.
+    static std::vector<std::string> Failures(const testsupport::LogCapture& log) {
+        std::vector<std::string> out = log.Errors();
+        for (std::string& text : log.Texts(engine::LogType::Exception)) out.push_back(std::move(text));
+        return out;
     }
-
-    Lilith_Actor* hero = nullptr;
-};
-
-struct Step {
-    std::string what;
-    std::function<void(LilithGraph&, Lilith_Actor&)> act;
-    int ticks;
-    std::string expected;
 };
 
 TEST_F(LilithGraph, EveryStateIsReachedByCommandsAndReactions) {
@@ -73,95 +59,26 @@ TEST_F(LilithGraph, EveryStateIsReachedByCommandsAndReactions) {
     ASSERT_TRUE(hero->alive);
     EXPECT_EQ(hero->hp(), 1800);
 
-    auto tap = [](InputCommand (*build)(Cmd, engine::Vector2, std::int32_t), std::int32_t index = 0) {
-        return [build, index](LilithGraph& t, Lilith_Actor&) { t.Tap(build, index); };
+    const std::vector<Step> own = {
+        {"attack tap", act::Tap(InputCommand::Attack), 5, "Attack"},
+        {"second tap chains", act::Tap(InputCommand::Attack), 6, "Attack_01"},
+        {"third tap chains", act::Tap(InputCommand::Attack), 2, "Attack_02"},
+        {"combo ends", act::Wait(), 20, "Idle"},
+        {"soul-out (skill 0 on press)", act::Tap(InputCommand::Skill, 0), 2, "Skill0"},
+        {"the ghost roams", act::Wait(), 10, "Skill0"},
+        {"a second press brings her back", act::Tap(InputCommand::Skill, 0), 2, "Skill0_Back"},
+        {"back in her body, the cooldown refills", act::Wait(), 40, "Idle"},
+        {"soul-out again", act::Tap(InputCommand::Skill, 0), 45, "Skill0"},
+        {"the ghost breaks", act::Force("Skill0_Break"), 1, "Skill0_Break"},
+        {"she stands again", act::Wait(), 22, "Idle"},
+        {"shift (skill 1 on release)", act::Tap(InputCommand::Skill, 1), 2, "Skill1"},
+        {"shift ends", act::Wait(), 20, "Idle"},
+        {"soul blast (skill 2 on press)", act::Tap(InputCommand::Skill, 2), 2, "Skill2"},
+        {"cast ends", act::Wait(), 20, "Idle"},
     };
-    auto nothing = [](LilithGraph&, Lilith_Actor&) {};
-    auto strike = [](InjuryType type) {
-        return [type](LilithGraph&, Lilith_Actor& h) {
-            h.StrikeAction(type, {0.0f, 0.0f, 0.0f}, false, true, nullptr);
-        };
-    };
-    auto force = [](const char* state) {
-        return [state](LilithGraph&, Lilith_Actor& h) { h.TryTransit(state, true); };
-    };
-    auto drag = [](LilithGraph&, Lilith_Actor& h) {
-        h.ApplyCommand(InputCommand::Move(Cmd::Drag, {1.0f, 0.0f}, 0));
-    };
-    auto release = [](LilithGraph&, Lilith_Actor& h) {
-        h.ApplyCommand(InputCommand::Move(Cmd::Release, {0.0f, 0.0f}, 0));
-    };
-    auto stun = [](LilithGraph&, Lilith_Actor& h) { h.Stun(0.5f); };
-    auto ultraWithFullMp = [](LilithGraph& t, Lilith_Actor& h) {
-        h.mp = h.maxMp;
-        t.Tap(InputCommand::Ultra);
-    };
-    const std::vector<Step> script = {
-        {"born, then idle", nothing, 15, "Idle"},
-        {"stick dragged", drag, 2, "Move"},
-        {"stick released", release, 2, "Idle"},
-        {"attack tap", tap(InputCommand::Attack), 5, "Attack"},
-        {"second tap chains", tap(InputCommand::Attack), 6, "Attack_01"},
-        {"third tap chains", tap(InputCommand::Attack), 2, "Attack_02"},
-        {"combo ends", nothing, 20, "Idle"},
-        {"soul-out (skill 0 on press)", tap(InputCommand::Skill, 0), 2, "Skill0"},
-        {"the ghost roams", nothing, 10, "Skill0"},
-        {"a second press brings her back", tap(InputCommand::Skill, 0), 2, "Skill0_Back"},
-        {"back in her body, the cooldown refills", nothing, 40, "Idle"},
-        {"soul-out again", tap(InputCommand::Skill, 0), 45, "Skill0"},
-        {"the ghost breaks", force("Skill0_Break"), 1, "Skill0_Break"},
-        {"she stands again", nothing, 22, "Idle"},
-        {"shift (skill 1 on release)", tap(InputCommand::Skill, 1), 2, "Skill1"},
-        {"shift ends", nothing, 20, "Idle"},
-        {"soul blast (skill 2 on press)", tap(InputCommand::Skill, 2), 2, "Skill2"},
-        {"cast ends", nothing, 20, "Idle"},
-        {"ultimate with full MP", ultraWithFullMp, 2, "Ultra"},
-        {"ultimate's cast ends", nothing, 20, "Idle"},
-        {"stand hit", strike(InjuryType::Stand), 2, "Hit_Stand"},
-        {"stand hit ends", nothing, 15, "Idle"},
-        {"stand-back hit", strike(InjuryType::StandBack), 2, "Hit_StandBack"},
-        {"stand-back ends", nothing, 25, "Idle"},
-        {"stun", stun, 2, "Hit_Stun"},
-        {"stun wears off", nothing, 20, "Idle"},
-        {"juggle", force("Hit_Juggle"), 1, "Hit_Juggle"},
-        {"juggle lands", nothing, 5, "Fall"},
-        {"roll out of the fall", drag, 9, "Roll"},
-        {"roll ends", release, 12, "Idle"},
-        {"juggle down", force("Hit_JuggleDown"), 1, "Hit_JuggleDown"},
-        {"lands, lies, rises", nothing, 26, "Rise"},
-        {"rise ends", nothing, 13, "Idle"},
-        {"juggle spin", force("Hit_JuggleSpin"), 5, "Fall"},
-        {"fall and rise", nothing, 40, "Idle"},
-        {"thrown away", force("Hit_JuggleAway"), 1, "Hit_JuggleAway"},
-        {"lands away", nothing, 5, "FallAway"},
-        {"rises after the throw", nothing, 40, "Idle"},
-        {"against a wall", force("Hit_JuggleOnWall"), 1, "Hit_JuggleOnWall"},
-        {"slides down the wall", nothing, 9, "FallOnWall"},
-        {"rises from the wall", nothing, 40, "Idle"},
-        {"rises facing back", force("RiseB"), 13, "Idle"},
-        {"instant respawn state", force("InstantRespawn"), 2, "Idle"},
-    };
-    for (const Step& step : script) {
-        step.act(*this, *hero);
-        Tick(step.ticks);
-        ASSERT_EQ(StateName(), step.expected) << "after: " << step.what;
-    }
-
-    // Death: lethal damage while idle leads to Die, whose stop makes her disappear.
-    hero->ReceiveDamage(100000, nullptr, 1.0f);
-    Tick(2);
-    EXPECT_EQ(StateName(), "Die");
-    EXPECT_TRUE(hero->IsDeadBody);
-    Tick(50);
-    EXPECT_FALSE(hero->alive) << "the stopped machine must make her disappear";
-
-    // Respawn goes through Born with full hit points.
-    hero->Born();
-    EXPECT_EQ(StateName(), "Born");
-    EXPECT_EQ(hero->hp(), 1800);
-    EXPECT_FALSE(hero->IsDeadBody);
-    Tick(16);
-    EXPECT_EQ(StateName(), "Idle");
+    ASSERT_NO_FATAL_FAILURE(RunScript({BirthSteps(), own, UltimateSteps(20), ReactionSteps()}));
+    DieAndDisappear();
+    Respawn(1800);
 }
 
 TEST_F(LilithGraph, TheSoulOutNeedsMoreThanItsMinimumEnergy) {
@@ -180,15 +97,21 @@ TEST_F(LilithGraph, TheSoulOutNeedsMoreThanItsMinimumEnergy) {
     EXPECT_TRUE(hero->Skill0_IsGhostState());
 }
 
-// Disabled: the ghost comes back 0.125 m along x off the place it left (the body now spawns there);
-// the cause is not found yet (docs/content.md, Lilith).
-TEST_F(LilithGraph, DISABLED_TheGhostSpendsItsEnergyAndReturnsToTheBodyWhenItRunsLow) {
+// The body stands where she left it, and she comes back to exactly that place: neither her collider
+// nor the body's shoves the other.
+TEST_F(LilithGraph, TheGhostSpendsItsEnergyAndReturnsToTheBodyWhenItRunsLow) {
     ToIdle();
     hero->Skill0_Energy = 0.3f;
     Tap(InputCommand::Skill, 0);
     Tick(1);
     ASSERT_EQ(StateName(), "Skill0");
     const engine::Vector3 left = hero->Skill0_FreshInstancePosition;
+    // To the bit: the return is a teleport, and nothing may push either of them.
+    auto expectAtLeft = [&left](const LogicUnit& unit) {
+        const engine::Vector3 at = unit.LogicTransform()->position();
+        EXPECT_EQ(at.x, left.x);
+        EXPECT_EQ(at.z, left.z);
+    };
 
     // The ghost flies off along the stick while its energy drains at 0.2 a second.
     hero->ApplyCommand(InputCommand::Move(Cmd::Drag, {1.0f, 0.0f}, 0));
@@ -196,14 +119,24 @@ TEST_F(LilithGraph, DISABLED_TheGhostSpendsItsEnergyAndReturnsToTheBodyWhenItRun
     EXPECT_EQ(StateName(), "Skill0");
     EXPECT_GT(hero->LogicTransform()->position().x, left.x + 1.0f);
     EXPECT_LT(hero->Skill0_Energy, 0.3f - 0.1f);
+    const LogicUnit* body = hero->Skill0_FreshInstance.get();
+    ASSERT_NE(body, nullptr);
+    {
+        SCOPED_TRACE("the body stays where she left it");
+        expectAtLeft(*body);
+    }
     hero->ApplyCommand(InputCommand::Move(Cmd::Release, {0.0f, 0.0f}, 0));
 
     // At 0.1 she is back where she left her body.
     Tick(12);
     EXPECT_EQ(StateName(), "Skill0_Back");
     EXPECT_LE(hero->Skill0_Energy, 0.1f);
-    EXPECT_NEAR(hero->LogicTransform()->position().x, left.x, 0.05f);
-    EXPECT_NEAR(hero->LogicTransform()->position().z, left.z, 0.05f);
+    expectAtLeft(*hero);
+    Tick(5);
+    {
+        SCOPED_TRACE("and stays there");
+        expectAtLeft(*hero);
+    }
     EXPECT_FALSE(hero->Skill0_IsGhostState());
 
     // Out of the ghost the energy refills (to the maximum over 10 seconds).
@@ -249,9 +182,44 @@ TEST_F(LilithGraph, TheBodyPassesHalfOfItsDamageOnAndBreaksTheGhostWhenItDies) {
     EXPECT_EQ(body->hp(), body->maxHp());
 }
 
-// Disabled: the puppet spawns and follows her, but stays in Idle while she moves (docs/content.md,
-// Lilith).
-TEST_F(LilithGraph, DISABLED_ThePuppetReplaysHerStatesTenFramesLateAndLeavesWithTheUltimate) {
+// The ghost breaks when its body dies or is gone; with the body alive it stays out. No case may log:
+// the body's `alive` is read only while there is a body.
+TEST_F(LilithGraph, TheGhostBreaksWithoutALiveBodyAndLogsNothing) {
+    const struct {
+        const char* what;
+        void (*act)(Lilith_Actor&);
+        const char* state;
+    } cases[] = {
+        {"the body stands", [](Lilith_Actor&) {}, "Skill0"},
+        {"the body dies",
+         [](Lilith_Actor& h) { dynamic_cast<LilithGhostless_Actor&>(*h.Skill0_FreshInstance).OnGhostDead(); },
+         "Skill0_Break"},
+        {"the body is gone", [](Lilith_Actor& h) { h.Skill0_FreshInstance = nullptr; }, "Skill0_Break"},
+    };
+    ToIdle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hero->Skill0_Energy = 1.0f;
+        hero->Skill0_CDValue = 1.0f;
+        Tap(InputCommand::Skill, 0);
+        Tick(5);
+        ASSERT_EQ(StateName(), "Skill0");
+        ASSERT_NE(hero->Skill0_FreshInstance.get(), nullptr);
+        const testsupport::LogCapture log;
+        c.act(*hero);
+        Tick(3);
+        EXPECT_EQ(StateName(), c.state);
+        EXPECT_EQ(Failures(log), std::vector<std::string>{});
+        // Back to Idle for the next case, the body returned to its pool.
+        if (StateName() == "Skill0") Tap(InputCommand::Skill, 0);
+        Tick(60);
+        ASSERT_EQ(StateName(), "Idle");
+    }
+}
+
+// The puppet plays her machine's states from her records only: its own graph, which sees no stick
+// and no buttons, must not take it out of the state it replays (her Move stays Move).
+TEST_F(LilithGraph, ThePuppetReplaysHerStatesTenFramesLateAndLeavesWithTheUltimate) {
     ToIdle();
     hero->mp = hero->maxMp;
     Tap(InputCommand::Ultra);
@@ -284,11 +252,20 @@ TEST_F(LilithGraph, DISABLED_ThePuppetReplaysHerStatesTenFramesLateAndLeavesWith
     // Six seconds after the cast the ultimate ends; the puppet disappears into its pool.
     Tick(6 * 30 - 90);
     EXPECT_FALSE(hero->Ultra_Using);
+    // Its late update sees the ultimate over and sends it to Disappear, which despawns it when its
+    // machine next runs.
+    int frames = 0;
+    while (!InPool(*puppet) && frames < 5) {
+        Tick(1);
+        ++frames;
+    }
     EXPECT_TRUE(InPool(*puppet));
+    EXPECT_LE(frames, 2);
+    EXPECT_EQ(StateOf(*puppet), "Disappear");
 }
 
 TEST_F(LilithGraph, TheSoulBlastHitsThreeTimesHalfASecondApartAndSlows) {
-    Lilith_Actor* enemy = SpawnLilith(5, LogicUnitTeam::Team2, {0.0f, 0.0f, 3.0f});
+    Lilith_Actor* enemy = Spawn(5, LogicUnitTeam::Team2, {0.0f, 0.0f, 3.0f});
     ASSERT_NE(enemy, nullptr);
     ToIdle();
     ASSERT_TRUE(LiveBlasts().empty()) << "prespawned blasts wait in the pool";

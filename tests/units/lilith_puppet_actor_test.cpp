@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
+#include "common/log_capture.h"
 #include "core/logic_time.h"
 #include "physics/gp_body.h"
 #include "physics/gp_collider.h"
@@ -83,6 +87,26 @@ TEST_F(PuppetTest, ReplaysStatesAndTransitsAgainWhenTheStateTimeGoesBack) {
     Tick();  // 21: the record of tick 10, earlier in the same state
     EXPECT_EQ(transits, transitsIntoRun + 1);
     EXPECT_FLOAT_EQ(puppet->currentState()->stateTime(), puppet->lastPlayedRecord().stateTime);
+}
+
+// Once her machine has stopped (she died and disappeared while her ultimate still runs) her records
+// name no state: the puppet stays in the state it plays, without asking its machine for a state "".
+TEST_F(PuppetTest, ARecordWithoutAStateKeepsThePuppetsStateAndLogsNothing) {
+    puppet->OnCreate(lilith);
+    Machine(*lilith).ForceTransit("Run");
+    for (int t = 1; t <= 12; ++t) Tick();
+    ASSERT_EQ(StateOf(*puppet), "Run");
+    Machine(*lilith).Stop();
+    Tick();
+    ASSERT_EQ(StateOf(*lilith), "") << "her machine has no state any more";
+    ASSERT_EQ(puppet->followActor.get(), lilith);
+    const testsupport::LogCapture log;
+    const float runTime = puppet->currentState()->stateTime();
+    for (int t = 1; t <= 12; ++t) Tick();
+    EXPECT_EQ(puppet->lastPlayedRecord().stateName, "") << "the stateless records were played";
+    EXPECT_EQ(StateOf(*puppet), "Run");
+    EXPECT_GT(puppet->currentState()->stateTime(), runTime) << "it plays on in its state";
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(PuppetTest, ReplaysFreezesAndIgnoresItsOwn) {
