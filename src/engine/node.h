@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/component_cast.h"
 #include "engine/object.h"
 #include "engine/transform.h"
 
@@ -58,14 +57,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = ComponentCast<T>(c.get()); t != nullptr) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = ComponentCast<T>(c.get()); t != nullptr) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr) out.push_back(t);
         return out;
     }
     /// Self first, then the subtree depth first; inactive nodes only with includeInactive.
@@ -128,7 +127,7 @@ private:
     template <class T>
     void CollectComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = ComponentCast<T>(c.get()); t != nullptr) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr) out.push_back(t);
     }
 
     Transform transform_{*this};
