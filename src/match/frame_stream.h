@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "match/command_executor_base.h"
+#include "variables/cast_cache.h"
 
 namespace MTLS {
 
@@ -82,7 +83,9 @@ public:
         if (FrameStream* stream = derivedInstance()) stream->AddCommandInternal(playerId, command);
     }
     /// The active stream as a stream of T, or nullptr.
-    static FrameStream* derivedInstance() { return dynamic_cast<FrameStream*>(FrameStream<>::instance()); }
+    static FrameStream* derivedInstance() {
+        return variables::CachedDynamicCast<FrameStream>(FrameStream<>::instance());
+    }
 
     /// A copy of frameList, taken under its lock.
     std::vector<CommandFrame> GetFrameList() const {

@@ -22,6 +22,7 @@
 #include "units/actor_equip_manager.h"
 #include "units/actor_info.h"
 #include "units/actor_item_manager.h"
+#include "variables/cast_cache.h"
 #include "variables/game_vt.h"
 
 FRAY_REGISTER_TYPE(GameManager, "GameManager", "Match/GameManager");
@@ -35,7 +36,7 @@ bool ValidPlayer(const GameManager& manager, std::int32_t id) {
 }  // namespace
 
 GameManager* GameManager::gm() {
-    return dynamic_cast<GameManager*>(MTLS::GameManager::instance());
+    return variables::CachedDynamicCast<GameManager>(MTLS::GameManager::instance());
 }
 
 LogicUnitTeam GameManager::playerTeam() {
