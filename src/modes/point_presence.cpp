@@ -14,8 +14,7 @@ std::int32_t CreditedPlayer(const Actor& actor) {
     if (actor.PlayerId >= 0) return actor.PlayerId;
     // A summoned unit credits its owner.
     const Actor* root = actor.rootActor.get();
-    if (root != nullptr && root != &actor && root->PlayerId >= 0) return root->PlayerId;
-    return -1;
+    return root != nullptr && root->PlayerId >= 0 ? root->PlayerId : -1;
 }
 
 PointPresence::Entries* PointPresence::EntriesOf(LogicUnitTeam team) {

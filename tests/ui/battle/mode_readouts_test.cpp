@@ -36,6 +36,15 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) logic->Tick();
     }
+    /// Resource bars with their score bar, bucket bar and score text.
+    ResLoadScoreInfoUI* ResourceBars() {
+        ResLoadScoreInfoUI* bars = nullptr;
+        MakeChild(canvas, "Res", {}, {10, 10}, [&](Node& n) { bars = n.AddComponent<ResLoadScoreInfoUI>(); });
+        bars->progressBar = Image(canvas, "Score");
+        bars->bucketProgressBar = Image(canvas, "Bucket");
+        bars->scoreText = Label(canvas, "Text");
+        return bars;
+    }
     ui::Text* Label(Node* parent, const std::string& name, const std::string& text = "") {
         auto* t = MakeChild(parent, name, {}, {10, 10}, [](Node& n) {
                       n.AddComponent<ui::Text>();
@@ -78,11 +87,7 @@ TEST_F(ModeReadoutsTest, ResourceBarsShowScoreAndBucket) {
     readings().mode.resBucketSize = 50.1f;
     readings().mode.team1BucketScore = 25.05f;
     GameVT::instance()->team1Score = 57.9f;
-    ResLoadScoreInfoUI* bars = nullptr;
-    MakeChild(canvas, "Res", {}, {10, 10}, [&](Node& n) { bars = n.AddComponent<ResLoadScoreInfoUI>(); });
-    bars->progressBar = Image(canvas, "Score");
-    bars->bucketProgressBar = Image(canvas, "Bucket");
-    bars->scoreText = Label(canvas, "Text");
+    ResLoadScoreInfoUI* bars = ResourceBars();
     Frame(0.1f);
     EXPECT_NEAR(bars->bucketProgressBar->fillAmount(), 0.5f, 1e-5f);
     EXPECT_EQ(bars->scoreText->text(), "57/25");
@@ -101,11 +106,7 @@ TEST_F(ModeReadoutsTest, ResourceBarsWithoutTheModeShowNothing) {
     readings().mode.resBucketSize = 50.0f;
     readings().mode.team1BucketScore = 20.0f;
     GameVT::instance()->team1Score = 57.9f;
-    ResLoadScoreInfoUI* bars = nullptr;
-    MakeChild(canvas, "Res", {}, {10, 10}, [&](Node& n) { bars = n.AddComponent<ResLoadScoreInfoUI>(); });
-    bars->progressBar = Image(canvas, "Score");
-    bars->bucketProgressBar = Image(canvas, "Bucket");
-    bars->scoreText = Label(canvas, "Text");
+    ResLoadScoreInfoUI* bars = ResourceBars();
     Frame(0.1f);
     ASSERT_EQ(bars->scoreText->text(), "57/20");
 
