@@ -72,6 +72,10 @@ void GPSightMaskMesh::Unregister() {
     GameManager::UnregisterSight(this);
 }
 
+void GPSightMaskMesh::Update() {
+    if (HlvnEffects::SightMaskRenderer::viewed()) Rebuild();
+}
+
 void GPSightMaskMesh::Rebuild() {
     if (!active()) return;
     // A sight without a unit above it has no id to take its phase from: it does not rebuild.

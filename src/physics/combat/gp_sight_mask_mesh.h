@@ -1,5 +1,6 @@
-// One unit's circle of sight for the fog of war: ten times per logic second it asks the physics
-// world which occluders lie within the circle and keeps their outlines for the sight-mask renderer.
+// One unit's circle of sight for the fog of war: ten times per logic second, while the sight masks
+// are drawn, it asks the physics world which occluders lie within the circle and keeps their
+// outlines for the sight-mask renderer.
 #pragma once
 
 #include <memory>
@@ -45,11 +46,12 @@ public:
     /// lives and its node is still the sight's node or above it; none otherwise.
     const LogicTransform* pose() const;
 
-    /// The rebuild of one rendered frame (see Update); callable directly by tests and tools.
+    /// The rebuild of one rendered frame; callable directly by tests and tools. Update calls it
+    /// only while a SightMaskViewer is held.
     void Rebuild();
 
     void Awake() override;
-    void Update() override { Rebuild(); }
+    void Update() override;
     void OnDestroy() override;
     void OnValidate() override;
     void LogicStart() override;

@@ -1,6 +1,7 @@
 #include "physics/combat/sight_mask.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace HlvnEffects {
 
@@ -14,6 +15,11 @@ std::mutex& RegistryLock() {
 std::vector<ISightMask*>& Registry() {
     static std::vector<ISightMask*> sights;
     return sights;
+}
+
+std::atomic<int>& Viewers() {
+    static std::atomic<int> viewers{0};
+    return viewers;
 }
 
 }  // namespace
@@ -39,6 +45,18 @@ void SightMaskRenderer::ForEachSight(const std::function<void(ISightMask&)>& vis
 std::size_t SightMaskRenderer::sightCount() {
     const std::lock_guard<std::mutex> hold(RegistryLock());
     return Registry().size();
+}
+
+bool SightMaskRenderer::viewed() {
+    return Viewers().load(std::memory_order_relaxed) > 0;
+}
+
+SightMaskViewer::SightMaskViewer() {
+    Viewers().fetch_add(1, std::memory_order_relaxed);
+}
+
+SightMaskViewer::~SightMaskViewer() {
+    Viewers().fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace HlvnEffects

@@ -44,6 +44,20 @@ public:
     /// Calls visit for every registered sight, in registration order, holding the registry's lock.
     static void ForEachSight(const std::function<void(ISightMask&)>& visit);
     static std::size_t sightCount();
+    /// Whether anything draws the sight masks now (a SightMaskViewer is held).
+    static bool viewed();
+};
+
+/// Held by whatever draws the sight masks (the renderer's pass, a debug view) while it draws.
+/// Sights rebuild their occluder lists on their frame updates only while one is held: a headless
+/// client has nothing that reads the lists, and the rebuild's shape queries cost more than any
+/// other presentation work there.
+class SightMaskViewer {
+public:
+    SightMaskViewer();
+    ~SightMaskViewer();
+    SightMaskViewer(const SightMaskViewer&) = delete;
+    SightMaskViewer& operator=(const SightMaskViewer&) = delete;
 };
 
 }  // namespace HlvnEffects

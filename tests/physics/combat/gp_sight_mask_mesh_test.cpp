@@ -114,6 +114,29 @@ TEST_F(SightMaskTest, RebuildsOnlyInItsPhase) {
     EXPECT_EQ(rebuilt, 10) << "ten times per logic second at 30 ticks per second";
 }
 
+TEST_F(SightMaskTest, FrameUpdatesRebuildOnlyWhileTheMasksAreViewed) {
+    Actor* scout = MakeActor("Scout", LogicUnitTeam::Neutral, {0, 0, 0});
+    GPSightMaskMesh* sight = Sight(*scout, 6.0f);
+    Occluder("Wall", ObstacleType::Wall, GPFilterData::OCCLUDER, {2, 0, 0});
+    Tick();
+    const auto threeFrames = [&] {
+        for (int i = 0; i < 3; ++i) {
+            sight->Update();
+            Tick();
+        }
+        return sight->occluders().items.size();
+    };
+    EXPECT_EQ(threeFrames(), 0u) << "nothing draws the masks: no rebuild";
+    {
+        const HlvnEffects::SightMaskViewer viewer;
+        EXPECT_TRUE(HlvnEffects::SightMaskRenderer::viewed());
+        EXPECT_EQ(threeFrames(), 1u);
+        sight->occluders().items.clear();
+    }
+    EXPECT_FALSE(HlvnEffects::SightMaskRenderer::viewed());
+    EXPECT_EQ(threeFrames(), 0u) << "the last viewer went";
+}
+
 TEST_F(SightMaskTest, TheListIsRebuiltOnlyUnderItsLock) {
     Actor* scout = MakeActor("Scout", LogicUnitTeam::Neutral, {0, 0, 0});
     GPSightMaskMesh* sight = Sight(*scout, 6.0f);
