@@ -195,12 +195,13 @@ void BattleRunner::Observe() {
             watch.bornOnce = true;
         }
         watch.alive = actor->alive;
+        static const std::string kNoState;
         const ::ActionPlayer::State* state = actor->currentState();
-        std::string name = state != nullptr ? state->name() : std::string();
+        const std::string& name = state != nullptr ? state->stateName() : kNoState;
         if (name != watch.state) {
             if (const char* skill = SkillOfState(*actor, name))
                 ++m_skills[manager->playerInfos[i].actorName][skill];
-            watch.state = std::move(name);
+            watch.state = name;
         }
     }
     if (const ActorEquipManager* equip = ActorEquipManager::instance()) {
