@@ -41,11 +41,19 @@ double Abs(double d) {
     return d < 0.0 ? -d : d;
 }
 
-// Bit k of 2/pi (k >= 1); 0 for k < 1.
-unsigned TwoOverPiBit(int k) {
-    if (k < 1) return 0;
-    const int index = k - 1;
-    return (kTwoOverPi[index / 32] >> (31 - index % 32)) & 1u;
+// Bits k .. k+95 of 2/pi as the low 96 bits of the result (bit 1 is the top bit of the first word;
+// bits before it read as zero).
+unsigned __int128 TwoOverPiWindow(int k) {
+    const int first = k - 1;  // 0-based index of bit k
+    const int word = first >= 0 ? first / 32 : -((31 - first) / 32);
+    const int offset = first - word * 32;  // 0 .. 31
+    unsigned __int128 words = 0;
+    for (int j = 0; j < 4; ++j) {
+        const int w = word + j;
+        words = (words << 32) | (w >= 0 ? kTwoOverPi[w] : 0u);
+    }
+    // words holds 128 bits from bit index word*32: drop the leading offset bits, keep the top 96.
+    return (words << offset) >> 32;
 }
 
 // Square root by the IEEE-exact hardware operation: the compilers lower __builtin_sqrt to sqrtsd.
@@ -61,8 +69,7 @@ double ReduceQuadrant(float ax, int* quadrant) {
     const std::uint64_t m = (u & 0x7FFFFFu) | 0x800000u;  // ax > pi/4 is always normal
     const int e = biased - 127 - 23;                      // ax = m * 2^e
     const int s = e - 1;                                  // earlier bits only add multiples of 4
-    unsigned __int128 window = 0;
-    for (int j = 0; j < 96; ++j) window = (window << 1) | TwoOverPiBit(s + j);
+    const unsigned __int128 window = TwoOverPiWindow(s);
     const unsigned __int128 product = window * m;  // ax * 2/pi = product / 2^94
     std::uint64_t q = static_cast<std::uint64_t>(product >> 94) & 3u;
     const unsigned __int128 fracMask = (static_cast<unsigned __int128>(1) << 94) - 1;

@@ -64,6 +64,31 @@ TEST(NativeTrig, ReproducesPinnedResultBits) {
     }
 }
 
+// Every exponent a float can have, with mantissas from a fixed generator: the argument reduction
+// reads a different window of 2/pi for each exponent, so this pins all of them at once.
+TEST(NativeTrig, ReproducesPinnedBitsOverEveryExponent) {
+    std::mt19937 rng(7);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const auto mix = [&hash](std::uint32_t bits) {
+        for (int i = 0; i < 4; ++i) {
+            hash ^= (bits >> (8 * i)) & 0xFFu;
+            hash *= 0x100000001b3ull;
+        }
+    };
+    for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+        for (int i = 0; i < 64; ++i) {
+            const std::uint32_t bits =
+                (exponent << 23) | (rng() & 0x7FFFFFu) | (i % 2 == 0 ? 0u : 0x80000000u);
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            mix(Bits(CppSin(x)));
+            mix(Bits(CppCos(x)));
+            mix(Bits(CppTan(x)));
+        }
+    }
+    EXPECT_EQ(hash, 0x7B20190B83224F9Eull);
+}
+
 struct PinnedPair {
     float a, b;
     std::uint32_t bits;
