@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/global_game_event.h"
+#include "core/logic_behaviour.h"
 #include "core/logic_manager.h"
 #include "core/logic_time.h"
 #include "core/logic_transform.h"
@@ -23,7 +24,10 @@
 #include "modes/player_respawn.h"
 #include "physics/combat/cliff_kill_zone.h"
 #include "physics/combat/obstacle.h"
+#include "physics/gp_body.h"
 #include "physics/gp_collider.h"
+#include "physics/gp_filter_data.h"
+#include "physics/gp_query_shape.h"
 #include "physics/gp_world.h"
 #include "units/building.h"
 
@@ -120,6 +124,40 @@ TEST_F(Arena, HoldsTheWallsFogPitAndBreakableWallsOfTheLayout) {
     EXPECT_EQ(cliffs, 1);
     EXPECT_EQ(arena->GetComponentsInChildren<BreakableWall>().size(), 2u);
     EXPECT_EQ(arena->GetComponentsInChildren<CliffKillZone>().size(), 1u);
+}
+
+// The simulation reads only the logic pose, the bots' navigation and the presentation the node's
+// own: a piece whose logic pose was left unset stood at the arena's centre for the physics while
+// the navigation mesh and the picture had it in its place.
+TEST_F(Arena, EveryBodyStandsInTheSimulationWhereItsNodeIsPlaced) {
+    // The match wakes the level's behaviours when the game starts; the bodies start on the tick.
+    for (LogicBehaviour* behaviour : arena->GetComponentsInChildren<LogicBehaviour>())
+        LogicBehaviour::LogicWakeup(behaviour);
+    LogicManager::TickLogic();
+    int bodies = 0;
+    for (GPBody* body : arena->GetComponentsInChildren<GPBody>()) {
+        ++bodies;
+        const engine::Vector3 placed = body->node().transform().position();
+        const engine::Vector3 at = body->position();
+        EXPECT_EQ(at.x, placed.x) << body->node().name();
+        EXPECT_EQ(at.z, placed.z) << body->node().name();
+        EXPECT_NE(body->bodyPtr, nullptr) << body->node().name();
+    }
+    EXPECT_GT(bodies, 20);
+    struct Ray {
+        const char* what;
+        engine::Vector3 from, to;
+        bool blocked;
+    };
+    const Ray rays[] = {
+        {"across a cover", {-12, 1, 0}, {-8, 1, 0}, true},
+        {"across a home wall", {-26, 1, 8}, {-26, 1, 4}, true},
+        {"along the open field", {-8, 1, 4}, {8, 1, 4}, false},
+    };
+    for (const Ray& r : rays) {
+        const bool hit = !GPRaycast::Raycast(r.from, r.to, GPFilterData::WALL, nullptr, false).empty();
+        EXPECT_EQ(hit, r.blocked) << r.what;
+    }
 }
 
 TEST_F(Arena, NavigationLeadsFromHomeToHomeAndAroundThePitAndCovers) {
