@@ -218,4 +218,42 @@ TEST(RecyclePools, ReusedInstanceAnswersItsNewData) {
     EXPECT_FLOAT_EQ(loose->duration(), 4.0f / 30);
 }
 
+// The same reuse while the released instance's own hook is still running: its update forces the
+// machine into B, whose action takes that instance from the pool and binds it to B's data.
+TEST(RecyclePools, InstanceReboundWhileItsOwnHookRuns) {
+    MachineBuilder b;
+    StateData& first = b.AddState({"A", 4, 30, NextType::Stop});
+    StateData& second = b.AddState({"B", 8, 30, NextType::Stop});
+    TraceActionData& a = b.Durational(first, "a", 0, 4);
+    TraceActionData& c = b.Durational(second, "c", 0, 6);
+    const BaseAction* updating = nullptr;
+    a.onHook = [&](const std::string& hook, TraceAction& action) {
+        if (hook != "Update") return;
+        updating = &action;
+        action.stateMachine()->ForceTransit("B", 0);
+    };
+    const BaseAction* entered = nullptr;
+    float enteredDuration = 0;
+    c.onHook = [&](const std::string& hook, TraceAction& action) {
+        if (hook != "Enter") return;
+        entered = &action;
+        enteredDuration = action.duration();
+    };
+    auto data = b.Build();
+    StateMachine machine(nullptr);
+    machine.data = data.get();
+    machine.LoadData();
+    machine.Init();
+    Trace().clear();
+    machine.Start();  // frame 0 enters and updates a
+    machine.Update(1.0f / 30);
+    ASSERT_NE(updating, nullptr);
+    EXPECT_EQ(entered, updating);
+    EXPECT_FLOAT_EQ(enteredDuration, 6.0f / 30);
+    ASSERT_NE(machine.currentState, nullptr);
+    EXPECT_EQ(machine.currentState->stateName(), "B");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init a", "Enter a", "Update a", "Exit a", "Init c",
+                                                 "Enter c", "Update c", "Update c"}));
+}
+
 }  // namespace
