@@ -36,27 +36,27 @@ IVariableTable* BaseAction::variableTable() const {
 }
 
 std::string BaseAction::actionName() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return data ? data->actionName() : std::string();
 }
 
 std::string BaseAction::actionTag() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return data ? data->actionTag() : std::string();
 }
 
 std::string BaseAction::fullPathName() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return data ? data->fullPathName() : std::string();
 }
 
 int BaseAction::frame() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return (state ? state->stateFrame() : 0) - (data ? data->startFrame() : 0);
 }
 
 float BaseAction::time() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return (state ? state->stateTime() : 0.0f) - (data ? data->startTime() : 0.0f);
 }
 
@@ -67,12 +67,12 @@ float BaseAction::normalizedTime() const {
 }
 
 float BaseAction::duration() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return data ? data->duration() : 0.0f;
 }
 
 float BaseAction::normalizedDuration() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     return data ? data->normalizedDuration() : 0.0f;
 }
 
@@ -86,13 +86,13 @@ IVariableTable* BaseAction::userData() const {
 }
 
 bool BaseAction::validateEnterConditions() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     if (!data || !data->enterCond) return true;
     return ValidateConditions(data->enterCond);
 }
 
 bool BaseAction::validateUpdateConditions() const {
-    const auto* data = actionData();
+    const auto* data = boundData();
     if (!data || !data->updateCond) return true;
     return ValidateConditions(data->updateCond);
 }

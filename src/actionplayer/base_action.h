@@ -34,8 +34,8 @@ public:
     virtual IVariableTable* variableTable() const;
     IVariableTable* variableTable() override { return static_cast<const BaseAction*>(this)->variableTable(); }
     virtual const BaseActionData* actionData() const = 0;
-    virtual bool enabled() const { return m_enable; }
-    virtual void set_enabled(bool value) { m_enable = value; }
+    bool enabled() const { return m_enable; }
+    void set_enabled(bool value) { m_enable = value; }
 
     virtual void Init() {}
     virtual void Enter() {}
@@ -92,8 +92,16 @@ public:
     /// Back to the pool of the action's exact class; dropped when that class has no pool.
     static void Push(std::unique_ptr<BaseAction> action);
 
+    /// Called by the state that fills a slot with this instance: the per-frame reads of the
+    /// authored data (conditions, times) then skip the virtual actionData().
+    void BindData() { m_data = actionData(); }
+
 private:
     friend class RecyclePoolBase;
+    /// The data of actionData(), taken when the instance was bound to its slot; every kind's
+    /// actionData() answers the data that created the instance, set once by CreateInstance.
+    const BaseActionData* boundData() const { return m_data ? m_data : actionData(); }
+    const BaseActionData* m_data = nullptr;
     // The pool of the instance's class, set when it leaves that pool: releasing it needs no
     // lookup by class. None for an instance made outside the pools.
     RecyclePoolBase* m_home = nullptr;

@@ -17,6 +17,8 @@ RecyclePoolBase* RecyclePoolBase::Find(std::type_index type) {
 
 void RecyclePoolBase::SetHome(BaseAction& action, RecyclePoolBase* pool) {
     action.m_home = pool;
+    // Out of the pool the instance serves new data: it is bound again when it fills a slot.
+    action.m_data = nullptr;
 }
 
 }  // namespace ActionPlayer

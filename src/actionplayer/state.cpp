@@ -415,6 +415,7 @@ BaseAction* State::GetActionInternal(int index) {
     slot = actionData->CreateInstance();
     if (!slot) return nullptr;
     slot->state = this;
+    slot->BindData();
     slot->set_enabled(actionData->actionEnabled());
     if (!stateMachine) {
         InitAction(slot.get());

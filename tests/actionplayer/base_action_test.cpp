@@ -162,4 +162,98 @@ TEST(RecyclePools, LastPushedFirstPoppedAndUnregisteredDropped) {
     EXPECT_EQ(RecyclePoolBase::Find(typeid(Unpooled)), nullptr);
 }
 
+// An instance reads its authored data through the pointer bound when it filled its slot. The
+// pool hands the same instance to another action: what it answers must follow the new data.
+TEST(RecyclePools, ReusedInstanceAnswersItsNewData) {
+    MachineBuilder b;
+    StateData& first = b.AddState({"A", 4, 30, NextType::ToState, "B"});
+    StateData& second = b.AddState({"B", 8, 30, NextType::Stop});
+    TraceActionData& a = b.Durational(first, "a", 0, 4);
+    TraceActionData& c = b.Durational(second, "c", 2, 8);
+    bool aHolds = true;
+    bool cHolds = false;
+    a.updateCond = BoolFn([&] { return aHolds; });
+    c.updateCond = BoolFn([&] { return cHolds; });
+    struct Seen {
+        const BaseAction* instance;
+        int frame;
+        float duration;
+        bool updateHolds;
+    };
+    std::vector<Seen> seen;
+    auto record = [&](const std::string& hook, TraceAction& action) {
+        if (hook == "Enter") {
+            seen.push_back({&action, action.frame(), action.duration(), action.validateUpdateConditions()});
+        }
+    };
+    a.onHook = record;
+    c.onHook = record;
+    auto data = b.Build();
+    StateMachine machine(nullptr);
+    machine.data = data.get();
+    machine.LoadData();
+    machine.Init();
+    machine.Start();
+    for (int i = 0; i < 12; ++i) machine.Update(1.0f / 30);
+    ASSERT_EQ(seen.size(), 2u);
+    // LIFO: the instance released by A's exit is the one B's action takes.
+    EXPECT_EQ(seen[0].instance, seen[1].instance);
+    EXPECT_EQ(seen[0].frame, 0);
+    EXPECT_FLOAT_EQ(seen[0].duration, 4.0f / 30);
+    EXPECT_TRUE(seen[0].updateHolds);
+    EXPECT_EQ(seen[1].frame, 0);
+    EXPECT_FLOAT_EQ(seen[1].duration, 6.0f / 30);
+    EXPECT_FALSE(seen[1].updateHolds);
+
+    // Created outside a slot, a pooled instance answers the data that created it, never the one
+    // it was bound to before (B's action released it last).
+    machine.ClearState();
+    auto loose = a.CreateInstance();
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose.get(), seen[1].instance);
+    EXPECT_EQ(loose->actionData(), &a);
+    aHolds = false;
+    cHolds = true;
+    EXPECT_FALSE(loose->validateUpdateConditions());
+    EXPECT_FLOAT_EQ(loose->duration(), 4.0f / 30);
+}
+
+// The same reuse while the released instance's own hook is still running: its update forces the
+// machine into B, whose action takes that instance from the pool and binds it to B's data.
+TEST(RecyclePools, InstanceReboundWhileItsOwnHookRuns) {
+    MachineBuilder b;
+    StateData& first = b.AddState({"A", 4, 30, NextType::Stop});
+    StateData& second = b.AddState({"B", 8, 30, NextType::Stop});
+    TraceActionData& a = b.Durational(first, "a", 0, 4);
+    TraceActionData& c = b.Durational(second, "c", 0, 6);
+    const BaseAction* updating = nullptr;
+    a.onHook = [&](const std::string& hook, TraceAction& action) {
+        if (hook != "Update") return;
+        updating = &action;
+        action.stateMachine()->ForceTransit("B", 0);
+    };
+    const BaseAction* entered = nullptr;
+    float enteredDuration = 0;
+    c.onHook = [&](const std::string& hook, TraceAction& action) {
+        if (hook != "Enter") return;
+        entered = &action;
+        enteredDuration = action.duration();
+    };
+    auto data = b.Build();
+    StateMachine machine(nullptr);
+    machine.data = data.get();
+    machine.LoadData();
+    machine.Init();
+    Trace().clear();
+    machine.Start();  // frame 0 enters and updates a
+    machine.Update(1.0f / 30);
+    ASSERT_NE(updating, nullptr);
+    EXPECT_EQ(entered, updating);
+    EXPECT_FLOAT_EQ(enteredDuration, 6.0f / 30);
+    ASSERT_NE(machine.currentState, nullptr);
+    EXPECT_EQ(machine.currentState->stateName(), "B");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"Init a", "Enter a", "Update a", "Exit a", "Init c",
+                                                 "Enter c", "Update c", "Update c"}));
+}
+
 }  // namespace
