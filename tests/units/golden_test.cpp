@@ -30,7 +30,9 @@ constexpr int kRebirthTicks = 60;
 constexpr int kSlamCooldownTicks = 90;
 constexpr float kJabReach = 1.7f;
 constexpr float kSlamReach = 3.0f;
-constexpr std::uint64_t kGoldenFightHash = 0x920002ea3c5ade67ull;
+// Moved last when the plug-in stopped re-placing the fixtures of an awake body turned to the angle
+// it already had (the broad phase then keeps its boxes, so pairs are found in another order).
+constexpr std::uint64_t kGoldenFightHash = 0x3e4246fb6f034304ull;
 
 template <class T>
 ValuePtr<T> Const(T value) {

@@ -100,6 +100,10 @@ void SetAngle(NpBody* body, float angle) {
     if (body == nullptr) return;
     GuardVoid("SetAngle", [&] {
         b2Body* b = B(body);
+        // Box2D would re-place every fixture and search for new pairs at the next step even when
+        // nothing moved; an awake body starts its next step from where it is either way. Units that
+        // turn toward a heading set it on every frame, most often to the one they already have.
+        if (b->GetAngle() == angle && b->IsAwake()) return;
         if (np::OwnerOf(b)->locked()) {
             Queue(b, np::OpKind::SetAngle, b2Vec2(0.0f, 0.0f), angle);
         } else {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <box2d/box2d.h>
+
+#include "native/plugin/detail/plugin_state.h"
 #include "native/plugin/native_box2d.h"
 #include "native/plugin/support/plugin_script.h"
 
@@ -175,6 +178,27 @@ TEST_F(PluginBody, FixtureAddedBeforeTheDestructionGoesWithTheBody) {
     EXPECT_NE(added, nullptr);
     EXPECT_EQ(GetBodyCount(world), 1);
     EXPECT_TRUE(script.errors.empty());
+}
+
+// Box2D re-places a body's fixtures on every transform set, which drops the room the last step
+// left them to move into (the swept box) and makes the next step search for pairs again. An awake
+// body given the angle it already has keeps its boxes; any other angle is set.
+TEST_F(PluginBody, SettingTheAngleItAlreadyHasLeavesAnAwakeBodyAsItIs) {
+    NpBody* body = CreateBody(world, BodyAt(DYNAMIC_BODY, 0.0f, 0.0f));
+    NpFixture* fixture = AddCircleFixture(body, 0.5f, {0.0f, 0.0f}, Shape(1));
+    SetLinearVelocity(body, {6.0f, 0.0f});
+    Step(world, 1.0f / 30.0f, 10, 50);
+    const b2Fixture* piece = fixture->pieces[0];
+    const b2AABB swept = piece->GetAABB(0);
+    const float angle = GetAngle(body);
+
+    SetAngle(body, angle);
+    EXPECT_EQ(piece->GetAABB(0).lowerBound.x, swept.lowerBound.x) << "the swept box is kept";
+    EXPECT_EQ(piece->GetAABB(0).upperBound.x, swept.upperBound.x);
+
+    SetAngle(body, angle + 0.5f);
+    EXPECT_EQ(GetAngle(body), angle + 0.5f);
+    EXPECT_GT(piece->GetAABB(0).lowerBound.x, swept.lowerBound.x) << "re-placed where the body is";
 }
 
 }  // namespace
