@@ -1,5 +1,6 @@
 #include "engine/nav/nav_mesh_agent.h"
 
+#include <cstring>
 #include <limits>
 
 #include "engine/field_visitor.h"
@@ -35,20 +36,36 @@ void NavMeshAgent::OnEnable() {
     surface_ = s;
     position_ = hit.position;
     placed_ = true;
+    warpKnown_ = false;
+}
+
+bool NavMeshAgent::PlacedAtBy(Vector3 position, NavMeshSurface& s) const {
+    // Bits, not values: 0 and -0 are equal values but not the same question.
+    const NavMeshData* data = s.navMeshData();
+    return warpKnown_ && placed_ && surface_.get() == &s && s.generation() == warpGeneration_ &&
+           data->version() == warpVersion_ && !data->hasPendingChanges() &&
+           std::memcmp(&position, &warpInput_, sizeof(Vector3)) == 0;
 }
 
 bool NavMeshAgent::Warp(Vector3 position) {
     NavMeshSurface* s = NavMeshSurface::FindFor(position);
-    NavMeshHit hit;
-    if (s == nullptr || !s->navMeshData()->FindNearest(position, hit)) {
-        placed_ = false;
-        surface_.reset();
-        path_.ClearCorners();
-        return false;
+    if (s == nullptr || !PlacedAtBy(position, *s)) {
+        NavMeshHit hit;
+        if (s == nullptr || !s->navMeshData()->FindNearest(position, hit)) {
+            placed_ = false;
+            surface_.reset();
+            path_.ClearCorners();
+            warpKnown_ = false;
+            return false;
+        }
+        surface_ = s;
+        position_ = hit.position;
+        placed_ = true;
+        warpInput_ = position;
+        warpGeneration_ = s->generation();
+        warpVersion_ = s->navMeshData()->version();
+        warpKnown_ = true;
     }
-    surface_ = s;
-    position_ = hit.position;
-    placed_ = true;
     if (updatePosition) transform().set_position(position_);
     if (hasDestination_) Replan();
     return true;

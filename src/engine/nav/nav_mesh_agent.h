@@ -57,6 +57,8 @@ public:
 private:
     NavMeshSurface* surface() const;
     bool Replan();
+    /// The last placement answers `position` on `s` as it stands (see warpInput_).
+    bool PlacedAtBy(Vector3 position, NavMeshSurface& s) const;
     Ref<NavMeshSurface> surface_;
     Vector3 position_;
     bool placed_ = false;
@@ -65,6 +67,14 @@ private:
     NavMeshPath path_;
     std::uint64_t pathGeneration_ = 0;
     std::uint64_t pathVersion_ = 0;
+    // The point the last Warp placed the agent from (position_ is its answer) and the state of the
+    // surface's mesh then. A bot places its agent where its hero stands, often the same point as
+    // before: the same point on the same surface, bake and obstacle version, with no change
+    // queued, has the same nearest mesh point, so the search is skipped.
+    Vector3 warpInput_;
+    std::uint64_t warpGeneration_ = 0;
+    std::uint64_t warpVersion_ = 0;
+    bool warpKnown_ = false;
 };
 
 }  // namespace engine

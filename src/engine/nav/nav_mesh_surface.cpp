@@ -123,13 +123,18 @@ std::vector<NavMeshSurface*> NavMeshSurface::ActiveSurfaces() {
 }
 
 NavMeshSurface* NavMeshSurface::FindFor(Vector3 point) {
-    const std::vector<NavMeshSurface*> surfaces = ActiveSurfaces();
-    for (NavMeshSurface* s : surfaces) {
+    // The walk of ActiveSurfaces without its copy (agents ask on every placement).
+    NavMeshSurface* first = nullptr;
+    NavMeshSurface* found = nullptr;
+    navdetail::EnabledSurfaces().Walk([&](NavMeshSurface* s) {
+        if (s->navMeshData() == nullptr) return false;
+        if (first == nullptr) first = s;
         const Bounds b = s->navMeshData()->bounds();
         const Vector3 mn = b.min(), mx = b.max();
-        if (point.x >= mn.x && point.x <= mx.x && point.z >= mn.z && point.z <= mx.z) return s;
-    }
-    return surfaces.empty() ? nullptr : surfaces.front();
+        if (point.x >= mn.x && point.x <= mx.x && point.z >= mn.z && point.z <= mx.z) found = s;
+        return found != nullptr;
+    });
+    return found != nullptr ? found : first;
 }
 
 FRAY_REGISTER_TYPE(NavMeshSurface, "NavMeshSurface", "Navigation/NavMeshSurface");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -135,6 +138,65 @@ TEST_F(NavMeshAgentTest, PathIsPlannedAgainWhenTheMeshChanges) {
     EXPECT_TRUE(agent->isPathStale());
     Frames(1);
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavMeshAgentTest, WarpToTheSamePointAgainAnswersAsTheMeshNowStands) {
+    // The agent is placed at the same point after each change of what lies under it: each
+    // placement gives what a search of the mesh as it now stands gives, and the changes that move
+    // the mesh point move the agent.
+    NavMeshSurface* surface = Surface("Doorway");
+    NavMeshAgent* agent = Agent({-5, 0, 0});
+    auto* wall = Node::Create("BreakableWall")->AddComponent<NavMeshObstacle>();
+    wall->set_enabled(false);
+    wall->center = Vector3(0, 1.5f, 0);
+    wall->size = Vector3(0.5f, 3, 3.2f);
+    NavMeshSurface* other = nullptr;
+    const Vector3 doorway(0, 0, 0);
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool onMesh;
+        bool moves;  // the mesh point differs from the one of the placement before
+    };
+    const std::vector<Step> steps = {
+        {"none (first placement)", [] {}, true, false},
+        {"none (placed there before)", [] {}, true, false},
+        {"a wall queued in the doorway", [&] { wall->set_enabled(true); }, true, true},
+        {"the wall applied by a frame", [&] { Frames(1); }, true, false},
+        {"the wall gone", [&] { wall->set_enabled(false); }, true, true},
+        {"a new bake with a wall through the point",
+         [&] { ASSERT_TRUE(surface->BuildNavMesh(navtest::LoadLevel("WallRoom"))); }, true, true},
+        {"the mesh removed", [&] { surface->RemoveData(); }, false, false},
+        {"the first level baked again",
+         [&] { ASSERT_TRUE(surface->BuildNavMesh(navtest::LoadLevel("Doorway"))); }, true, true},
+        {"a second surface, asked once the first is disabled",
+         [&] {
+             other = Surface("WallRoom");
+             surface->set_enabled(false);
+         },
+         true, true},
+        {"the second surface destroyed", [&] { engine::Object::DestroyImmediate(&other->node()); }, false,
+         false},
+    };
+    std::optional<Vector3> last;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        ASSERT_EQ(agent->Warp(doorway), step.onMesh);
+        EXPECT_EQ(agent->isOnNavMesh(), step.onMesh);
+        if (!step.onMesh) continue;
+        NavMeshSurface* asked = NavMeshSurface::FindFor(doorway);
+        ASSERT_NE(asked, nullptr);
+        engine::NavMeshHit fresh;
+        ASSERT_TRUE(asked->navMeshData()->FindNearest(doorway, fresh));
+        EXPECT_EQ(agent->nextPosition(), fresh.position);
+        EXPECT_EQ(agent->transform().position(), fresh.position);
+        if (last) {
+            EXPECT_EQ(agent->nextPosition() != *last, step.moves);
+        }
+        last = agent->nextPosition();
+    }
 }
 
 }  // namespace

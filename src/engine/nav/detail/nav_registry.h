@@ -32,6 +32,14 @@ public:
         for (const Ref<T>& r : items_) out.push_back(r.get());
         return out;
     }
+    /// Hands the live items in order to `visit` until it returns true, without a copy: `visit`
+    /// must not enable or disable items.
+    template <class Visit>
+    void Walk(Visit&& visit) {
+        Prune();
+        for (const Ref<T>& r : items_)
+            if (visit(r.get())) return;
+    }
 
 private:
     void Prune() {
