@@ -172,6 +172,8 @@ const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engin
         engine::Debug::LogError("Raycast without world inited");
         return s_raycastResult;
     }
-    ::RayCast(world->worldPtr, a, b, RaycastCallback);
+    // The plug-in leaves out the fixtures outside the mask before testing their shapes; the
+    // callback's own mask test stays for the collider's side of it.
+    ::RayCastMasked(world->worldPtr, a, b, maskbits, RaycastCallback);
     return s_raycastResult;
 }

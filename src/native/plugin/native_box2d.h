@@ -97,6 +97,11 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
 /// Casts the segment; a zero-length segment reports nothing. A polygon of 9 or 10 vertices is met
 /// once, on its outer surface, like any other polygon.
 void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback);
+/// RayCast that reports only the fixtures whose category shares a bit with maskBits: what RayCast
+/// reports, in the same order, with the others left out (a fixture left out never clips the ray),
+/// without testing their shapes.
+void RayCastMasked(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
+                   NpRayCastCallback callback);
 
 /* Contacts; the handle is valid only inside the callback that delivered it. */
 bool Contact_IsTouching(NpContact* contact);

@@ -86,6 +86,28 @@ struct RayQuery : b2RayCastCallback {
     }
 };
 
+// Box2D's world ray cast (b2World::RayCast and its wrapper, step for step) with the category test
+// before the shape's: a fixture outside the mask answers as a miss. Box2D ignores a fixture that
+// answers -1 and keeps the fraction of one that answers the fraction in force (it recomputes the
+// same segment box), so leaving a fixture out this way changes nothing else of the walk.
+struct MaskedRayCast {
+    const b2BroadPhase* broadPhase = nullptr;
+    RayQuery* query = nullptr;
+    int32_t maskBits = 0;
+
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        if (query->world->dying) return 0.0f;  // as RayQuery: stop the cast
+        auto* proxy = static_cast<b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
+        if ((np::InfoOf(fixture)->categoryBits & maskBits) == 0) return input.maxFraction;
+        b2RayCastOutput output;
+        if (!fixture->RayCast(&output, input, proxy->childIndex)) return input.maxFraction;
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        return query->ReportFixture(fixture, point, output.normal, fraction);
+    }
+};
+
 struct ShapeInUse {
     explicit ShapeInUse(NpShape* s) : shape(s) { ++shape->queries; }
     ~ShapeInUse() {
@@ -185,6 +207,34 @@ void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCall
         {
             np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
             world->world.RayCast(&ray, ray.p1, ray.p2);
+        }
+        np::Settle(world);
+    });
+}
+
+void RayCastMasked(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
+                   NpRayCastCallback callback) {
+    if (world == nullptr || callback == nullptr) return;
+    GuardVoid("RayCast", [&] {
+        if (world->dying) return;
+        RayQuery ray;
+        ray.world = world;
+        ray.p1 = np::ToB2(point1);
+        ray.p2 = np::ToB2(point2);
+        ray.callback = callback;
+        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return;  // Box2D asserts on a zero-length ray
+        {
+            np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
+            const b2BroadPhase& broadPhase = world->world.GetContactManager().m_broadPhase;
+            MaskedRayCast masked;
+            masked.broadPhase = &broadPhase;
+            masked.query = &ray;
+            masked.maskBits = maskBits;
+            b2RayCastInput input;
+            input.maxFraction = 1.0f;
+            input.p1 = ray.p1;
+            input.p2 = ray.p2;
+            broadPhase.RayCast(&masked, input);
         }
         np::Settle(world);
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,95 @@ TEST_F(PluginQuery, ShapeReleasedFromItsOwnQueryCallbackLastsUntilTheQueryEnds) 
     }));
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<int32_t>{1, 2, 3}));
+}
+
+// The masked cast against the full cast filtered in its callback: the same fixtures, in the same
+// order, at the same bits, whether the callback goes on, clips the ray or stops it.
+namespace masked {
+
+std::vector<Hit>* g_seen = nullptr;
+int32_t g_filter = -1;  // the full cast's callback ignores fixtures outside it
+float (*g_answer)(float fraction) = nullptr;
+
+int32_t CategoryOf(int32_t id) {
+    return 1 << (id % 3);  // ids 0, 3, 6, ... are 1; 1, 4, ... are 2; 2, 5, ... are 4
+}
+
+float Record(NpFixture*, int32_t userData, NativeVec2 point, NativeVec2 normal, float fraction) {
+    if ((CategoryOf(userData) & g_filter) == 0) return -1.0f;
+    g_seen->push_back({userData, point, normal, fraction});
+    return g_answer(fraction);
+}
+
+struct Answer {
+    const char* name;
+    float (*answer)(float fraction);
+};
+const Answer kAnswers[] = {
+    {"goOn", [](float) { return 1.0f; }},
+    {"clip", [](float fraction) { return fraction; }},
+    {"stop", [](float) { return 0.0f; }},
+};
+
+bool SameBits(const Hit& a, const Hit& b) {
+    return a.id == b.id && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+           std::memcmp(&a.normal, &b.normal, sizeof a.normal) == 0 &&
+           std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0;
+}
+
+}  // namespace masked
+
+TEST_F(PluginQuery, MaskedRayCastReportsWhatTheFullCastReportsInsideTheMask) {
+    // Circles, boxes, split polygons and a chain of all three categories along and across the rays,
+    // some overlapping, one moving body among the static ones.
+    int32_t id = 0;
+    const std::vector<NativeVec2> split = EdgeUp(10);
+    for (int i = 0; i < 12; ++i) {
+        const float x = -6.0f + static_cast<float>(i);
+        const float y = 0.35f * static_cast<float>(i % 4) - 0.5f;
+        NpBody* b = CreateBody(world, At(i == 5 ? DYNAMIC_BODY : STATIC_BODY, x, y));
+        ASSERT_NE(AddCircleFixture(b, 0.4f, {0.0f, 0.0f}, Def(id, masked::CategoryOf(id))), nullptr);
+        ++id;
+        ASSERT_NE(AddBoxFixture(b, 0.3f, 0.6f, {0.2f, 0.1f}, 0.3f, Def(id, masked::CategoryOf(id))), nullptr);
+        ++id;
+        if (i % 4 == 1) {
+            NpBody* p = CreateBody(world, At(STATIC_BODY, x, y + 2.0f));
+            ASSERT_NE(AddPolygonFixture(p, split.data(), 10, Def(id, masked::CategoryOf(id))), nullptr);
+            ++id;
+        }
+    }
+    const NativeVec2 chain[] = {{-7.0f, -3.0f}, {-2.0f, 3.0f}, {3.0f, -3.0f}, {7.0f, 3.0f}};
+    NpBody* ground = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
+    ASSERT_NE(AddChainFixture(ground, chain, 4, false, Def(id, masked::CategoryOf(id))), nullptr);
+    ++id;
+    Step(world, 1.0f / 30.0f, 8, 3);
+
+    struct Ray {
+        NativeVec2 from, to;
+    };
+    const Ray rays[] = {{{-8.0f, 0.0f}, {8.0f, 0.0f}},   {{8.0f, 0.3f}, {-8.0f, -0.2f}},
+                        {{-1.0f, 6.0f}, {-1.0f, -6.0f}}, {{-7.0f, -4.0f}, {7.0f, 4.0f}},
+                        {{-4.0f, 2.0f}, {-4.0f, 2.1f}},  {{0.0f, 0.0f}, {0.0f, 0.0f}}};
+    std::vector<Hit> full, fast;
+    size_t reported = 0;
+    for (const masked::Answer& answer : masked::kAnswers)
+        for (int32_t mask : {1, 2, 4, 3, 6, 5, 7, -1, 0, 8})
+            for (const Ray& ray : rays) {
+                SCOPED_TRACE(std::string(answer.name) + " mask " + std::to_string(mask));
+                masked::g_answer = answer.answer;
+                full.clear();
+                fast.clear();
+                masked::g_seen = &full;
+                masked::g_filter = mask;
+                RayCast(world, ray.from, ray.to, masked::Record);
+                masked::g_seen = &fast;
+                masked::g_filter = -1;
+                RayCastMasked(world, ray.from, ray.to, mask, masked::Record);
+                ASSERT_EQ(fast.size(), full.size());
+                for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(masked::SameBits(fast[i], full[i])) << i;
+                reported += full.size();
+            }
+    EXPECT_GT(reported, 100u);  // the rays meet the fixtures: the comparison is not of empty lists
 }
 
 }  // namespace
