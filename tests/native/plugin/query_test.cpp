@@ -185,7 +185,7 @@ TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns)
     g_world = world;
     std::vector<NpBody*> victims;
     g_victims = &victims;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         hits.clear();
         victims.clear();
         for (int i = 0; i < 4; ++i) {
@@ -198,8 +198,10 @@ TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns)
             NpShape* box = CreateBoxShape(10.0f, 1.0f, {0.0f, 0.0f}, 0.0f);
             QueryShape(world, box, 0, {0.0f, 0.0f}, 0.0f, -1, DestroyFromQuery);
             ReleaseShape(box);
-        } else {
+        } else if (round == 1) {
             RayCast(world, {0.0f, 0.0f}, {12.0f, 0.0f}, DestroyFromRay);
+        } else {
+            RayCastMasked(world, {0.0f, 0.0f}, {12.0f, 0.0f}, 1, DestroyFromRay);
         }
         // Every fixture was still reported once, and the bodies went after the walk.
         std::sort(hits.begin(), hits.end());
