@@ -129,14 +129,18 @@ const std::vector<GPCollider*>& GPQueryShape::Query(engine::Vector3 position, fl
     return s_colliderResult;
 }
 
-const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engine::Vector3 point,
-                                                   int32_t maskbits, RaycastCallbackDelegate raycastCallback,
-                                                   bool checkHeight) {
-    // A cast started from inside a callback of another one puts the outer cast's arguments back
-    // when it returns; the outermost cast leaves its own (but no callback: it dies with the call).
+namespace {
+
+// Runs cast(world, a, b) with the cast's arguments in force. A cast started from inside a callback of
+// another one puts the outer cast's arguments back when it returns; the outermost cast leaves its own
+// (but no callback: it dies with the call). A zero-length segment or a missing world casts nothing.
+template <class Cast>
+void CastWithArguments(engine::Vector3 origin, engine::Vector3 point, int32_t maskbits,
+                       const GPRaycast::RaycastCallbackDelegate& raycastCallback, bool checkHeight,
+                       Cast&& cast) {
     struct Arguments {
         int32_t maskBits;
-        const RaycastCallbackDelegate* callback;
+        const GPRaycast::RaycastCallbackDelegate* callback;
         engine::Vector3 start, end;
         bool checkHeight;
     };
@@ -146,34 +150,57 @@ const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engin
         ~Restore() {
             --g_castDepth;
             if (!nested) {
-                s_callback = nullptr;
+                GPRaycast::s_callback = nullptr;
                 return;
             }
-            s_maskBits = outer.maskBits;
-            s_callback = outer.callback;
-            s_startPoint = outer.start;
-            s_endPoint = outer.end;
-            s_checkHeight = outer.checkHeight;
+            GPRaycast::s_maskBits = outer.maskBits;
+            GPRaycast::s_callback = outer.callback;
+            GPRaycast::s_startPoint = outer.start;
+            GPRaycast::s_endPoint = outer.end;
+            GPRaycast::s_checkHeight = outer.checkHeight;
         }
-    } restore{{s_maskBits, s_callback, s_startPoint, s_endPoint, s_checkHeight}, g_castDepth > 0};
+    } restore{{GPRaycast::s_maskBits, GPRaycast::s_callback, GPRaycast::s_startPoint, GPRaycast::s_endPoint,
+               GPRaycast::s_checkHeight},
+              g_castDepth > 0};
     ++g_castDepth;
-    s_maskBits = maskbits;
-    s_callback = raycastCallback ? &raycastCallback : nullptr;
-    s_startPoint = origin;
-    s_endPoint = point;
-    s_checkHeight = checkHeight;
-    s_raycastResult.clear();
-    raycastHits.clear();
+    GPRaycast::s_maskBits = maskbits;
+    GPRaycast::s_callback = raycastCallback ? &raycastCallback : nullptr;
+    GPRaycast::s_startPoint = origin;
+    GPRaycast::s_endPoint = point;
+    GPRaycast::s_checkHeight = checkHeight;
+    GPRaycast::s_raycastResult.clear();
+    GPRaycast::raycastHits.clear();
     const NativeVec2 a{origin.z, origin.x}, b{point.z, point.x};
     const float dx = b.x - a.x, dy = b.y - a.y;
-    if (dx * dx + dy * dy < 1e-10f) return s_raycastResult;
+    if (dx * dx + dy * dy < 1e-10f) return;
     GPWorld* world = GPWorld::live();
     if (world == nullptr || world->worldPtr == nullptr) {
         engine::Debug::LogError("Raycast without world inited");
-        return s_raycastResult;
+        return;
     }
-    // The plug-in leaves out the fixtures outside the mask before testing their shapes; the
-    // callback's own mask test stays for the collider's side of it.
-    ::RayCastMasked(world->worldPtr, a, b, maskbits, RaycastCallback);
+    cast(world->worldPtr, a, b);
+}
+
+}  // namespace
+
+const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engine::Vector3 point,
+                                                   int32_t maskbits, RaycastCallbackDelegate raycastCallback,
+                                                   bool checkHeight) {
+    CastWithArguments(origin, point, maskbits, raycastCallback, checkHeight,
+                      [maskbits](NpWorld* world, NativeVec2 a, NativeVec2 b) {
+                          // The plug-in leaves out the fixtures outside the mask before testing their
+                          // shapes; the callback's own mask test stays for the collider's side of it.
+                          ::RayCastMasked(world, a, b, maskbits, RaycastCallback);
+                      });
     return s_raycastResult;
+}
+
+bool GPRaycast::AnyHit(engine::Vector3 origin, engine::Vector3 point, int32_t maskbits,
+                       RaycastCallbackDelegate acceptCallback, bool checkHeight) {
+    bool met = false;
+    CastWithArguments(origin, point, maskbits, acceptCallback, checkHeight,
+                      [maskbits, &met](NpWorld* world, NativeVec2 a, NativeVec2 b) {
+                          met = ::RayCastAny(world, a, b, maskbits, RaycastCallback);
+                      });
+    return met;
 }

@@ -87,6 +87,13 @@ public:
                                                    int32_t maskbits, RaycastCallbackDelegate raycastCallback,
                                                    bool checkHeight);
 
+    /// Whether the segment meets a collider of the mask (and, with checkHeight, at its band) that
+    /// acceptCallback accepts by answering 0. The colliders are offered in no particular order and
+    /// the segment is never clipped: for questions whose answer does not depend on the order of the
+    /// hits, such as whether a view is blocked. The lists hold what was offered, in that order.
+    static bool AnyHit(engine::Vector3 origin, engine::Vector3 point, int32_t maskbits,
+                       RaycastCallbackDelegate acceptCallback, bool checkHeight);
+
     static inline std::vector<GPRaycastHit> raycastHits;
     static inline std::vector<GPCollider*> s_raycastResult;
     static inline int32_t s_maskBits = 0;

@@ -109,7 +109,8 @@ bool VisibilityManager::TestRaycastVisible(engine::Vector3 source, engine::Vecto
     s_hit = false;
     s_raycastSource = sourceObj;
     s_raycastDestination = destObj;
-    GPRaycast::Raycast(source, destination, mask, Callback(), false);
+    // Blocked or not does not depend on the order of the hits: any cover stops the ray.
+    GPRaycast::AnyHit(source, destination, mask, Callback(), false);
     s_raycastSource = nullptr;
     s_raycastDestination = nullptr;
     return !s_hit;

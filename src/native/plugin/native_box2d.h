@@ -103,6 +103,14 @@ void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCall
 void RayCastMasked(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
                    NpRayCastCallback callback);
 
+/// Whether the segment meets a fixture whose category shares a bit with maskBits and that the
+/// callback accepts by answering 0 (any other answer passes it over). Fixtures are offered in no
+/// particular order and the segment is never clipped, so this serves only questions whose answer
+/// does not depend on the order of the hits ("is the view blocked?"); the answer is the one a
+/// masked cast stopped by the same callback gives. A zero-length segment meets nothing.
+bool RayCastAny(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
+                NpRayCastCallback callback);
+
 /* Contacts; the handle is valid only inside the callback that delivered it. */
 bool Contact_IsTouching(NpContact* contact);
 void Contact_SetEnabled(NpContact* contact, bool enabled);

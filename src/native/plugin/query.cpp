@@ -240,4 +240,54 @@ void RayCastMasked(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t
     });
 }
 
+bool RayCastAny(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
+                NpRayCastCallback callback) {
+    if (world == nullptr || callback == nullptr) return false;
+    return Guard("RayCastAny", false, [&] {
+        if (world->dying) return false;
+        RayQuery ray;
+        ray.world = world;
+        ray.p1 = np::ToB2(point1);
+        ray.p2 = np::ToB2(point2);
+        ray.callback = callback;
+        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return false;
+        bool met = false;
+        {
+            np::BusyScope busy(world);
+            b2RayCastInput input;
+            input.maxFraction = 1.0f;
+            input.p1 = ray.p1;
+            input.p2 = ray.p2;
+            // The segment's box grown by the broad phase's margin: every fixture the tree walk would
+            // test and find met lies within it (a met shape touches the segment, and the tree's boxes
+            // are the fixtures' boxes grown by that margin).
+            b2AABB segment;
+            segment.lowerBound = b2Min(ray.p1, ray.p2) - b2Vec2(b2_aabbExtension, b2_aabbExtension);
+            segment.upperBound = b2Max(ray.p1, ray.p2) + b2Vec2(b2_aabbExtension, b2_aabbExtension);
+            // A walk of the fixtures in the world's own order, which the walk of a few fixtures in
+            // the mask beats by far: the tree's boxes are large and a long segment crosses most of them.
+            for (b2Body* body = world->world.GetBodyList(); body != nullptr && !met; body = body->GetNext()) {
+                if (!body->IsEnabled()) continue;  // its fixtures are not in the tree
+                for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr && !met;
+                     fixture = fixture->GetNext()) {
+                    if ((np::InfoOf(fixture)->categoryBits & maskBits) == 0) continue;
+                    const int32 children = fixture->GetShape()->GetChildCount();
+                    for (int32 child = 0; child < children && !met; ++child) {
+                        if (!b2TestOverlap(fixture->GetAABB(child), segment)) continue;
+                        b2RayCastOutput output;
+                        if (!fixture->RayCast(&output, input, child)) continue;
+                        const float fraction = output.fraction;
+                        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+                        met = ray.ReportFixture(fixture, point, output.normal, fraction) == 0.0f &&
+                              !world->dying;
+                        if (world->dying) break;
+                    }
+                }
+            }
+        }
+        np::Settle(world);
+        return met;
+    });
+}
+
 }  // extern "C"

@@ -362,6 +362,8 @@ TEST_F(PluginQuery, ShapeReleasedFromItsOwnQueryCallbackLastsUntilTheQueryEnds) 
 
 // The masked cast against the full cast filtered in its callback: the same fixtures, in the same
 // order, at the same bits, whether the callback goes on, clips the ray or stops it.
+bool* g_stopped = nullptr;
+
 namespace masked {
 
 std::vector<Hit>* g_seen = nullptr;
@@ -394,44 +396,55 @@ bool SameBits(const Hit& a, const Hit& b) {
            std::memcmp(&a.fraction, &b.fraction, sizeof a.fraction) == 0;
 }
 
-}  // namespace masked
-
-TEST_F(PluginQuery, MaskedRayCastReportsWhatTheFullCastReportsInsideTheMask) {
-    // Circles, boxes, split polygons and a chain of all three categories along and across the rays,
-    // some overlapping, one moving body among the static ones.
+// Circles, boxes, split polygons and a chain of all three categories along and across the rays,
+// some overlapping, one moving body among the static ones.
+void BuildMixedScene(NpWorld* world) {
     int32_t id = 0;
     const std::vector<NativeVec2> split = EdgeUp(10);
     for (int i = 0; i < 12; ++i) {
         const float x = -6.0f + static_cast<float>(i);
         const float y = 0.35f * static_cast<float>(i % 4) - 0.5f;
         NpBody* b = CreateBody(world, At(i == 5 ? DYNAMIC_BODY : STATIC_BODY, x, y));
-        ASSERT_NE(AddCircleFixture(b, 0.4f, {0.0f, 0.0f}, Def(id, masked::CategoryOf(id))), nullptr);
+        ASSERT_NE(AddCircleFixture(b, 0.4f, {0.0f, 0.0f}, Def(id, CategoryOf(id))), nullptr);
         ++id;
-        ASSERT_NE(AddBoxFixture(b, 0.3f, 0.6f, {0.2f, 0.1f}, 0.3f, Def(id, masked::CategoryOf(id))), nullptr);
+        ASSERT_NE(AddBoxFixture(b, 0.3f, 0.6f, {0.2f, 0.1f}, 0.3f, Def(id, CategoryOf(id))), nullptr);
         ++id;
         if (i % 4 == 1) {
             NpBody* p = CreateBody(world, At(STATIC_BODY, x, y + 2.0f));
-            ASSERT_NE(AddPolygonFixture(p, split.data(), 10, Def(id, masked::CategoryOf(id))), nullptr);
+            ASSERT_NE(AddPolygonFixture(p, split.data(), 10, Def(id, CategoryOf(id))), nullptr);
             ++id;
         }
     }
     const NativeVec2 chain[] = {{-7.0f, -3.0f}, {-2.0f, 3.0f}, {3.0f, -3.0f}, {7.0f, 3.0f}};
     NpBody* ground = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
-    ASSERT_NE(AddChainFixture(ground, chain, 4, false, Def(id, masked::CategoryOf(id))), nullptr);
-    ++id;
+    ASSERT_NE(AddChainFixture(ground, chain, 4, false, Def(id, CategoryOf(id))), nullptr);
     Step(world, 1.0f / 30.0f, 8, 3);
+}
 
-    struct Ray {
-        NativeVec2 from, to;
-    };
-    const Ray rays[] = {{{-8.0f, 0.0f}, {8.0f, 0.0f}},   {{8.0f, 0.3f}, {-8.0f, -0.2f}},
-                        {{-1.0f, 6.0f}, {-1.0f, -6.0f}}, {{-7.0f, -4.0f}, {7.0f, 4.0f}},
-                        {{-4.0f, 2.0f}, {-4.0f, 2.1f}},  {{0.0f, 0.0f}, {0.0f, 0.0f}}};
+struct Segment {
+    NativeVec2 from, to;
+};
+const Segment kSegments[] = {{{-8.0f, 0.0f}, {8.0f, 0.0f}},    {{8.0f, 0.3f}, {-8.0f, -0.2f}},
+                             {{-1.0f, 6.0f}, {-1.0f, -6.0f}},  {{-7.0f, -4.0f}, {7.0f, 4.0f}},
+                             {{-4.0f, 2.0f}, {-4.0f, 2.1f}},   {{0.0f, 0.0f}, {0.0f, 0.0f}},
+                             {{-5.0f, -1.0f}, {-4.6f, -0.9f}}, {{20.0f, 20.0f}, {30.0f, 20.0f}}};
+
+// The any-hit callback: ids the given divisor leaves whole are accepted (0), the others passed over.
+int32_t g_acceptEvery = 1;
+float AcceptSome(NpFixture*, int32_t userData, NativeVec2, NativeVec2, float) {
+    return userData % g_acceptEvery == 0 ? 0.0f : -1.0f;
+}
+
+}  // namespace masked
+
+TEST_F(PluginQuery, MaskedRayCastReportsWhatTheFullCastReportsInsideTheMask) {
+    masked::BuildMixedScene(world);
+    const auto& rays = masked::kSegments;
     std::vector<Hit> full, fast;
     size_t reported = 0;
     for (const masked::Answer& answer : masked::kAnswers)
         for (int32_t mask : {1, 2, 4, 3, 6, 5, 7, -1, 0, 8})
-            for (const Ray& ray : rays) {
+            for (const masked::Segment& ray : rays) {
                 SCOPED_TRACE(std::string(answer.name) + " mask " + std::to_string(mask));
                 masked::g_answer = answer.answer;
                 full.clear();
@@ -447,6 +460,32 @@ TEST_F(PluginQuery, MaskedRayCastReportsWhatTheFullCastReportsInsideTheMask) {
                 reported += full.size();
             }
     EXPECT_GT(reported, 100u);  // the rays meet the fixtures: the comparison is not of empty lists
+}
+
+// Whether any fixture of the mask that the callback accepts meets the segment: the answer a masked
+// cast stopped by the same callback gives, for every mask and every kind of shape.
+TEST_F(PluginQuery, AnyHitAnswersWhatTheMaskedCastStoppedByTheSameCallbackFinds) {
+    masked::BuildMixedScene(world);
+    int met = 0, missed = 0;
+    for (int32_t every : {1, 2, 5})
+        for (int32_t mask : {1, 2, 4, 3, 6, 5, 7, -1, 0, 8})
+            for (const masked::Segment& ray : masked::kSegments) {
+                SCOPED_TRACE("every " + std::to_string(every) + " mask " + std::to_string(mask));
+                masked::g_acceptEvery = every;
+                bool stopped = false;
+                g_stopped = &stopped;
+                RayCastMasked(world, ray.from, ray.to, mask,
+                              [](NpFixture* f, int32_t id, NativeVec2 p, NativeVec2 n, float t) {
+                                  const float answer = masked::AcceptSome(f, id, p, n, t);
+                                  if (answer == 0.0f) *g_stopped = true;
+                                  return answer;
+                              });
+                const bool any = RayCastAny(world, ray.from, ray.to, mask, masked::AcceptSome);
+                EXPECT_EQ(any, stopped);
+                ++(any ? met : missed);
+            }
+    EXPECT_GT(met, 20);  // both answers occur: the comparison is not of misses only
+    EXPECT_GT(missed, 20);
 }
 
 }  // namespace

@@ -395,6 +395,14 @@ const Place kPlaces[] = {
                            return 1.0f;
                        });
      }},
+    {"AnyHitCallback",
+     [](Row& r) {
+         RayCastAny(r.world, {-5.0f, 0.0f}, {5.0f, 0.0f}, -1,
+                    [](NpFixture*, int32_t, NativeVec2, NativeVec2, float) {
+                        if (g_row->Live()) g_row->ReleaseWorld();
+                        return -1.0f;
+                    });
+     }},
     {"DebugDrawCallback",
      [](Row& r) {
          InitDebugDraw(
