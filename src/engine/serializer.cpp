@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/log.h"
@@ -665,12 +666,13 @@ struct TapeItem {
     };
     static constexpr std::uint32_t kNone = UINT32_MAX;
     Kind kind = Kind::Null;
-    std::uint32_t nameOffset = 0;  // object members: the name, in the record's name text
+    std::uint32_t nameOffset = 0;  // object members: the name, in the record's text
     std::uint32_t nameLength = 0;
+    std::uint64_t nameKey = 0;    // object members: a digest of the name, to tell names apart fast
     std::uint32_t next = kNone;   // the next member of the same object
     std::uint32_t first = kNone;  // objects: the first member; lists: the first element
-    std::uint32_t count = 0;      // lists: elements; floats: how many
-    std::uint32_t extra = kNone;  // strings and curves: their index; objects: the "$type" name
+    std::uint32_t count = 0;      // lists: elements; floats: how many; strings, "$type": length
+    std::uint32_t extra = kNone;  // strings, objects' "$type": offset in the text; curves: index
     union {
         bool b;
         std::int64_t i;
@@ -684,12 +686,27 @@ struct TapeItem {
 
 struct Tape {
     std::vector<TapeItem> items;
-    std::string names;
-    std::vector<std::string> strings;
+    std::string text;  // member names, strings and "$type" names
     std::vector<AnimationCurve> curves;
 
-    std::string_view NameOf(const TapeItem& item) const {
-        return std::string_view(names).substr(item.nameOffset, item.nameLength);
+    std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(text).substr(offset, length);
+    }
+    std::string_view NameOf(const TapeItem& item) const { return Text(item.nameOffset, item.nameLength); }
+    std::uint32_t Append(std::string_view s) {
+        const auto offset = static_cast<std::uint32_t>(text.size());
+        text.append(s);
+        return offset;
+    }
+    void Clear() {
+        items.clear();
+        text.clear();
+        curves.clear();
+    }
+    static std::uint64_t KeyOf(std::string_view name) {
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h;
     }
 };
 
@@ -718,16 +735,18 @@ public:
         if (cur->kind == TapeItem::Kind::Null) cur->kind = TapeItem::Kind::Object;
         if (cur->kind != TapeItem::Kind::Object) throw TapeMismatch{};
         // A name written twice would merge or overwrite in JSON: left to the JSON path.
+        const std::uint64_t key = Tape::KeyOf(name);
         std::uint32_t last = TapeItem::kNone;
         for (std::uint32_t m = cur->first; m != TapeItem::kNone; m = tape_.items[m].next) {
-            if (tape_.NameOf(tape_.items[m]) == name) throw TapeMismatch{};
+            const TapeItem& other = tape_.items[m];
+            if (other.nameKey == key && tape_.NameOf(other) == name) throw TapeMismatch{};
             last = m;
         }
         const auto index = static_cast<std::uint32_t>(tape_.items.size());
         TapeItem member;
-        member.nameOffset = static_cast<std::uint32_t>(tape_.names.size());
+        member.nameOffset = tape_.Append(name);
         member.nameLength = static_cast<std::uint32_t>(name.size());
-        tape_.names.append(name);
+        member.nameKey = key;
         tape_.items.push_back(member);
         cur = &Current();  // the push may have moved the items
         if (last == TapeItem::kNone)
@@ -762,9 +781,10 @@ public:
     void Leaf(float& v) override { Floats({v}); }
     void Leaf(double& v) override { Set(TapeItem::Kind::Double).d = TapeDouble(v); }
     void Leaf(std::string& v) override {
+        const std::uint32_t offset = tape_.Append(v);
         TapeItem& item = Set(TapeItem::Kind::String);
-        item.extra = static_cast<std::uint32_t>(tape_.strings.size());
-        tape_.strings.push_back(v);
+        item.extra = offset;
+        item.count = static_cast<std::uint32_t>(v.size());
     }
     void Leaf(Vector2& v) override { Floats({v.x, v.y}); }
     void Leaf(Vector3& v) override { Floats({v.x, v.y, v.z}); }
@@ -804,8 +824,8 @@ public:
     void WriteTypeName(const std::string& name) override {
         TapeItem& cur = Current();
         if (cur.kind != TapeItem::Kind::Object || cur.extra != TapeItem::kNone) throw TapeMismatch{};
-        cur.extra = static_cast<std::uint32_t>(tape_.strings.size());
-        tape_.strings.push_back(name);
+        cur.extra = tape_.Append(name);
+        cur.count = static_cast<std::uint32_t>(name.size());
     }
     [[noreturn]] void Fail(const std::string& message) override { throw DataError("(writing)", "", message); }
 
@@ -873,7 +893,10 @@ public:
     void Leaf(std::uint64_t& v) override { v = Expect(TapeItem::Kind::U64).u; }
     void Leaf(float& v) override { v = Floats(1)[0]; }
     void Leaf(double& v) override { v = Expect(TapeItem::Kind::Double).d; }
-    void Leaf(std::string& v) override { v = tape_.strings[Expect(TapeItem::Kind::String).extra]; }
+    void Leaf(std::string& v) override {
+        const TapeItem& item = Expect(TapeItem::Kind::String);
+        v = tape_.Text(item.extra, item.count);
+    }
     void Leaf(Vector2& v) override {
         const float* f = Floats(2);
         v = {f[0], f[1]};
@@ -952,7 +975,7 @@ public:
     std::string ReadTypeName() override {
         const TapeItem& cur = Item(frames_.back().item);
         if (cur.kind != TapeItem::Kind::Object || cur.extra == TapeItem::kNone) throw TapeMismatch{};
-        return tape_.strings[cur.extra];
+        return std::string(tape_.Text(cur.extra, cur.count));
     }
     void WriteTypeName(const std::string&) override {}
     // The visited code's own refusal: the JSON path reports it with its location.
@@ -1067,7 +1090,22 @@ json WriteFields(Authored& source, const WriteOptions& options) {
 namespace detail {
 
 bool CopyFieldsDirect(Authored& from, Authored& to, const std::function<Object*(Object*)>& mapRef) {
-    Tape tape;
+    // One record serves every copy, its storage kept; a copy made inside another (a hook of the
+    // reading visit that clones) takes a record of its own.
+    static thread_local Tape spareTape;
+    static thread_local bool spareInUse = false;
+    std::optional<Tape> ownTape;
+    Tape* taken = &spareTape;
+    if (spareInUse) taken = &ownTape.emplace();
+    struct Hold {
+        bool* inUse;
+        ~Hold() {
+            if (inUse != nullptr) *inUse = false;
+        }
+    } hold{taken == &spareTape ? &spareInUse : nullptr};
+    if (hold.inUse != nullptr) spareInUse = true;
+    Tape& tape = *taken;
+    tape.Clear();
     try {
         TapeWriter writer(tape);
         writer.BeginObject();

@@ -62,8 +62,25 @@ public:
     }
 };
 
+// Clones another tree while its own fields are read (a hook that instantiates), between two fields.
+class CloningReader : public engine::Component {
+public:
+    static inline const Node* other = nullptr;
+    std::string before, after;
+    std::string otherLabel;
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("before", before);
+        if (v.reading() && other != nullptr) {
+            const auto inner = engine::detail::CloneTree(*other);
+            otherLabel = inner.root->GetComponent<enginetest::Probe>()->label;
+        }
+        v.Field("after", after);
+    }
+};
+
 }  // namespace
 
+FRAY_REGISTER_TYPE(CloningReader, "Test.CloningReader", "Test/CloningReader");
 FRAY_REGISTER_TYPE(TwiceNamed, "Test.TwiceNamed", "Test/TwiceNamed");
 FRAY_REGISTER_TYPE(Reordered, "Test.Reordered", "Test/Reordered");
 FRAY_REGISTER_TYPE(Mismatched, "Test.Mismatched", "Test/Mismatched");
@@ -173,6 +190,22 @@ TEST_F(CloneFieldsTest, WhatTheDirectCopyLeavesToJsonEndsAsThroughJson) {
     EXPECT_EQ(reorderedCopy->a, 5);
     EXPECT_EQ(reorderedCopy->b, "bee");
     EXPECT_EQ(reorderedCopy->c, 0.5f);
+}
+
+TEST_F(CloneFieldsTest, ACloneMadeWhileFieldsAreReadKeepsBothCopiesApart) {
+    Node* other = Node::Create("other");
+    other->AddComponent<Probe>()->label = "inner label that fills the record";
+    Node* root = Node::Create("root");
+    auto* reader = root->AddComponent<CloningReader>();
+    reader->before = "outer before";
+    reader->after = "outer after";
+    CloningReader::other = other;
+    const auto clone = CloneTree(*root);
+    CloningReader::other = nullptr;
+    const auto* copy = clone.root->GetComponent<CloningReader>();
+    EXPECT_EQ(copy->before, "outer before");
+    EXPECT_EQ(copy->after, "outer after");
+    EXPECT_EQ(copy->otherLabel, "inner label that fills the record");
 }
 
 TEST_F(CloneFieldsTest, RefusalsAreTheJsonPathsErrors) {
