@@ -688,6 +688,12 @@ struct Tape {
     std::vector<TapeItem> items;
     std::string text;  // member names, strings and "$type" names
     std::vector<AnimationCurve> curves;
+    // The writer's members of the objects open at each depth (digest of the name, item).
+    struct Member {
+        std::uint64_t key;
+        std::uint32_t item;
+    };
+    std::vector<std::vector<Member>> members;
 
     std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(text).substr(offset, length);
@@ -726,7 +732,9 @@ class TapeWriter final : public FieldVisitor {
 public:
     explicit TapeWriter(Tape& tape) : tape_(tape) {
         tape_.items.emplace_back();
-        stack_.push_back(0);
+        frames_.push_back({0, TapeItem::kNone});
+        if (tape_.members.empty()) tape_.members.emplace_back();
+        tape_.members[0].clear();
     }
 
     bool reading() const override { return false; }
@@ -736,12 +744,11 @@ public:
         if (cur->kind != TapeItem::Kind::Object) throw TapeMismatch{};
         // A name written twice would merge or overwrite in JSON: left to the JSON path.
         const std::uint64_t key = Tape::KeyOf(name);
-        std::uint32_t last = TapeItem::kNone;
-        for (std::uint32_t m = cur->first; m != TapeItem::kNone; m = tape_.items[m].next) {
-            const TapeItem& other = tape_.items[m];
-            if (other.nameKey == key && tape_.NameOf(other) == name) throw TapeMismatch{};
-            last = m;
-        }
+        Frame& frame = frames_[depth_];
+        std::vector<Member>& members = tape_.members[depth_];
+        for (const Member& m : members)
+            if (m.key == key && tape_.NameOf(tape_.items[m.item]) == name) throw TapeMismatch{};
+        const std::uint32_t last = frame.lastMember;
         const auto index = static_cast<std::uint32_t>(tape_.items.size());
         TapeItem member;
         member.nameOffset = tape_.Append(name);
@@ -753,15 +760,20 @@ public:
             cur->first = index;
         else
             tape_.items[last].next = index;
-        stack_.push_back(index);
+        frame.lastMember = index;
+        members.push_back({key, index});
+        Push(index);
         return true;
     }
     void EnterIndex(std::size_t index) override {
         const TapeItem& cur = Current();
         if (cur.kind != TapeItem::Kind::List || index >= cur.count) throw TapeMismatch{};
-        stack_.push_back(cur.first + static_cast<std::uint32_t>(index));
+        const std::uint32_t element = cur.first + static_cast<std::uint32_t>(index);
+        // An element visited again would be overwritten in JSON: left to the JSON path.
+        if (tape_.items[element].kind != TapeItem::Kind::Null) throw TapeMismatch{};
+        Push(element);
     }
-    void Leave() override { stack_.pop_back(); }
+    void Leave() override { --depth_; }
     std::size_t ListSize(std::size_t size) override {
         if (Current().kind != TapeItem::Kind::Null) throw TapeMismatch{};
         const auto first = static_cast<std::uint32_t>(tape_.items.size());
@@ -830,7 +842,21 @@ public:
     [[noreturn]] void Fail(const std::string& message) override { throw DataError("(writing)", "", message); }
 
 private:
-    TapeItem& Current() { return tape_.items[stack_.back()]; }
+    using Member = Tape::Member;
+    struct Frame {
+        std::uint32_t item;
+        std::uint32_t lastMember;  // objects: the last member written so far
+    };
+    TapeItem& Current() { return tape_.items[frames_[depth_].item]; }
+    // Goes down into a value that has none yet; the frames and the member lists of each depth keep
+    // their storage.
+    void Push(std::uint32_t item) {
+        ++depth_;
+        if (frames_.size() <= depth_) frames_.resize(depth_ + 1);
+        frames_[depth_] = {item, TapeItem::kNone};
+        if (tape_.members.size() <= depth_) tape_.members.resize(depth_ + 1);
+        tape_.members[depth_].clear();
+    }
     // The value at the current position, which must not have one yet.
     TapeItem& Set(TapeItem::Kind kind) {
         TapeItem& cur = Current();
@@ -846,7 +872,8 @@ private:
     }
 
     Tape& tape_;
-    std::vector<std::uint32_t> stack_;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
 };
 
 class TapeReader final : public FieldVisitor {
