@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
     double wall = 0.0;
     double game = 0.0;
     std::int64_t frames = 0;
+    // The first backtrace loads the unwinder, which allocates: done here, not inside the handler,
+    // which may interrupt an allocation.
+    {
+        void* warm[1];
+        backtrace(warm, 1);
+    }
     std::signal(SIGPROF, OnProfileTick);
     const double target = options.maxMinutes * 60.0;
     while (game < target - 0.5) {

@@ -613,7 +613,7 @@ std::unique_ptr<Node> LoadTemplateFile(const std::filesystem::path& file, const 
     return root;
 }
 
-Clone CloneTree(const Node& original) {
+Clone CloneTree(const Node& original, CloneFields how) {
     Clone clone;
     std::vector<std::pair<Component*, Component*>> components;
     // Copy the structure first, so that fields can refer to any copied object.
@@ -668,7 +668,12 @@ Clone CloneTree(const Node& original) {
     std::vector<std::string> ignored;
     read.warnings = &ignored;
     const std::string file = "(clone of " + original.name() + ")";
+    const std::function<Object*(Object*)> mapRef = [&clone](Object* target) {
+        auto it = clone.mapping.find(target);
+        return it != clone.mapping.end() ? it->second : target;
+    };
     for (auto& [from, to] : components) {
+        if (how == CloneFields::Direct && CopyFieldsDirect(*from, *to, mapRef)) continue;
         const json fields = WriteFields(*from, write);
         ReadFields(*to, fields, file, "", read);
     }

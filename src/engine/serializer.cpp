@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/log.h"
@@ -435,10 +436,12 @@ private:
         }
         return ReadNumber(v);
     }
-    // A finite number beyond the float range is an authoring error, not a silent infinity.
+    // A finite number beyond the float range is an authoring error, not a silent infinity. The
+    // range ends where rounding to float gives infinity (halfway between the largest float and
+    // 2^128), so that the largest float's own text, 3.4028235e+38, reads back.
     float ReadFloat(const json& v) {
         const double d = ReadReal(v);
-        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        if (std::isfinite(d) && std::fabs(d) >= 0x1.ffffffp127)
             Fail("number " + JsonExcerpt(v) + " is out of the float range (expected at most about 3.4e38)");
         return static_cast<float>(d);
     }
@@ -539,7 +542,10 @@ json NonFiniteJson(double d) {
 
 json FloatJson(float f) {
     if (!std::isfinite(f)) return NonFiniteJson(f);
-    return json(std::stod(FloatText(f)));
+    // The shortest text as a double, unless that double rounds to another float (7.038531e-26 does:
+    // text to double to float rounds twice); the float's own value reads back exactly.
+    const double shortest = std::stod(FloatText(f));
+    return json(static_cast<float>(shortest) == f ? shortest : static_cast<double>(f));
 }
 
 json DoubleJson(double d) {
@@ -637,6 +643,393 @@ private:
     std::vector<json*> stack_;
 };
 
+// The record CopyFieldsDirect keeps between writing the source and reading the copy: one item per
+// written value, in writing order. An object's members are linked in order (their own values are
+// recorded between them); a list's elements are consecutive items.
+struct TapeItem {
+    enum class Kind : std::uint8_t {
+        Null,
+        Bool,
+        I32,
+        I64,
+        U32,
+        U64,
+        Float,
+        Double,
+        String,
+        Floats,
+        Curve,
+        Enum,
+        Ref,
+        Object,
+        List
+    };
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    Kind kind = Kind::Null;
+    std::uint32_t nameOffset = 0;  // object members: the name, in the record's text
+    std::uint32_t nameLength = 0;
+    std::uint64_t nameKey = 0;    // object members: a digest of the name, to tell names apart fast
+    std::uint32_t next = kNone;   // the next member of the same object
+    std::uint32_t first = kNone;  // objects: the first member; lists: the first element
+    std::uint32_t count = 0;      // lists: elements; floats: how many; strings, "$type": length
+    std::uint32_t extra = kNone;  // strings, objects' "$type": offset in the text; curves: index
+    union {
+        bool b;
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        float f[4];
+        std::uint32_t ref[2];  // slot and generation
+    };
+    TapeItem() : i(0) {}
+};
+
+struct Tape {
+    std::vector<TapeItem> items;
+    std::string text;  // member names, strings and "$type" names
+    std::vector<AnimationCurve> curves;
+    // The writer's members of the objects open at each depth (digest of the name, item).
+    struct Member {
+        std::uint64_t key;
+        std::uint32_t item;
+    };
+    std::vector<std::vector<Member>> members;
+
+    std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
+        return std::string_view(text).substr(offset, length);
+    }
+    std::string_view NameOf(const TapeItem& item) const { return Text(item.nameOffset, item.nameLength); }
+    std::uint32_t Append(std::string_view s) {
+        const auto offset = static_cast<std::uint32_t>(text.size());
+        text.append(s);
+        return offset;
+    }
+    void Clear() {
+        items.clear();
+        text.clear();
+        curves.clear();
+    }
+    static std::uint64_t KeyOf(std::string_view name) {
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+        return h;
+    }
+};
+
+// Raised inside a reading or writing visit when the record cannot stand for the JSON. Not an
+// engine or standard exception, so that no handler of the visited code takes it for its own.
+struct TapeMismatch {};
+
+// JSON keeps no NaN payload: the writer writes "NaN" and the reader takes the plain NaN back.
+float TapeFloat(float f) {
+    return std::isnan(f) ? static_cast<float>(static_cast<double>(NAN)) : f;
+}
+double TapeDouble(double d) {
+    return std::isnan(d) ? static_cast<double>(NAN) : d;
+}
+
+class TapeWriter final : public FieldVisitor {
+public:
+    explicit TapeWriter(Tape& tape) : tape_(tape) {
+        tape_.items.emplace_back();
+        frames_.push_back({0, TapeItem::kNone});
+        if (tape_.members.empty()) tape_.members.emplace_back();
+        tape_.members[0].clear();
+    }
+
+    bool reading() const override { return false; }
+    bool Enter(std::string_view name) override {
+        TapeItem* cur = &Current();
+        if (cur->kind == TapeItem::Kind::Null) cur->kind = TapeItem::Kind::Object;
+        if (cur->kind != TapeItem::Kind::Object) throw TapeMismatch{};
+        // A name written twice would merge or overwrite in JSON: left to the JSON path.
+        const std::uint64_t key = Tape::KeyOf(name);
+        Frame& frame = frames_[depth_];
+        std::vector<Member>& members = tape_.members[depth_];
+        for (const Member& m : members)
+            if (m.key == key && tape_.NameOf(tape_.items[m.item]) == name) throw TapeMismatch{};
+        const std::uint32_t last = frame.lastMember;
+        const auto index = static_cast<std::uint32_t>(tape_.items.size());
+        TapeItem member;
+        member.nameOffset = tape_.Append(name);
+        member.nameLength = static_cast<std::uint32_t>(name.size());
+        member.nameKey = key;
+        tape_.items.push_back(member);
+        cur = &Current();  // the push may have moved the items
+        if (last == TapeItem::kNone)
+            cur->first = index;
+        else
+            tape_.items[last].next = index;
+        frame.lastMember = index;
+        members.push_back({key, index});
+        Push(index);
+        return true;
+    }
+    void EnterIndex(std::size_t index) override {
+        const TapeItem& cur = Current();
+        if (cur.kind != TapeItem::Kind::List || index >= cur.count) throw TapeMismatch{};
+        const std::uint32_t element = cur.first + static_cast<std::uint32_t>(index);
+        // An element visited again would be overwritten in JSON: left to the JSON path.
+        if (tape_.items[element].kind != TapeItem::Kind::Null) throw TapeMismatch{};
+        Push(element);
+    }
+    void Leave() override { --depth_; }
+    std::size_t ListSize(std::size_t size) override {
+        if (Current().kind != TapeItem::Kind::Null) throw TapeMismatch{};
+        const auto first = static_cast<std::uint32_t>(tape_.items.size());
+        tape_.items.resize(tape_.items.size() + size);
+        TapeItem& cur = Current();
+        cur.kind = TapeItem::Kind::List;
+        cur.first = first;
+        cur.count = static_cast<std::uint32_t>(size);
+        return size;
+    }
+
+    void Leaf(bool& v) override { Set(TapeItem::Kind::Bool).b = v; }
+    void Leaf(std::int32_t& v) override { Set(TapeItem::Kind::I32).i = v; }
+    void Leaf(std::int64_t& v) override { Set(TapeItem::Kind::I64).i = v; }
+    void Leaf(std::uint32_t& v) override { Set(TapeItem::Kind::U32).u = v; }
+    void Leaf(std::uint64_t& v) override { Set(TapeItem::Kind::U64).u = v; }
+    void Leaf(float& v) override { Floats({v}); }
+    void Leaf(double& v) override { Set(TapeItem::Kind::Double).d = TapeDouble(v); }
+    void Leaf(std::string& v) override {
+        const std::uint32_t offset = tape_.Append(v);
+        TapeItem& item = Set(TapeItem::Kind::String);
+        item.extra = offset;
+        item.count = static_cast<std::uint32_t>(v.size());
+    }
+    void Leaf(Vector2& v) override { Floats({v.x, v.y}); }
+    void Leaf(Vector3& v) override { Floats({v.x, v.y, v.z}); }
+    void Leaf(Vector4& v) override { Floats({v.x, v.y, v.z, v.w}); }
+    void Leaf(Quaternion& v) override { Floats({v.x, v.y, v.z, v.w}); }
+    void Leaf(Color& v) override { Floats({v.r, v.g, v.b, v.a}); }
+    void Leaf(Rect& v) override { Floats({v.x, v.y, v.width, v.height}); }
+    void Leaf(AnimationCurve& v) override {
+        TapeItem& item = Set(TapeItem::Kind::Curve);
+        item.extra = static_cast<std::uint32_t>(tape_.curves.size());
+        tape_.curves.push_back(v);
+    }
+    void EnumLeaf(std::int64_t& value, std::span<const EnumName>, std::string_view) override {
+        Set(TapeItem::Kind::Enum).i = value;
+    }
+    void RefLeaf(const RefSlot& slot) override {
+        Object* target = slot.get();
+        if (target == nullptr) {
+            if (Current().kind != TapeItem::Kind::Null) throw TapeMismatch{};
+            return;
+        }
+        TapeItem& item = Set(TapeItem::Kind::Ref);
+        item.ref[0] = target->refSlot();
+        item.ref[1] = target->refGeneration();
+    }
+    void BeginObject() override {
+        TapeItem& cur = Current();
+        if (cur.kind == TapeItem::Kind::Null) cur.kind = TapeItem::Kind::Object;
+        if (cur.kind != TapeItem::Kind::Object) throw TapeMismatch{};
+    }
+    void EndObject() override {}
+    bool IsNull() override { return Current().kind == TapeItem::Kind::Null; }
+    void WriteNull() override {
+        if (Current().kind != TapeItem::Kind::Null) throw TapeMismatch{};
+    }
+    std::string ReadTypeName() override { return {}; }
+    void WriteTypeName(const std::string& name) override {
+        TapeItem& cur = Current();
+        if (cur.kind != TapeItem::Kind::Object || cur.extra != TapeItem::kNone) throw TapeMismatch{};
+        cur.extra = tape_.Append(name);
+        cur.count = static_cast<std::uint32_t>(name.size());
+    }
+    [[noreturn]] void Fail(const std::string& message) override { throw DataError("(writing)", "", message); }
+
+private:
+    using Member = Tape::Member;
+    struct Frame {
+        std::uint32_t item;
+        std::uint32_t lastMember;  // objects: the last member written so far
+    };
+    TapeItem& Current() { return tape_.items[frames_[depth_].item]; }
+    // Goes down into a value that has none yet; the frames and the member lists of each depth keep
+    // their storage.
+    void Push(std::uint32_t item) {
+        ++depth_;
+        if (frames_.size() <= depth_) frames_.resize(depth_ + 1);
+        frames_[depth_] = {item, TapeItem::kNone};
+        if (tape_.members.size() <= depth_) tape_.members.resize(depth_ + 1);
+        tape_.members[depth_].clear();
+    }
+    // The value at the current position, which must not have one yet.
+    TapeItem& Set(TapeItem::Kind kind) {
+        TapeItem& cur = Current();
+        if (cur.kind != TapeItem::Kind::Null) throw TapeMismatch{};
+        cur.kind = kind;
+        return cur;
+    }
+    void Floats(std::initializer_list<float> values) {
+        TapeItem& item = Set(TapeItem::Kind::Floats);
+        item.count = static_cast<std::uint32_t>(values.size());
+        std::size_t n = 0;
+        for (float f : values) item.f[n++] = TapeFloat(f);
+    }
+
+    Tape& tape_;
+    std::vector<Frame> frames_;
+    std::size_t depth_ = 0;
+};
+
+class TapeReader final : public FieldVisitor {
+public:
+    TapeReader(const Tape& tape, const std::function<Object*(Object*)>& mapRef)
+        : tape_(tape), mapRef_(mapRef) {
+        frames_.push_back({0, TapeItem::kNone});
+    }
+
+    bool reading() const override { return true; }
+    bool Enter(std::string_view name) override {
+        Frame& frame = frames_.back();
+        const TapeItem& cur = Item(frame.item);
+        if (cur.kind != TapeItem::Kind::Object) throw TapeMismatch{};
+        // The members come in the order they were written, so the next one is nearly always it.
+        std::uint32_t found = TapeItem::kNone;
+        if (frame.cursor != TapeItem::kNone && tape_.NameOf(Item(frame.cursor)) == name) {
+            found = frame.cursor;
+        } else {
+            for (std::uint32_t m = cur.first; m != TapeItem::kNone; m = Item(m).next)
+                if (tape_.NameOf(Item(m)) == name) {
+                    found = m;
+                    break;
+                }
+            if (found == TapeItem::kNone) return false;  // absent: the member keeps its default
+        }
+        frame.cursor = Item(found).next;
+        frames_.push_back({found, Item(found).first});
+        return true;
+    }
+    void EnterIndex(std::size_t index) override {
+        const TapeItem& cur = Item(frames_.back().item);
+        if (cur.kind != TapeItem::Kind::List || index >= cur.count) throw TapeMismatch{};
+        const std::uint32_t element = cur.first + static_cast<std::uint32_t>(index);
+        frames_.push_back({element, Item(element).first});
+    }
+    void Leave() override { frames_.pop_back(); }
+    std::size_t ListSize(std::size_t) override { return Expect(TapeItem::Kind::List).count; }
+
+    void Leaf(bool& v) override { v = Expect(TapeItem::Kind::Bool).b; }
+    void Leaf(std::int32_t& v) override { v = static_cast<std::int32_t>(Expect(TapeItem::Kind::I32).i); }
+    void Leaf(std::int64_t& v) override { v = Expect(TapeItem::Kind::I64).i; }
+    void Leaf(std::uint32_t& v) override { v = static_cast<std::uint32_t>(Expect(TapeItem::Kind::U32).u); }
+    void Leaf(std::uint64_t& v) override { v = Expect(TapeItem::Kind::U64).u; }
+    void Leaf(float& v) override { v = Floats(1)[0]; }
+    void Leaf(double& v) override { v = Expect(TapeItem::Kind::Double).d; }
+    void Leaf(std::string& v) override {
+        const TapeItem& item = Expect(TapeItem::Kind::String);
+        v = tape_.Text(item.extra, item.count);
+    }
+    void Leaf(Vector2& v) override {
+        const float* f = Floats(2);
+        v = {f[0], f[1]};
+    }
+    void Leaf(Vector3& v) override {
+        const float* f = Floats(3);
+        v = {f[0], f[1], f[2]};
+    }
+    void Leaf(Vector4& v) override {
+        const float* f = Floats(4);
+        v = {f[0], f[1], f[2], f[3]};
+    }
+    void Leaf(Quaternion& v) override {
+        const float* f = Floats(4);
+        v = {f[0], f[1], f[2], f[3]};
+    }
+    void Leaf(Color& v) override {
+        const float* f = Floats(4);
+        v = {f[0], f[1], f[2], f[3]};
+    }
+    void Leaf(Rect& v) override {
+        const float* f = Floats(4);
+        v = {f[0], f[1], f[2], f[3]};
+    }
+    void Leaf(AnimationCurve& v) override {
+        const AnimationCurve& source = tape_.curves[Expect(TapeItem::Kind::Curve).extra];
+        std::vector<Keyframe> keys;
+        keys.reserve(source.keys().size());
+        for (const Keyframe& k : source.keys()) {
+            if (std::isnan(k.time)) throw TapeMismatch{};  // JSON refuses a NaN key time
+            keys.emplace_back(k.time, TapeFloat(k.value), TapeFloat(k.inTangent), TapeFloat(k.outTangent));
+        }
+        // JSON writes only the three wrap modes it reads back.
+        auto wrap = [](WrapMode m) {
+            return m == WrapMode::Loop || m == WrapMode::PingPong ? m : WrapMode::Clamp;
+        };
+        v = AnimationCurve(std::move(keys));
+        v.set_preWrapMode(wrap(source.preWrapMode()));
+        v.set_postWrapMode(wrap(source.postWrapMode()));
+    }
+    void EnumLeaf(std::int64_t& value, std::span<const EnumName> names, std::string_view) override {
+        const std::int64_t written = Expect(TapeItem::Kind::Enum).i;
+        // JSON carries the first name of the value and reads back the first member of that name; a
+        // value without a name is refused there.
+        for (const EnumName& n : names)
+            if (n.value == written) {
+                for (const EnumName& m : names)
+                    if (std::string_view(m.name) == n.name) {
+                        value = m.value;
+                        return;
+                    }
+            }
+        throw TapeMismatch{};
+    }
+    void RefLeaf(const RefSlot& slot) override {
+        const TapeItem& cur = Item(frames_.back().item);
+        if (cur.kind == TapeItem::Kind::Null) {
+            slot.set(nullptr);
+            return;
+        }
+        if (cur.kind != TapeItem::Kind::Ref) throw TapeMismatch{};
+        Object* target = ObjectRegistry::Lookup(cur.ref[0], cur.ref[1]);
+        if (target == nullptr) throw TapeMismatch{};
+        target = mapRef_(target);
+        if (!slot.set(target) && !SetToTemplateComponent(slot, target)) throw TapeMismatch{};
+    }
+    void BeginObject() override {
+        Frame& frame = frames_.back();
+        const TapeItem& cur = Item(frame.item);
+        if (cur.kind != TapeItem::Kind::Object) throw TapeMismatch{};
+        frame.cursor = cur.first;
+    }
+    void EndObject() override {}
+    bool IsNull() override { return Item(frames_.back().item).kind == TapeItem::Kind::Null; }
+    void WriteNull() override {}
+    std::string ReadTypeName() override {
+        const TapeItem& cur = Item(frames_.back().item);
+        if (cur.kind != TapeItem::Kind::Object || cur.extra == TapeItem::kNone) throw TapeMismatch{};
+        return std::string(tape_.Text(cur.extra, cur.count));
+    }
+    void WriteTypeName(const std::string&) override {}
+    // The visited code's own refusal: the JSON path reports it with its location.
+    [[noreturn]] void Fail(const std::string&) override { throw TapeMismatch{}; }
+
+private:
+    struct Frame {
+        std::uint32_t item;
+        std::uint32_t cursor;  // objects: the member expected next
+    };
+    const TapeItem& Item(std::uint32_t index) const { return tape_.items[index]; }
+    const TapeItem& Expect(TapeItem::Kind kind) const {
+        const TapeItem& cur = Item(frames_.back().item);
+        if (cur.kind != kind) throw TapeMismatch{};
+        return cur;
+    }
+    const float* Floats(std::uint32_t count) const {
+        const TapeItem& cur = Expect(TapeItem::Kind::Floats);
+        if (cur.count != count) throw TapeMismatch{};
+        return cur.f;
+    }
+
+    const Tape& tape_;
+    const std::function<Object*(Object*)>& mapRef_;
+    std::vector<Frame> frames_;
+};
+
 }  // namespace
 
 void ReadFields(Authored& target, const json& data, const std::string& file, const std::string& path,
@@ -720,6 +1113,46 @@ json WriteFields(Authored& source, const WriteOptions& options) {
     writer.EndObject();
     return out;
 }
+
+namespace detail {
+
+bool CopyFieldsDirect(Authored& from, Authored& to, const std::function<Object*(Object*)>& mapRef) {
+    // One record serves every copy, its storage kept; a copy made inside another (a hook of the
+    // reading visit that clones) takes a record of its own.
+    static thread_local Tape spareTape;
+    static thread_local bool spareInUse = false;
+    std::optional<Tape> ownTape;
+    Tape* taken = &spareTape;
+    if (spareInUse) taken = &ownTape.emplace();
+    struct Hold {
+        bool* inUse;
+        ~Hold() {
+            if (inUse != nullptr) *inUse = false;
+        }
+    } hold{taken == &spareTape ? &spareInUse : nullptr};
+    if (hold.inUse != nullptr) spareInUse = true;
+    Tape& tape = *taken;
+    tape.Clear();
+    try {
+        TapeWriter writer(tape);
+        writer.BeginObject();
+        from.VisitFields(writer);
+        writer.EndObject();
+    } catch (const TapeMismatch&) {
+        return false;
+    }
+    try {
+        TapeReader reader(tape, mapRef);
+        reader.BeginObject();
+        to.VisitFields(reader);
+        reader.EndObject();
+    } catch (const TapeMismatch&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
 
 std::string FloatText(float value) {
     char buffer[32];

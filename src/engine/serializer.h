@@ -85,6 +85,18 @@ std::shared_ptr<Base> ReadPolymorphic(const nlohmann::json& data, const std::str
     return value;
 }
 
+namespace detail {
+/// Copies the fields of `from` into `to`, a fresh object of the same class, with the result of
+/// ReadFields(to, WriteFields(from)) but without the JSON in between: the written values are kept
+/// in a flat record and read back through the same visitor protocol (by field name, as from JSON).
+/// A non-null reference is read back as `mapRef(target)`. Returns false, having read nothing or only
+/// part of the record, when the record cannot stand for the JSON: the writer met a form the record
+/// does not keep (a field written twice), or the reading visit asked for something the record does
+/// not hold as written (another kind of value, a failing check). The caller then reads the fields
+/// through JSON, which gives that case its usual result or error.
+bool CopyFieldsDirect(Authored& from, Authored& to, const std::function<Object*(Object*)>& mapRef);
+}  // namespace detail
+
 /// Shortest decimal text that reads back as the same float ("0.1", "1e+30").
 std::string FloatText(float value);
 

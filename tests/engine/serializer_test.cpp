@@ -1,6 +1,9 @@
 #include "engine/serializer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/resources.h"
 #include "engine/support/test_types.h"
@@ -114,6 +117,7 @@ const BadCase kBad[] = {
      "a key time must be a number"},
     {"FloatOutOfRange", R"({"speed": 1e39})", "/speed", "number 1e+39 is out of the float range"},
     {"VectorOutOfRange", R"({"offset": [0, -1e300, 0]})", "/offset", "out of the float range"},
+    {"FloatJustOutOfRange", R"({"speed": 3.4028236e38})", "/speed", "out of the float range"},
     {"TextForFloat", R"({"speed": "fast"})", "/speed", "expected a number, got the string \"fast\""},
 };
 
@@ -285,6 +289,25 @@ TEST_F(SerializerTest, NonFiniteFloatsRoundTrip) {
     EXPECT_EQ(b.offset.x, -INFINITY);
     EXPECT_TRUE(std::isnan(b.offset.y));
     EXPECT_EQ(b.curve, a.curve);
+}
+
+// The largest floats (whose shortest text lies beyond them) and the one float whose shortest text,
+// read as a double, rounds to its neighbour.
+TEST_F(SerializerTest, EdgeFloatsRoundTripThroughText) {
+    const float kMax = std::numeric_limits<float>::max();
+    const float kTwice = std::bit_cast<float>(0x15ae43fdu);
+    Probe& a = MakeProbe();
+    a.speed = kTwice;
+    a.offset = {kMax, -kMax, -kTwice};
+    Probe& b = MakeProbe();
+    Read(b, json::parse(engine::WriteFields(a).dump()));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.speed), 0x15ae43fdu);
+    EXPECT_EQ(b.offset.x, kMax);
+    EXPECT_EQ(b.offset.y, -kMax);
+    EXPECT_EQ(b.offset.z, -kTwice);
+    Probe& c = MakeProbe();
+    Read(c, json::parse(R"({"speed": 3.4028235e+38})"));
+    EXPECT_EQ(c.speed, kMax);
 }
 
 TEST_F(SerializerTest, ReadPolymorphicChecksTheBase) {

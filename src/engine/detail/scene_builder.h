@@ -79,9 +79,13 @@ struct Clone {
     std::unique_ptr<Node> root;
     std::map<const Object*, Object*> mapping;  // original -> copy
 };
+/// How CloneTree copies the components' fields: directly (CopyFieldsDirect, through JSON where
+/// the direct copy declines), or always through their JSON, the reference the direct copy is
+/// checked against.
+enum class CloneFields { Direct, ThroughJson };
 /// Copies `original` and its subtree, detached and not activated. References into the subtree point
 /// into the copy. Throws InvalidOperationException for a component class that is not registered.
-Clone CloneTree(const Node& original);
+Clone CloneTree(const Node& original, CloneFields how = CloneFields::Direct);
 
 }  // namespace detail
 }  // namespace engine
