@@ -60,9 +60,7 @@ std::vector<std::string> RunShape(const ShapeCase& c) {
     s.AddAction(std::move(data));
     auto machineData = b.Build();
     StateMachine machine(nullptr);
-    machine.data = machineData.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, machineData.get());
     Calls().clear();
     machine.Start();
     for (int i = 0; i < 3; ++i) machine.Update(1.0f / 32);
@@ -123,9 +121,7 @@ TEST(ActionBases, ContextIsNoneAfterNestedHooks) {
     };
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     machine.Start();
     EXPECT_EQ(seenInside, machine.GetAction(0, 1));
     EXPECT_EQ(seenAfterNested, nullptr);
@@ -190,9 +186,7 @@ TEST(RecyclePools, ReusedInstanceAnswersItsNewData) {
     c.onHook = record;
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     machine.Start();
     for (int i = 0; i < 12; ++i) machine.Update(1.0f / 30);
     ASSERT_EQ(seen.size(), 2u);
@@ -241,9 +235,7 @@ TEST(RecyclePools, InstanceReboundWhileItsOwnHookRuns) {
     };
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     Trace().clear();
     machine.Start();  // frame 0 enters and updates a
     machine.Update(1.0f / 30);

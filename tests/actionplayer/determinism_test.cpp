@@ -44,9 +44,7 @@ TEST(ActionPlayerDeterminism, GoldenTimesAndFrames) {
     hit.overrideDuration = MakeFloatConst(0.9f);
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     machine.Start();
     machine.playSpeed = 1.3f;
 

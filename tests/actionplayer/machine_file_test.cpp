@@ -72,9 +72,7 @@ TEST(MachineFile, GoodFileLoadsValidatedAndRuns) {
     EXPECT_EQ(attack.actionDatas[0]->fullPathName(), "Hero_SM/Attack/#0 swing (aptest.TraceActionData)");
 
     StateMachine machine(nullptr);
-    machine.data = &data;
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, &data);
     Trace().clear();
     machine.ForceTransit("Attack");
     machine.Update(2.0f / 32);  // frames 1, 2: swing updates then exits

@@ -17,9 +17,7 @@ constexpr float kFrame = 1.0f / 32.0f;  // exact in binary: frame arithmetic bel
 // A machine over built data, initialised and started in the data's default state.
 struct Running {
     explicit Running(std::unique_ptr<StateMachineData> d) : data(std::move(d)), machine(nullptr) {
-        machine.data = data.get();
-        machine.LoadData();
-        machine.Init();
+        LoadAndInit(machine, data.get());
         machine.Start();
     }
     std::unique_ptr<StateMachineData> data;

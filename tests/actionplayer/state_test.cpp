@@ -16,9 +16,7 @@ using namespace aptest;
 
 struct Running {
     explicit Running(std::unique_ptr<StateMachineData> d) : data(std::move(d)), machine(nullptr) {
-        machine.data = data.get();
-        machine.LoadData();
-        machine.Init();
+        LoadAndInit(machine, data.get());
         machine.Start();
     }
     State& state() { return *machine.currentState; }

@@ -23,9 +23,7 @@ TEST(StateTimeOperators, ReadTheRunningStateAndAction) {
     };
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     machine.Start();
     machine.Update(6.0f / 32);  // frames 0..6; the range's first update runs on frame 4
     EXPECT_EQ(seen, (std::vector<float>{4.0f / 32, 6.0f / 32, 4.0f / 32, 0.0f, 0.0f}));
@@ -48,9 +46,7 @@ TEST(StateTimeOperators, OutsideAContextTheyFailAndConditionsReadFalse) {
         SourceFn<bool>([actionTime] { return actionTime->GetValue(nullptr) >= 0; });
     auto data = b.Build();
     StateMachine machine(nullptr);
-    machine.data = data.get();
-    machine.LoadData();
-    machine.Init();
+    LoadAndInit(machine, data.get());
     Trace().clear();
     machine.Start();
     EXPECT_EQ(Trace(), (std::vector<std::string>{"Init i"}));

@@ -124,6 +124,71 @@ NpShape* Wrap(np::ShapeSet&& set) {
     return shape;
 }
 
+b2RayCastInput WholeSegment(const RayQuery& ray) {
+    b2RayCastInput input;
+    input.maxFraction = 1.0f;
+    input.p1 = ray.p1;
+    input.p2 = ray.p2;
+    return input;
+}
+
+// Whether a fixture of the mask that the callback accepts (answers 0) meets the segment; see
+// RayCastAny. The fixtures are walked in the world's own order: a long segment crosses most of the
+// tree's large boxes, while the mask holds few fixtures. Each is tested only where the segment's box,
+// grown by the broad phase's margin, meets the fixture's box; every fixture the tree walk would find
+// met lies there (a met shape touches the segment, and the tree's boxes are the fixtures' boxes grown
+// by that margin).
+bool AnyFixtureMet(RayQuery& ray, int32_t maskBits) {
+    const b2RayCastInput input = WholeSegment(ray);
+    const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
+    b2AABB segment;
+    segment.lowerBound = b2Min(ray.p1, ray.p2) - margin;
+    segment.upperBound = b2Max(ray.p1, ray.p2) + margin;
+    for (b2Body* body = ray.world->world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (!body->IsEnabled()) continue;  // its fixtures are not in the tree
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
+            if ((np::InfoOf(fixture)->categoryBits & maskBits) == 0) continue;
+            const int32 children = fixture->GetShape()->GetChildCount();
+            for (int32 child = 0; child < children; ++child) {
+                if (!b2TestOverlap(fixture->GetAABB(child), segment)) continue;
+                b2RayCastOutput output;
+                if (!fixture->RayCast(&output, input, child)) continue;
+                const float fraction = output.fraction;
+                const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+                const float answer = ray.ReportFixture(fixture, point, output.normal, fraction);
+                if (ray.world->dying) return false;  // released by the callback
+                if (answer == 0.0f) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The frame of every segment cast: nothing for a missing or released world, a missing callback or a
+// zero-length segment (Box2D asserts on one); changes made by the callback wait for the end of the
+// cast, then are carried out. walk(ray) casts and gives the answer.
+template <class Walk>
+bool CastSegment(const char* where, NpWorld* world, NativeVec2 point1, NativeVec2 point2,
+                 NpRayCastCallback callback, Walk&& walk) {
+    if (world == nullptr || callback == nullptr) return false;
+    return Guard(where, false, [&] {
+        if (world->dying) return false;
+        RayQuery ray;
+        ray.world = world;
+        ray.p1 = np::ToB2(point1);
+        ray.p2 = np::ToB2(point2);
+        ray.callback = callback;
+        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return false;
+        bool answer = false;
+        {
+            np::BusyScope busy(world);
+            answer = walk(ray);
+        }
+        np::Settle(world);
+        return answer;
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -195,99 +260,29 @@ bool QueryShape(NpWorld* world, NpShape* shape, int32_t childIndex, NativeVec2 p
 }
 
 void RayCast(NpWorld* world, NativeVec2 point1, NativeVec2 point2, NpRayCastCallback callback) {
-    if (world == nullptr || callback == nullptr) return;
-    GuardVoid("RayCast", [&] {
-        if (world->dying) return;
-        RayQuery ray;
-        ray.world = world;
-        ray.p1 = np::ToB2(point1);
-        ray.p2 = np::ToB2(point2);
-        ray.callback = callback;
-        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return;  // Box2D asserts on a zero-length ray
-        {
-            np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
-            world->world.RayCast(&ray, ray.p1, ray.p2);
-        }
-        np::Settle(world);
+    CastSegment("RayCast", world, point1, point2, callback, [world](RayQuery& ray) {
+        world->world.RayCast(&ray, ray.p1, ray.p2);
+        return false;
     });
 }
 
 void RayCastMasked(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
                    NpRayCastCallback callback) {
-    if (world == nullptr || callback == nullptr) return;
-    GuardVoid("RayCast", [&] {
-        if (world->dying) return;
-        RayQuery ray;
-        ray.world = world;
-        ray.p1 = np::ToB2(point1);
-        ray.p2 = np::ToB2(point2);
-        ray.callback = callback;
-        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return;  // Box2D asserts on a zero-length ray
-        {
-            np::BusyScope busy(world);  // changes made by the callback wait for the end of the cast
-            const b2BroadPhase& broadPhase = world->world.GetContactManager().m_broadPhase;
-            MaskedRayCast masked;
-            masked.broadPhase = &broadPhase;
-            masked.query = &ray;
-            masked.maskBits = maskBits;
-            b2RayCastInput input;
-            input.maxFraction = 1.0f;
-            input.p1 = ray.p1;
-            input.p2 = ray.p2;
-            broadPhase.RayCast(&masked, input);
-        }
-        np::Settle(world);
+    CastSegment("RayCast", world, point1, point2, callback, [world, maskBits](RayQuery& ray) {
+        const b2BroadPhase& broadPhase = world->world.GetContactManager().m_broadPhase;
+        MaskedRayCast masked;
+        masked.broadPhase = &broadPhase;
+        masked.query = &ray;
+        masked.maskBits = maskBits;
+        broadPhase.RayCast(&masked, WholeSegment(ray));
+        return false;
     });
 }
 
 bool RayCastAny(NpWorld* world, NativeVec2 point1, NativeVec2 point2, int32_t maskBits,
                 NpRayCastCallback callback) {
-    if (world == nullptr || callback == nullptr) return false;
-    return Guard("RayCastAny", false, [&] {
-        if (world->dying) return false;
-        RayQuery ray;
-        ray.world = world;
-        ray.p1 = np::ToB2(point1);
-        ray.p2 = np::ToB2(point2);
-        ray.callback = callback;
-        if (b2DistanceSquared(ray.p1, ray.p2) <= 0.0f) return false;
-        bool met = false;
-        {
-            np::BusyScope busy(world);
-            b2RayCastInput input;
-            input.maxFraction = 1.0f;
-            input.p1 = ray.p1;
-            input.p2 = ray.p2;
-            // The segment's box grown by the broad phase's margin: every fixture the tree walk would
-            // test and find met lies within it (a met shape touches the segment, and the tree's boxes
-            // are the fixtures' boxes grown by that margin).
-            b2AABB segment;
-            segment.lowerBound = b2Min(ray.p1, ray.p2) - b2Vec2(b2_aabbExtension, b2_aabbExtension);
-            segment.upperBound = b2Max(ray.p1, ray.p2) + b2Vec2(b2_aabbExtension, b2_aabbExtension);
-            // A walk of the fixtures in the world's own order, which the walk of a few fixtures in
-            // the mask beats by far: the tree's boxes are large and a long segment crosses most of them.
-            for (b2Body* body = world->world.GetBodyList(); body != nullptr && !met; body = body->GetNext()) {
-                if (!body->IsEnabled()) continue;  // its fixtures are not in the tree
-                for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr && !met;
-                     fixture = fixture->GetNext()) {
-                    if ((np::InfoOf(fixture)->categoryBits & maskBits) == 0) continue;
-                    const int32 children = fixture->GetShape()->GetChildCount();
-                    for (int32 child = 0; child < children && !met; ++child) {
-                        if (!b2TestOverlap(fixture->GetAABB(child), segment)) continue;
-                        b2RayCastOutput output;
-                        if (!fixture->RayCast(&output, input, child)) continue;
-                        const float fraction = output.fraction;
-                        const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
-                        met = ray.ReportFixture(fixture, point, output.normal, fraction) == 0.0f &&
-                              !world->dying;
-                        if (world->dying) break;
-                    }
-                }
-            }
-        }
-        np::Settle(world);
-        return met;
-    });
+    return CastSegment("RayCastAny", world, point1, point2, callback,
+                       [maskBits](RayQuery& ray) { return AnyFixtureMet(ray, maskBits); });
 }
 
 }  // extern "C"

@@ -17,6 +17,13 @@ namespace aptest {
 
 using namespace ActionPlayer;
 
+/// Gives the machine its data, loads and initialises it: what a player does before starting it.
+inline void LoadAndInit(StateMachine& machine, StateMachineData* data) {
+    machine.data = data;
+    machine.LoadData();
+    machine.Init();
+}
+
 /// Every hook of every TraceAction appends "<Hook> <actionName>" here.
 std::vector<std::string>& Trace();
 
