@@ -31,11 +31,13 @@ void RealizeFixture(NpFixture* info) {
     }
     info->pieceCount = info->pendingShapes.count;
     info->pendingShapes = ShapeSet();
+    info->world->FixturesChanged();
 }
 
 void DestroyFixtureNow(NpFixture* info) {
     info->dead = true;
     info->world->graveyard.push_back(info);
+    info->world->FixturesChanged();
     BusyScope busy(info->world);
     for (int i = 0; i < info->pieceCount; ++i) {
         b2Fixture* piece = info->pieces[i];

@@ -132,6 +132,22 @@ b2RayCastInput WholeSegment(const RayQuery& ray) {
     return input;
 }
 
+// The world's fixtures in its own order, made again after they changed.
+const std::vector<np::FixtureEntry>& FixtureList(NpWorld* world) {
+    if (world->fixtureListLayout != world->fixtureLayout) {
+        world->fixtureList.clear();
+        for (b2Body* body = world->world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+            if (!body->IsEnabled()) continue;  // its fixtures are not in the tree
+            for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr;
+                 fixture = fixture->GetNext())
+                world->fixtureList.push_back(
+                    {fixture, np::InfoOf(fixture), fixture->GetShape()->GetChildCount()});
+        }
+        world->fixtureListLayout = world->fixtureLayout;
+    }
+    return world->fixtureList;
+}
+
 // Whether a fixture of the mask that the callback accepts (answers 0) meets the segment; see
 // RayCastAny. The fixtures are walked in the world's own order: a long segment crosses most of the
 // tree's large boxes, while the mask holds few fixtures. Each is tested only where the segment's box,
@@ -144,21 +160,21 @@ bool AnyFixtureMet(RayQuery& ray, int32_t maskBits) {
     b2AABB segment;
     segment.lowerBound = b2Min(ray.p1, ray.p2) - margin;
     segment.upperBound = b2Max(ray.p1, ray.p2) + margin;
-    for (b2Body* body = ray.world->world.GetBodyList(); body != nullptr; body = body->GetNext()) {
-        if (!body->IsEnabled()) continue;  // its fixtures are not in the tree
-        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext()) {
-            if ((np::InfoOf(fixture)->categoryBits & maskBits) == 0) continue;
-            const int32 children = fixture->GetShape()->GetChildCount();
-            for (int32 child = 0; child < children; ++child) {
-                if (!b2TestOverlap(fixture->GetAABB(child), segment)) continue;
-                b2RayCastOutput output;
-                if (!fixture->RayCast(&output, input, child)) continue;
-                const float fraction = output.fraction;
-                const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
-                const float answer = ray.ReportFixture(fixture, point, output.normal, fraction);
-                if (ray.world->dying) return false;  // released by the callback
-                if (answer == 0.0f) return true;
-            }
+    // By index: a callback's changes to the world's fixtures wait for the end of the cast.
+    const std::vector<np::FixtureEntry>& fixtures = FixtureList(ray.world);
+    for (std::size_t i = 0, n = fixtures.size(); i < n; ++i) {
+        const np::FixtureEntry& entry = fixtures[i];
+        // Read as its turn comes: a callback may have changed it.
+        if ((entry.record->categoryBits & maskBits) == 0) continue;
+        for (int32 child = 0; child < entry.children; ++child) {
+            if (!b2TestOverlap(entry.fixture->GetAABB(child), segment)) continue;
+            b2RayCastOutput output;
+            if (!entry.fixture->RayCast(&output, input, child)) continue;
+            const float fraction = output.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            const float answer = ray.ReportFixture(entry.fixture, point, output.normal, fraction);
+            if (ray.world->dying) return false;  // released by the callback
+            if (answer == 0.0f) return true;
         }
     }
     return false;

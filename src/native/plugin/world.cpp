@@ -216,6 +216,7 @@ void FreeWorld(NpWorld* w) {
 void DestroyBodyNow(NpWorld* w, b2Body* body) {
     if (!Contains(w->doomedBodies, body)) w->doomedBodies.push_back(body);
     w->goneBodies.push_back(body);  // requests from its end-contact callbacks are dropped
+    w->FixturesChanged();
     // A record may own several fixtures of the body: the first one met marks it dead.
     for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
         NpFixture* r = InfoOf(f);

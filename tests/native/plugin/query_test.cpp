@@ -488,4 +488,84 @@ TEST_F(PluginQuery, AnyHitAnswersWhatTheMaskedCastStoppedByTheSameCallbackFinds)
     EXPECT_GT(missed, 20);
 }
 
+float AcceptAll(NpFixture*, int32_t, NativeVec2, NativeVec2, float) {
+    return 0.0f;
+}
+
+NpFixture* g_toDestroy = nullptr;
+
+// Destroys the fixture it is told of (the change waits for the end of the cast) and looks on.
+float DestroyWhatIsMet(NpFixture* fixture, int32_t, NativeVec2, NativeVec2, float) {
+    if (fixture == g_toDestroy) DestroyShape(fixture);
+    return -1.0f;
+}
+
+// The any-hit cast keeps a list of the world's fixtures: each change of them, made from outside or
+// from its own callback, shows in the next answer (under the sanitizer, a fixture the list kept
+// after its destruction is a read of freed memory).
+TEST_F(PluginQuery, AnyHitFollowsTheWorldsFixturesAsTheyChange) {
+    const NativeVec2 from{-5.0f, 0.0f}, to{5.0f, 0.0f};
+    const auto any = [&] { return RayCastAny(world, from, to, 1, AcceptAll); };
+    AddWall(1, 0.0f, 3.0f);  // beside the ray
+    EXPECT_FALSE(any());
+
+    NpBody* body = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
+    NpFixture* box = AddBoxFixture(body, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(2));
+    EXPECT_TRUE(any()) << "a fixture made on the ray";
+    SetFilterData(box, 2, -1, 0);
+    EXPECT_FALSE(any()) << "refiltered out of the mask";
+    SetFilterData(box, 1, -1, 0);
+    EXPECT_TRUE(any()) << "refiltered back";
+    DestroyShape(box);
+    EXPECT_FALSE(any()) << "its fixture destroyed";
+    NpFixture* circle = AddCircleFixture(body, 0.5f, {1.0f, 0.0f}, Def(3));
+    EXPECT_TRUE(any()) << "another fixture on the same body";
+
+    g_toDestroy = circle;
+    EXPECT_FALSE(RayCastAny(world, from, to, 1, DestroyWhatIsMet));
+    EXPECT_FALSE(any()) << "destroyed from the callback of the cast before";
+
+    AddCircleFixture(body, 0.5f, {-1.0f, 0.0f}, Def(4));
+    EXPECT_TRUE(any());
+    DestroyBody(world, body);
+    EXPECT_FALSE(any()) << "its body destroyed";
+    AddWall(5, 2.0f, 0.0f);
+    EXPECT_TRUE(any()) << "a new body on the ray";
+}
+
+NpFixture* g_refilter = nullptr;
+int32_t g_refilterTo = 0;
+
+// At the first other fixture it meets, moves g_refilter to another category and looks on; accepts
+// g_refilter.
+float RefilterAtTheFirst(NpFixture* fixture, int32_t, NativeVec2, NativeVec2, float) {
+    if (fixture == g_refilter) return 0.0f;
+    if (g_refilterTo != 0) SetFilterData(g_refilter, g_refilterTo, -1, 0);
+    g_refilterTo = 0;
+    return -1.0f;
+}
+
+// A category changed by the callback applies to the fixtures the cast has not reached yet, as if
+// each fixture's category were read when its turn comes.
+TEST_F(PluginQuery, AnyHitReadsACategoryChangedByItsCallbackForTheFixturesAhead) {
+    struct Case {
+        int32_t from, to;
+        bool met;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 2, false}, Case{1, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        NpBody* later = CreateBody(world, At(STATIC_BODY, 2.0f, 0.0f));
+        NpFixture* target = AddBoxFixture(later, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(1, c.from));
+        // Made after, so first in the world's order.
+        NpBody* first = CreateBody(world, At(STATIC_BODY, -2.0f, 0.0f));
+        AddBoxFixture(first, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(2, 1));
+        EXPECT_TRUE(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, AcceptAll));  // the mask's list made
+        g_refilter = target;
+        g_refilterTo = c.to;
+        EXPECT_EQ(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, RefilterAtTheFirst), c.met);
+        DestroyBody(world, first);
+        DestroyBody(world, later);
+    }
+}
+
 }  // namespace

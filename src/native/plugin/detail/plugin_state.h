@@ -185,6 +185,12 @@ struct WorldFilter : b2ContactFilter {
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override;
 };
 
+struct FixtureEntry {
+    b2Fixture* fixture;
+    const NpFixture* record;  // its filter is read when the entry is tested
+    int32 children;
+};
+
 enum class OpKind {
     None,
     CreateFixture,
@@ -248,8 +254,16 @@ struct NpWorld {
     std::vector<b2Body*> goneBodies;       // destroyed by Box2D; cleared when the world settles
     bool dying = false;                    // released from inside a callback; freed when it settles
     std::map<np::PairKey, np::PairState> pairs;
+    // Every Box2D fixture of the enabled bodies in the world's own order, for the casts that test
+    // fixtures one by one; made again on the first such cast after the world's fixtures changed.
+    // Fixtures are made and destroyed only while nothing walks the world, so the list never changes
+    // during a walk of it.
+    std::vector<np::FixtureEntry> fixtureList;
+    std::uint64_t fixtureLayout = 1;      // counts the changes of the world's set of fixtures
+    std::uint64_t fixtureListLayout = 0;  // the count the list was made at
 
     bool locked() const { return busy > 0 || world.IsLocked(); }
+    void FixturesChanged() { ++fixtureLayout; }
 };
 
 namespace np {
