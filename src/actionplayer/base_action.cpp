@@ -85,18 +85,6 @@ IVariableTable* BaseAction::userData() const {
     return machine ? machine->userData() : nullptr;
 }
 
-bool BaseAction::validateEnterConditions() const {
-    const auto* data = boundData();
-    if (!data || !data->enterCond) return true;
-    return ValidateConditions(data->enterCond);
-}
-
-bool BaseAction::validateUpdateConditions() const {
-    const auto* data = boundData();
-    if (!data || !data->updateCond) return true;
-    return ValidateConditions(data->updateCond);
-}
-
 bool BaseAction::ValidateConditions(const BoolSourcePtr& condition) const {
     bool value = false;
     engine::GuardedCall("a condition", [&] { value = condition->GetValue(variableTable()); });
