@@ -45,6 +45,9 @@ public:
     StateMachine* stateMachine() const override { return m_stateMachine.get(); }
     StateMachineData* dataInUse() const { return overrideEditorData ? overrideEditorData : data.get(); }
     bool runnable() const { return dataInUse() != nullptr; }
+    /// Whether a step of `mode` would run the machine (the first check of every step, inline: the
+    /// engine calls all three step hooks on every player, most of which run in one mode only).
+    bool Drives(PlayMode mode) const { return updateMode == mode && play && runnable(); }
     IVariableTable* variableTable() const;
     /// Stores the table when it is a component, else none.
     void set_variableTable(IVariableTable* value);
