@@ -61,9 +61,11 @@ float BaseAction::time() const {
 }
 
 float BaseAction::normalizedTime() const {
-    const float d = duration();
+    // time() / duration() with the data looked up once (every durational task asks on every frame).
+    const auto* data = boundData();
+    const float d = data ? data->duration() : 0.0f;
     if (d == 0.0f) return 0.0f;
-    return time() / d;
+    return ((state ? state->stateTime() : 0.0f) - data->startTime()) / d;
 }
 
 float BaseAction::duration() const {
