@@ -1,5 +1,6 @@
 #include "actionplayer/base_action.h"
 
+#include "actionplayer/player.h"
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_profile.h"
@@ -31,8 +32,10 @@ struct HookSamples {
 }  // namespace
 
 IVariableTable* BaseAction::variableTable() const {
+    // The machine's table (its player's) read in place: every task hook asks.
     StateMachine* machine = stateMachine();
-    return machine ? machine->variableTable() : nullptr;
+    const Player* player = machine ? machine->player : nullptr;
+    return player ? player->variableTable() : nullptr;
 }
 
 std::string BaseAction::actionName() const {

@@ -13,14 +13,9 @@ namespace ActionPlayer {
 
 Player::Player() = default;
 
-IVariableTable* Player::variableTable() const {
-    // Every action hook asks; the cast is made once per user-data object.
-    engine::Component* owner = userData.get();
-    if (owner == nullptr) return nullptr;
-    if (!m_tableOwner.SameHandle(userData)) {
-        m_tableOwner = userData;
-        m_table = dynamic_cast<IVariableTable*>(owner);
-    }
+IVariableTable* Player::CastTable() const {
+    m_tableOwner = userData;
+    m_table = dynamic_cast<IVariableTable*>(userData.get());
     return m_table;
 }
 
