@@ -1,5 +1,6 @@
 #include "actionplayer/base_action.h"
 
+#include "actionplayer/player.h"
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_profile.h"
@@ -31,8 +32,10 @@ struct HookSamples {
 }  // namespace
 
 IVariableTable* BaseAction::variableTable() const {
+    // The machine's table (its player's) read in place: every task hook asks.
     StateMachine* machine = stateMachine();
-    return machine ? machine->variableTable() : nullptr;
+    const Player* player = machine ? machine->player : nullptr;
+    return player ? player->variableTable() : nullptr;
 }
 
 std::string BaseAction::actionName() const {
@@ -61,9 +64,11 @@ float BaseAction::time() const {
 }
 
 float BaseAction::normalizedTime() const {
-    const float d = duration();
+    // time() / duration() with the data looked up once (every durational task asks on every frame).
+    const auto* data = boundData();
+    const float d = data ? data->duration() : 0.0f;
     if (d == 0.0f) return 0.0f;
-    return time() / d;
+    return ((state ? state->stateTime() : 0.0f) - data->startTime()) / d;
 }
 
 float BaseAction::duration() const {
@@ -83,18 +88,6 @@ StateMachine* BaseAction::stateMachine() const {
 IVariableTable* BaseAction::userData() const {
     StateMachine* machine = stateMachine();
     return machine ? machine->userData() : nullptr;
-}
-
-bool BaseAction::validateEnterConditions() const {
-    const auto* data = boundData();
-    if (!data || !data->enterCond) return true;
-    return ValidateConditions(data->enterCond);
-}
-
-bool BaseAction::validateUpdateConditions() const {
-    const auto* data = boundData();
-    if (!data || !data->updateCond) return true;
-    return ValidateConditions(data->updateCond);
 }
 
 bool BaseAction::ValidateConditions(const BoolSourcePtr& condition) const {

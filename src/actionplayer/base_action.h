@@ -65,8 +65,15 @@ public:
     StateMachine* stateMachine() const;
     IVariableTable* userData() const;
 
-    bool validateEnterConditions() const;
-    bool validateUpdateConditions() const;
+    // Inline: every keyframe of a running action asks; most actions have no condition.
+    bool validateEnterConditions() const {
+        const auto* data = boundData();
+        return !data || !data->enterCond || ValidateConditions(data->enterCond);
+    }
+    bool validateUpdateConditions() const {
+        const auto* data = boundData();
+        return !data || !data->updateCond || ValidateConditions(data->updateCond);
+    }
     /// A condition that raises is logged as an exception and counts as false.
     bool ValidateConditions(const BoolSourcePtr& condition) const;
 

@@ -48,22 +48,12 @@ StateMachineData* BaseActionData::stateMachineData() const {
     return m_stateData ? m_stateData->stateMachineData : nullptr;
 }
 
-float BaseActionData::frameIntervalOfState() const {
-    return m_stateData ? m_stateData->frameInterval() : 0.0f;
-}
-
 int BaseActionData::stateFrameCount() const {
     return m_stateData ? m_stateData->frameCount : 0;
 }
 
-float BaseActionData::startTime() const {
-    return static_cast<float>(actionData.start) * frameIntervalOfState();
-}
 float BaseActionData::endTime() const {
     return static_cast<float>(endFrame()) * frameIntervalOfState();
-}
-float BaseActionData::duration() const {
-    return static_cast<float>(frameCount()) * frameIntervalOfState();
 }
 
 float BaseActionData::normalizedStartTime() const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actionplayer/base_data.h"
+#include "actionplayer/state_data.h"
 
 namespace ActionPlayer {
 
@@ -131,5 +132,16 @@ public:
     }
     void VisitFields(engine::FieldVisitor& v) override;
 };
+
+// Inline: an action's time is read by its task on every frame of its range.
+inline float BaseActionData::frameIntervalOfState() const {
+    return m_stateData ? m_stateData->frameInterval() : 0.0f;
+}
+inline float BaseActionData::startTime() const {
+    return static_cast<float>(actionData.start) * frameIntervalOfState();
+}
+inline float BaseActionData::duration() const {
+    return static_cast<float>(frameCount()) * frameIntervalOfState();
+}
 
 }  // namespace ActionPlayer

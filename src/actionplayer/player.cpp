@@ -13,14 +13,9 @@ namespace ActionPlayer {
 
 Player::Player() = default;
 
-IVariableTable* Player::variableTable() const {
-    // Every action hook asks; the cast is made once per user-data object.
-    engine::Component* owner = userData.get();
-    if (owner == nullptr) return nullptr;
-    if (!m_tableOwner.SameHandle(userData)) {
-        m_tableOwner = userData;
-        m_table = dynamic_cast<IVariableTable*>(owner);
-    }
+IVariableTable* Player::CastTable() const {
+    m_tableOwner = userData;
+    m_table = dynamic_cast<IVariableTable*>(userData.get());
     return m_table;
 }
 
@@ -55,15 +50,16 @@ void Player::VisitFields(engine::FieldVisitor& v) {
 }
 
 void Player::Update() {
-    OnUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+    if (Drives(PlayMode::Normal)) OnUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
 }
 
 void Player::FixedUpdate() {
-    OnFixedUpdate(engine::Time::fixedDeltaTime(), engine::Time::timeScale());
+    if (Drives(PlayMode::FixedUpdate))
+        OnFixedUpdate(engine::Time::fixedDeltaTime(), engine::Time::timeScale());
 }
 
 void Player::LogicUpdate() {
-    OnLogicUpdate(LogicTime::logicDeltaTime());
+    if (Drives(PlayMode::LogicUpdate)) OnLogicUpdate(LogicTime::logicDeltaTime());
 }
 
 // The machine's data may already be gone here (it sits on nodes destroyed with this one): the
@@ -142,8 +138,9 @@ void Player::OnLogicStart() {
     if (runnable() && updateMode == PlayMode::LogicUpdate && !m_stateMachine) Assemble();
 }
 
+// The step hooks above ask Drives first, so that a player of another mode reads no clock.
 void Player::Drive(PlayMode mode, float delta) {
-    if (!runnable() || updateMode != mode || !play) return;
+    if (!Drives(mode)) return;
     const engine::Ref<Player> self(this);
     if (!m_stateMachine) Assemble();
     if (!self || !m_stateMachine) return;

@@ -45,7 +45,15 @@ public:
     StateMachine* stateMachine() const override { return m_stateMachine.get(); }
     StateMachineData* dataInUse() const { return overrideEditorData ? overrideEditorData : data.get(); }
     bool runnable() const { return dataInUse() != nullptr; }
-    IVariableTable* variableTable() const;
+    /// Whether a step of `mode` would run the machine (the first check of every step, inline: the
+    /// engine calls all three step hooks on every player, most of which run in one mode only).
+    bool Drives(PlayMode mode) const { return updateMode == mode && play && runnable(); }
+    /// The user data as a variable table. Inline: every action hook asks; the cast is made once
+    /// per user-data object.
+    IVariableTable* variableTable() const {
+        if (userData.get() == nullptr) return nullptr;
+        return m_tableOwner.SameHandle(userData) ? m_table : CastTable();
+    }
     /// Stores the table when it is a component, else none.
     void set_variableTable(IVariableTable* value);
     /// The user data's logic transform when there is user data (a logic behaviour), else the
@@ -88,6 +96,8 @@ public:
     void OnLogicUpdate(float logicDeltaTime);
 
 private:
+    /// Casts a new user-data object to a table and remembers it.
+    IVariableTable* CastTable() const;
     void Drive(PlayMode mode, float delta);
     void StartMachine();
 

@@ -1,6 +1,8 @@
 #include "actionplayer/player.h"
 #include "actionplayer/registration.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "actionplayer/support/machine_fixture.h"
@@ -55,6 +57,22 @@ TEST(PlayerModes, OnlyTheMatchingHookDrives) {
         ASSERT_TRUE(machine->started());
         EXPECT_EQ(machine->stateMachineTime(), (c.drivenBy + 1) * kStep);
         EXPECT_EQ(machine->currentState->stateName(), "Idle");
+
+        // The same through the engine's step hooks: the two others leave the machine alone.
+        Player hooked;
+        hooked.data = data.get();
+        hooked.updateMode = c.mode;
+        hooked.OnAwake();
+        hooked.OnEnable();
+        hooked.OnLogicStart();
+        const std::function<void()> hooks[] = {[&] { hooked.Update(); }, [&] { hooked.FixedUpdate(); },
+                                               [&] { hooked.LogicUpdate(); }};
+        for (int h = 0; h < 3; ++h)
+            if (h != c.drivenBy) hooks[h]();
+        EXPECT_FALSE(hooked.stateMachine() && hooked.stateMachine()->started());
+        hooks[c.drivenBy]();
+        ASSERT_NE(hooked.stateMachine(), nullptr);
+        EXPECT_TRUE(hooked.stateMachine()->started());
     }
     Trace().clear();
 }

@@ -5,6 +5,10 @@
 
 namespace ActionPlayer {
 
+// A composite's children are its own and never change once loaded, and whoever runs a composite
+// holds it for the call (the action, runner or reference that may drop it): so the children live as
+// long as the call and are run without a handle of their own.
+
 namespace {
 
 template <class Ptr>
@@ -43,10 +47,7 @@ bool SequenceInstantTask::needCopy() const {
 void SequenceInstantTask::Do(IVariableTable* variableTable) {
     // Index walk: a child may not change this array, but the bound keeps even that from reading
     // past the end.
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const InstantTaskPtr child = Slot(tasks, i);  // held: the child may release its owner
-        child->Do(variableTable);
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) Slot(tasks, i)->Do(variableTable);
 }
 
 InstantTaskPtr SequenceInstantTask::GetCopy(const Ptr& self) const {
@@ -88,24 +89,18 @@ bool SequenceDurationalTask::needUpdate() const {
 }
 
 void SequenceDurationalTask::Enter(IVariableTable* variableTable) {
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const DurationalTaskPtr child = Slot(tasks, i);
-        child->Enter(variableTable);
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) Slot(tasks, i)->Enter(variableTable);
 }
 
 void SequenceDurationalTask::Do(IVariableTable* variableTable, float normalizedTime) {
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const DurationalTaskPtr child = Slot(tasks, i);
-        if (child->needUpdate()) child->Do(variableTable, normalizedTime);
+        IDurationalTask& child = *Slot(tasks, i);
+        if (child.needUpdate()) child.Do(variableTable, normalizedTime);
     }
 }
 
 void SequenceDurationalTask::Exit(IVariableTable* variableTable) {
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const DurationalTaskPtr child = Slot(tasks, i);
-        child->Exit(variableTable);
-    }
+    for (std::size_t i = 0; i < tasks.size(); ++i) Slot(tasks, i)->Exit(variableTable);
 }
 
 DurationalTaskPtr SequenceDurationalTask::GetCopy(const Ptr& self) const {
@@ -134,7 +129,8 @@ bool BranchInstantTask::needCopy() const {
 }
 
 void BranchInstantTask::Do(IVariableTable* variableTable) {
-    const InstantTaskPtr chosen = Required(condition, "condition").GetValue(variableTable) ? doTrue : doFalse;
+    IInstantTask* chosen =
+        (Required(condition, "condition").GetValue(variableTable) ? doTrue : doFalse).get();
     if (chosen) chosen->Do(variableTable);
 }
 
@@ -168,8 +164,8 @@ bool RepeatInstantTask::needCopy() const {
 void RepeatInstantTask::Do(IVariableTable* variableTable) {
     if (!task) return;
     const int count = Required(times, "times").GetValue(variableTable);
-    const InstantTaskPtr child = task;
-    for (int i = 0; i < count; ++i) child->Do(variableTable);
+    IInstantTask& child = *task;
+    for (int i = 0; i < count; ++i) child.Do(variableTable);
 }
 
 InstantTaskPtr RepeatInstantTask::GetCopy(const Ptr& self) const {
@@ -220,9 +216,9 @@ bool ForeachInstantTask::needCopy() const {
 
 void ForeachInstantTask::Do(IVariableTable* variableTable) {
     if (!task) return;
-    const InstantTaskPtr child = task;
+    IInstantTask& child = *task;
     ForEachElement(Required(targetList, "targetList").GetValue(variableTable),
-                   [&](IVariableTable* element) { child->Do(element); });
+                   [&](IVariableTable* element) { child.Do(element); });
 }
 
 InstantTaskPtr ForeachInstantTask::GetCopy(const Ptr& self) const {
@@ -253,23 +249,23 @@ bool ForeachDurationalTask::needUpdate() const {
 
 void ForeachDurationalTask::Enter(IVariableTable* variableTable) {
     if (!task) return;
-    const DurationalTaskPtr child = task;
+    IDurationalTask& child = *task;
     ForEachElement(Required(targetList, "targetList").GetValue(variableTable),
-                   [&](IVariableTable* element) { child->Enter(element); });
+                   [&](IVariableTable* element) { child.Enter(element); });
 }
 
 void ForeachDurationalTask::Do(IVariableTable* variableTable, float normalizedTime) {
     if (!task) return;
-    const DurationalTaskPtr child = task;
+    IDurationalTask& child = *task;
     ForEachElement(Required(targetList, "targetList").GetValue(variableTable),
-                   [&](IVariableTable* element) { child->Do(element, normalizedTime); });
+                   [&](IVariableTable* element) { child.Do(element, normalizedTime); });
 }
 
 void ForeachDurationalTask::Exit(IVariableTable* variableTable) {
     if (!task) return;
-    const DurationalTaskPtr child = task;
+    IDurationalTask& child = *task;
     ForEachElement(Required(targetList, "targetList").GetValue(variableTable),
-                   [&](IVariableTable* element) { child->Exit(element); });
+                   [&](IVariableTable* element) { child.Exit(element); });
 }
 
 DurationalTaskPtr ForeachDurationalTask::GetCopy(const Ptr& self) const {
@@ -293,9 +289,7 @@ void ForeachDurationalTask::VisitFields(engine::FieldVisitor& v) {
 // --- adapters ---
 
 void InstantTaskAdapter::Run(IVariableTable* variableTable) {
-    if (!task) return;
-    const InstantTaskPtr child = task;
-    child->Do(variableTable);
+    if (task) task->Do(variableTable);
 }
 
 void InstantTaskAdapter::OnDrawGizmos(const engine::Transform* transform, IVariableTable* variableTable,

@@ -8,6 +8,7 @@
 #include "actionplayer/state_data.h"
 #include "actionplayer/state_machine.h"
 #include "actionplayer/state_machine_data.h"
+#include "actionplayer/tasks/composite_tasks.h"
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "common/log_capture.h"
 #include "core/logic_manager.h"
@@ -264,6 +265,54 @@ TEST_F(TaskActionsTest, AFailingTaskIsLoggedByTheStateAsAnActionError) {
     EXPECT_EQ(log.Errors()[0].rfind("Error On Action ", 0), 0u);
     EXPECT_NE(log.Errors()[0].find("task fails"), std::string::npos);
     TakeJournal();
+}
+
+// A child of a copied sequence transits the machine from its own Do: the state exits, its action
+// instance goes back to the pool and the next state's action takes it at once, whose Init replaces
+// the instance's task. The sequence copy running the child is then held by nothing but the running
+// update, and the rest of its children still run (the sanitizer build checks that nothing freed is
+// read).
+TEST_F(TaskActionsTest, ASequenceWhoseChildReinitialisesItsActionRunsToItsEnd) {
+    auto data = std::make_unique<StateMachineData>();
+    const auto addState = [&](const std::string& name, InstantTaskPtr task) {
+        auto state = std::make_unique<StateData>();
+        state->stateName = name;
+        state->frameCount = 16;
+        state->frameRate = kRate;
+        state->nextType = NextType::LoopForever;
+        auto action = ActionOn<InstantTaskActionData>(0, 16);
+        action->update = true;
+        action->task = std::move(task);
+        state->AddAction(std::move(action));
+        data->AddState(std::move(state));
+    };
+    auto transit = std::make_shared<RecordInstant>("transit");
+    bool transited = false;
+    BaseAction* instance = nullptr;
+    transit->action = [&](IVariableTable*) {
+        if (transited) return;
+        transited = true;
+        instance = BaseAction::context;
+        State::context->stateMachine->ForceTransit("B", 0.0f);
+    };
+    auto sequence = std::make_shared<SequenceInstantTask>();
+    sequence->tasks = {transit, std::make_shared<CopiedRecordInstant>("after")};
+    ASSERT_TRUE(sequence->needCopy());
+    addState("A", sequence);
+    addState("B", std::make_shared<CopiedRecordInstant>("b"));
+    data->ValidateData();
+    Player player;
+    player.data = data.get();
+    player.updateMode = PlayMode::Manual;
+    player.ResetPlayer();
+    // The exit of A runs the sequence once more (the every-frame shape's last run); then B's action,
+    // the same instance, runs its own task; then the interrupted sequence goes on.
+    EXPECT_EQ(TakeJournal(), (Lines{"Do transit -", "Do transit -", "Do after -", "Do b -", "Do after -"}));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(player.stateMachine()->GetAction(1, 0), instance);
+    player.stateMachine()->Update(kStep);
+    EXPECT_EQ(player.stateMachine()->currentState->stateName(), "B");
+    EXPECT_EQ(TakeJournal(), (Lines{"Do b -"}));
 }
 
 struct LoadedUnit : LogicBehaviour {};
