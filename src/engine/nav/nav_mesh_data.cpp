@@ -212,7 +212,7 @@ bool NavMeshData::SamplePosition(Vector3 position, NavMeshHit& hit, float maxDis
     const Vector3 point(nearest[0], nearest[1], nearest[2]);
     const float distance = Vector3::Distance(point, position);
     if (distance > maxDistance) return false;
-    hit = {point, distance, true};
+    hit = {point, distance, true, ref};
     return true;
 }
 

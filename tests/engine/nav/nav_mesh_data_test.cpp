@@ -341,6 +341,10 @@ TEST_F(NavMeshDataTest, SamplePositionFindsTheNearestMeshPoint) {
     ASSERT_TRUE(mesh->SamplePosition({-5, 0.5f, 1}, hit, 1.0f));
     EXPECT_TRUE(hit.hit);
     EXPECT_LT(PlaneDistance(hit.position, {-5, 0, 1}), 0.01f);
+    NavMeshHit nearest;
+    ASSERT_TRUE(mesh->FindNearest({-5, 0.5f, 1}, nearest));
+    EXPECT_EQ(hit.polygon, nearest.polygon);
+    EXPECT_NE(hit.polygon, 0u);
     // Inside the wall: the nearest walkable point is the agent's radius off its face.
     ASSERT_TRUE(mesh->SamplePosition({-0.2f, 0, -1}, hit, 2.0f));
     EXPECT_NEAR(hit.position.x, -1.0f, 0.2f);
