@@ -34,9 +34,12 @@ struct RoutineState {
     int depth = 0;  // nesting of resume passes and steps; entries are compacted at depth 0
 };
 
+// Constant-initialised: no guard on the scheduler's every look, and it outlives every object
+// whose destructor stops its routines.
+constinit RoutineState g_state;
+
 RoutineState& State() {
-    static RoutineState state;
-    return state;
+    return g_state;
 }
 
 void Release(Entry& e) {

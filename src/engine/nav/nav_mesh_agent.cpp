@@ -35,6 +35,7 @@ void NavMeshAgent::OnEnable() {
     if (s == nullptr || !s->navMeshData()->FindNearest(at, hit)) return;
     surface_ = s;
     position_ = hit.position;
+    polygon_ = hit.polygon;
     placed_ = true;
     warpKnown_ = false;
 }
@@ -51,15 +52,19 @@ bool NavMeshAgent::Warp(Vector3 position) {
     NavMeshSurface* s = NavMeshSurface::FindFor(position);
     if (s == nullptr || !PlacedAtBy(position, *s)) {
         NavMeshHit hit;
-        if (s == nullptr || !s->navMeshData()->FindNearest(position, hit)) {
+        // The polygon it stood on is tried first (on a surface other than its own the hint is
+        // only checked, never trusted).
+        if (s == nullptr || !s->navMeshData()->FindNearest(position, hit, placed_ ? polygon_ : 0)) {
             placed_ = false;
             surface_.reset();
             path_.ClearCorners();
+            polygon_ = 0;
             warpKnown_ = false;
             return false;
         }
         surface_ = s;
         position_ = hit.position;
+        polygon_ = hit.polygon;
         placed_ = true;
         warpInput_ = position;
         warpGeneration_ = s->generation();
@@ -75,7 +80,7 @@ bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& path) const {
     path.ClearCorners();
     NavMeshSurface* s = surface();
     if (!placed_ || s == nullptr) return false;
-    return s->navMeshData()->CalculatePath(position_, target, path);
+    return s->navMeshData()->CalculatePath(position_, target, path, polygon_);
 }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
@@ -93,7 +98,7 @@ bool NavMeshAgent::Replan() {
     path_.ClearCorners();
     NavMeshSurface* s = surface();
     if (!placed_ || s == nullptr) return false;
-    const bool found = s->navMeshData()->CalculatePath(position_, destination_, path_);
+    const bool found = s->navMeshData()->CalculatePath(position_, destination_, path_, polygon_);
     pathGeneration_ = s->generation();
     pathVersion_ = s->navMeshData()->version();
     return found;

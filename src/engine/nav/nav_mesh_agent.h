@@ -61,6 +61,8 @@ private:
     bool PlacedAtBy(Vector3 position, NavMeshSurface& s) const;
     Ref<NavMeshSurface> surface_;
     Vector3 position_;
+    // The polygon position_ lies on: the hint of the next placement and of the paths from here.
+    std::uint64_t polygon_ = 0;
     bool placed_ = false;
     bool hasDestination_ = false;
     Vector3 destination_;

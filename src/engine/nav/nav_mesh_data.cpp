@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <recastnavigation/DetourCommon.h>
+
 #include "engine/nav/detail/nav_mesh_impl.h"
 
 namespace engine {
@@ -15,6 +17,102 @@ constexpr int kMaxPathPolygons = 1024;
 
 bool Finite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// How far inside a polygon's edges a point must lie for the polygon to answer a nearest search
+// alone: far above the float error of the edge tests on a level's scale.
+constexpr float kInsideMargin = 0.01f;
+// The height gap beyond the climb that another layer of the tile must keep from the point: the
+// layer's polygons lie inside its header's height range, with room for rounding.
+constexpr float kLayerGap = 0.5f;
+// Layers of one tile looked at; a tile with more is searched in full.
+constexpr int kMaxTileLayers = 32;
+
+// Whether `at` lies inside the polygon, farther than the margin from each of its edges (on the
+// ground plane).
+bool InsideByMargin(const dtMeshTile& tile, const dtPoly& poly, const float* at) {
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int count = poly.vertCount;
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
+    const float margin = kInsideMargin * kInsideMargin;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        float t = 0.0f;
+        if (!(dtDistancePtSegSqr2D(at, &verts[j * 3], &verts[i * 3], t) > margin)) return false;
+    }
+    return dtPointInPolygon(at, verts, count);
+}
+
+// Whether Detour's nearest search from `at` within `extents` is bound to answer `ref`, and its
+// answer point then. The search takes the first polygon of the least distance, where a point
+// over a polygon within the tile's climb height has distance 0: if `ref` is such a polygon and
+// no other can be at distance 0, `ref` is the answer whatever the search order, and its point
+// is `ref`'s closest point, computed by the same call the search makes. Another polygon has a
+// distance above 0 when the point lies outside it by a margin: the polygons of one tile layer do
+// not overlap, tiles at other grid places cover other ground, and so a point farther than the
+// margin inside `ref`'s edges lies outside all of them. Only the other layers of `ref`'s tile can
+// lie over or under it, and they are cleared by their height range.
+bool NearestIsPolygon(const NavMeshData::Impl& impl, dtPolyRef ref, const dtMeshTile& tile,
+                      const dtPoly& poly, const float* at, const float* extents, float* nearest) {
+    // The filter's own test (Detour keeps it out of the library's exports).
+    const bool passes = (poly.flags & impl.filter.getIncludeFlags()) != 0 &&
+                        (poly.flags & impl.filter.getExcludeFlags()) == 0;
+    if (poly.getType() != DT_POLYTYPE_GROUND || !passes || tile.header == nullptr) return false;
+    const float climb = tile.header->walkableClimb;
+    // The point over the polygon at its height must lie in the search box.
+    if (!(climb <= extents[1]) || !(kInsideMargin < extents[0]) || !(kInsideMargin < extents[2]))
+        return false;
+    if (!InsideByMargin(tile, poly, at)) return false;
+    bool over = false;
+    float closest[3];
+    if (dtStatusFailed(impl.query->closestPointOnPoly(ref, at, closest, &over)) || !over) return false;
+    // The search's own distance of a point over a polygon: 0 within the climb.
+    if (dtAbs(at[1] - closest[1]) - climb > 0.0f) return false;
+    const dtMeshTile* layers[kMaxTileLayers];
+    const int layerCount = impl.navMesh->getTilesAt(tile.header->x, tile.header->y, layers, kMaxTileLayers);
+    if (layerCount >= kMaxTileLayers) return false;
+    for (int i = 0; i < layerCount; ++i) {
+        const dtMeshTile* other = layers[i];
+        if (other == &tile || other->header == nullptr || other->header->polyCount == 0) continue;
+        const bool below = other->header->bmax[1] + kLayerGap < at[1] - climb;
+        const bool above = other->header->bmin[1] - kLayerGap > at[1] + climb;
+        if (!below && !above) return false;
+    }
+    dtVcopy(nearest, closest);
+    return true;
+}
+
+// The polygon, of `hint` and its neighbours, that the nearest search from `at` is bound to answer
+// (0 for none), with its answer point.
+dtPolyRef NearestAmongHintAndNeighbours(const NavMeshData::Impl& impl, dtPolyRef hint, const float* at,
+                                        const float* extents, float* nearest) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (hint == 0 || dtStatusFailed(impl.navMesh->getTileAndPolyByRef(hint, &tile, &poly))) return 0;
+    if (NearestIsPolygon(impl, hint, *tile, *poly, at, extents, nearest)) return hint;
+    // A bot that has walked on stands on a neighbour, most of the time.
+    for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+        const dtPolyRef next = tile->links[k].ref;
+        const dtMeshTile* nextTile = nullptr;
+        const dtPoly* nextPoly = nullptr;
+        if (next == 0 || dtStatusFailed(impl.navMesh->getTileAndPolyByRef(next, &nextTile, &nextPoly)))
+            continue;
+        if (NearestIsPolygon(impl, next, *nextTile, *nextPoly, at, extents, nearest)) return next;
+    }
+    return 0;
+}
+
+// The nearest polygon and point within the query extents, from the hint when it answers.
+bool Nearest(const NavMeshData::Impl& impl, const float* at, const float* extents, dtPolyRef hint,
+             dtPolyRef& ref, float* nearest) {
+    ref = NearestAmongHintAndNeighbours(impl, hint, at, extents, nearest);
+    if (ref != 0) return true;
+    return dtStatusSucceed(impl.query->findNearestPoly(at, extents, &impl.filter, &ref, nearest)) && ref != 0;
+}
+
+// A hint of the public API as a polygon reference; one that does not fit names no polygon.
+dtPolyRef HintRef(std::uint64_t polygon) {
+    const auto ref = static_cast<dtPolyRef>(polygon);
+    return static_cast<std::uint64_t>(ref) == polygon ? ref : 0;
 }
 
 }  // namespace
@@ -61,9 +159,12 @@ int NavMeshData::polygonCount() const {
     return count;
 }
 
-bool NavMeshData::CalculatePath(Vector3 source, Vector3 target, NavMeshPath& path) {
+bool NavMeshData::CalculatePath(Vector3 source, Vector3 target, NavMeshPath& path,
+                                std::uint64_t sourcePolygon) {
     impl_->Flush();
     path.ClearCorners();
+    const dtPolyRef targetHint = HintRef(path.targetPolygon_);
+    path.targetPolygon_ = 0;
     if (!Finite(source) || !Finite(target)) return false;
     const NavMeshBuildSettings& s = impl_->settings;
     const float extents[3] = {s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal};
@@ -72,11 +173,9 @@ bool NavMeshData::CalculatePath(Vector3 source, Vector3 target, NavMeshPath& pat
     dtNavMeshQuery& query = *impl_->query;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (dtStatusFailed(query.findNearestPoly(from, extents, &impl_->filter, &startRef, start)) ||
-        startRef == 0)
-        return false;
-    if (dtStatusFailed(query.findNearestPoly(to, extents, &impl_->filter, &endRef, end)) || endRef == 0)
-        return false;
+    if (!Nearest(*impl_, from, extents, HintRef(sourcePolygon), startRef, start)) return false;
+    if (!Nearest(*impl_, to, extents, targetHint, endRef, end)) return false;
+    path.targetPolygon_ = endRef;
 
     dtPolyRef polys[kMaxPathPolygons];
     int polyCount = 0;
@@ -113,11 +212,15 @@ bool NavMeshData::SamplePosition(Vector3 position, NavMeshHit& hit, float maxDis
     const Vector3 point(nearest[0], nearest[1], nearest[2]);
     const float distance = Vector3::Distance(point, position);
     if (distance > maxDistance) return false;
-    hit = {point, distance, true};
+    hit = {point, distance, true, ref};
     return true;
 }
 
 bool NavMeshData::FindNearest(Vector3 position, NavMeshHit& hit) {
+    return FindNearest(position, hit, 0);
+}
+
+bool NavMeshData::FindNearest(Vector3 position, NavMeshHit& hit, std::uint64_t nearPolygon) {
     impl_->Flush();
     hit = NavMeshHit{};
     if (!Finite(position)) return false;
@@ -126,10 +229,28 @@ bool NavMeshData::FindNearest(Vector3 position, NavMeshHit& hit) {
     const float at[3] = {position.x, position.y, position.z};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(impl_->query->findNearestPoly(at, extents, &impl_->filter, &ref, nearest)) || ref == 0)
+    if (!Nearest(*impl_, at, extents, HintRef(nearPolygon), ref, nearest)) return false;
+    const Vector3 point(nearest[0], nearest[1], nearest[2]);
+    hit = {point, Vector3::Distance(point, position), true, ref};
+    return true;
+}
+
+bool NavMeshData::AnswerFromPolygon(Vector3 position, std::uint64_t polygon, NavMeshHit& hit) {
+    impl_->Flush();
+    hit = NavMeshHit{};
+    if (!Finite(position)) return false;
+    const NavMeshBuildSettings& s = impl_->settings;
+    const float extents[3] = {s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal};
+    const float at[3] = {position.x, position.y, position.z};
+    float nearest[3];
+    const dtPolyRef ref = HintRef(polygon);
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (ref == 0 || dtStatusFailed(impl_->navMesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
+        !NearestIsPolygon(*impl_, ref, *tile, *poly, at, extents, nearest))
         return false;
     const Vector3 point(nearest[0], nearest[1], nearest[2]);
-    hit = {point, Vector3::Distance(point, position), true};
+    hit = {point, Vector3::Distance(point, position), true, polygon};
     return true;
 }
 

@@ -28,6 +28,8 @@ struct NavMeshHit {
     Vector3 position;
     float distance = 0.0f;
     bool hit = false;
+    /// The mesh polygon the point lies on (0 for none); a hint for the next search nearby.
+    std::uint64_t polygon = 0;
 };
 
 /// A dynamic obstacle in world space. A box is `size` (its full extent on its local axes) around
@@ -68,11 +70,24 @@ public:
     /// within the settings' query extents). True with a complete or partial path; false, with the
     /// path invalid, when either end is not near the mesh. Pending obstacle changes are applied
     /// first, so the answer depends only on the mesh, its obstacles and the two points.
-    bool CalculatePath(Vector3 source, Vector3 target, NavMeshPath& path);
+    /// `sourcePolygon` is a polygon the source probably lies over (the one its last search found);
+    /// the target's is the one `path` found last. Such a hint never changes an answer: it is taken
+    /// only where it is provably the polygon the search would pick (see AnswerFromPolygon).
+    bool CalculatePath(Vector3 source, Vector3 target, NavMeshPath& path, std::uint64_t sourcePolygon = 0);
     /// The mesh point nearest `position` no farther than `maxDistance`.
     bool SamplePosition(Vector3 position, NavMeshHit& hit, float maxDistance);
     /// The mesh point nearest `position` within the settings' query extents (as a path's ends).
     bool FindNearest(Vector3 position, NavMeshHit& hit);
+    /// The same answer, tried first from `nearPolygon` and its neighbours (a hint as for
+    /// CalculatePath).
+    bool FindNearest(Vector3 position, NavMeshHit& hit, std::uint64_t nearPolygon);
+    /// True, with the nearest search's answer in `hit`, when `polygon` is bound to be the one the
+    /// search within the query extents picks for `position`: the point is over it within the
+    /// climb height (a distance of 0, which no other polygon can beat), more than 1 cm inside its
+    /// edges (so no other polygon of its layer, or of another tile, lies under it), and no other
+    /// layer of its tile comes within the climb height (plus half a metre) of it. False says
+    /// nothing about the answer. Pending obstacle changes are applied first.
+    bool AnswerFromPolygon(Vector3 position, std::uint64_t polygon, NavMeshHit& hit);
 
     /// Queues a carving obstacle and returns its handle (never 0); `label` names it in messages.
     /// A box that spans more tiles than one obstacle can touch is carved in pieces. A shape that is

@@ -2,6 +2,7 @@
 // and whether it reaches the target.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -47,6 +48,9 @@ private:
     Vector3 end_;
     NavMeshPathStatus status_ = NavMeshPathStatus::PathInvalid;
     bool cornersCut_ = false;
+    // The polygon the last query's target was found on: the next query's hint for its target
+    // (a bot asks its way to the same spot, or to an enemy that has moved a little, again and again).
+    std::uint64_t targetPolygon_ = 0;
 };
 
 }  // namespace engine

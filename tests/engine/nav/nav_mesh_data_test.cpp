@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -340,6 +341,10 @@ TEST_F(NavMeshDataTest, SamplePositionFindsTheNearestMeshPoint) {
     ASSERT_TRUE(mesh->SamplePosition({-5, 0.5f, 1}, hit, 1.0f));
     EXPECT_TRUE(hit.hit);
     EXPECT_LT(PlaneDistance(hit.position, {-5, 0, 1}), 0.01f);
+    NavMeshHit nearest;
+    ASSERT_TRUE(mesh->FindNearest({-5, 0.5f, 1}, nearest));
+    EXPECT_EQ(hit.polygon, nearest.polygon);
+    EXPECT_NE(hit.polygon, 0u);
     // Inside the wall: the nearest walkable point is the agent's radius off its face.
     ASSERT_TRUE(mesh->SamplePosition({-0.2f, 0, -1}, hit, 2.0f));
     EXPECT_NEAR(hit.position.x, -1.0f, 0.2f);
@@ -371,6 +376,155 @@ TEST_F(NavMeshDataTest, BakeAndQueriesDependOnlyOnTheirInputs) {
         mesh->ApplyPendingChanges();
     }
     EXPECT_EQ(first->SnapshotTiles(), second->SnapshotTiles());
+}
+
+// Two answers of a nearest search are the same bits.
+::testing::AssertionResult SameHit(const NavMeshHit& a, const NavMeshHit& b) {
+    if (a.hit == b.hit && a.polygon == b.polygon &&
+        std::memcmp(&a.position, &b.position, sizeof(Vector3)) == 0 &&
+        std::memcmp(&a.distance, &b.distance, sizeof(float)) == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << a.position.x << ", " << a.position.y << ", " << a.position.z << ") poly " << a.polygon
+           << " hit " << a.hit << " vs (" << b.position.x << ", " << b.position.y << ", " << b.position.z
+           << ") poly " << b.polygon << " hit " << b.hit;
+}
+
+// Query points over a mesh: a grid beyond its edges at heights around its floors, and points
+// close to both sides of each place where the nearest polygon changes along a grid line (found
+// by halving), which are the polygons' borders, the tiles' borders and the mesh's edges.
+std::vector<Vector3> NearestProbePoints(NavMeshData& mesh) {
+    const Vector3 lo = mesh.bounds().min(), hi = mesh.bounds().max();
+    std::vector<Vector3> grid, points;
+    for (const float y : {0.0f, 0.3f, 0.42f, -0.35f, 1.5f, 1.9f, 2.5f, 4.5f})
+        for (float z = lo.z - 3.0f; z <= hi.z + 3.0f; z += 0.61f)
+            for (float x = lo.x - 3.0f; x <= hi.x + 3.0f; x += 0.61f) grid.emplace_back(x, y, z);
+    for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+        points.push_back(grid[i]);
+        const Vector3 a = grid[i], b = grid[i + 1];
+        if (b.x < a.x) continue;  // the next row
+        NavMeshHit ha, hb;
+        mesh.FindNearest(a, ha);
+        mesh.FindNearest(b, hb);
+        if (ha.polygon == hb.polygon) continue;
+        float t0 = 0.0f, t1 = 1.0f;
+        for (int step = 0; step < 24; ++step) {
+            const float t = 0.5f * (t0 + t1);
+            NavMeshHit h;
+            mesh.FindNearest(Vector3::Lerp(a, b, t), h);
+            (h.polygon == ha.polygon ? t0 : t1) = t;
+        }
+        const float length = b.x - a.x;
+        for (const float off :
+             {-0.02f, -0.011f, -0.0095f, -0.003f, -1e-4f, 0.0f, 1e-4f, 0.003f, 0.0095f, 0.011f, 0.02f})
+            points.push_back(Vector3::LerpUnclamped(a, b, t0 + off / length));
+    }
+    return points;
+}
+
+// Checks every point with hints (its own polygon, its neighbour's, one from elsewhere): the hinted
+// search gives the bits of the full one, and so does every answer taken from a hint. Returns how
+// many of the points over the mesh (`overMesh`) their own polygon answered.
+int CheckHintedNearest(NavMeshData& mesh, const std::vector<Vector3>& points,
+                       const std::vector<std::uint64_t>& ownHints, int* overMesh) {
+    int answered = 0;
+    *overMesh = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vector3 p = points[i];
+        NavMeshHit full;
+        const bool found = mesh.FindNearest(p, full);
+        EXPECT_EQ(found, full.hit);
+        const std::uint64_t hints[] = {ownHints[i], i > 0 ? ownHints[i - 1] : 0,
+                                       ownHints[(i * 7919) % points.size()], ownHints[i] + 1,
+                                       ~std::uint64_t{0}};
+        for (const std::uint64_t hint : hints) {
+            NavMeshHit hinted;
+            EXPECT_EQ(mesh.FindNearest(p, hinted, hint), found);
+            EXPECT_TRUE(SameHit(hinted, full))
+                << "at (" << p.x << ", " << p.y << ", " << p.z << ") hint " << hint;
+            NavMeshHit direct;
+            if (mesh.AnswerFromPolygon(p, hint, direct)) {
+                EXPECT_TRUE(SameHit(direct, full))
+                    << "at (" << p.x << ", " << p.y << ", " << p.z << ") hint " << hint;
+            }
+        }
+        if (found && full.distance < 0.3f) {
+            ++*overMesh;
+            NavMeshHit direct;
+            if (mesh.AnswerFromPolygon(p, ownHints[i], direct)) ++answered;
+        }
+    }
+    return answered;
+}
+
+std::vector<std::uint64_t> OwnPolygons(NavMeshData& mesh, const std::vector<Vector3>& points) {
+    std::vector<std::uint64_t> polygons;
+    for (const Vector3& p : points) {
+        NavMeshHit hit;
+        mesh.FindNearest(p, hit);
+        polygons.push_back(hit.polygon);
+    }
+    return polygons;
+}
+
+TEST_F(NavMeshDataTest, NearestSearchFromAHintAnswersAsTheFullSearch) {
+    // The arena has a platform with a ramp; the doorway gets a breakable wall, after which the
+    // hints found before it name rebuilt tiles; the bridge is a floor over the low end of a ramp
+    // (two layers in its tiles).
+    NavLevelData bridge;
+    bridge.name = "bridge";
+    bridge.floors.push_back(
+        {"ramp", {{-5, 0, -3}, {5, 3, -3}, {5, 3, 3}, {-5, 0, 3}}, {{0, 1, 2}, {0, 2, 3}}});
+    bridge.floors.push_back(
+        {"deck", {{-5, 2.4f, -1}, {-1, 2.4f, -1}, {-1, 2.4f, 1}, {-5, 2.4f, 1}}, {{0, 1, 2}, {0, 2, 3}}});
+    struct Case {
+        std::string name;
+        std::unique_ptr<NavMeshData> mesh;
+        // Points over the mesh that their own polygon must answer: most lie well inside one
+        // (half the points are probes within 2 cm of a border); on the bridge many lie in both
+        // layers' height ranges and are searched in full.
+        float answeredShare;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"Arena", "Doorway", "WallRoom"}) cases.push_back({name, BakeLevel(name), 0.4f});
+    cases.push_back({"bridge", NavMeshData::Bake(bridge), 0.1f});
+    for (auto& [name, mesh, answeredShare] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<Vector3> points = NearestProbePoints(*mesh);
+        const std::vector<std::uint64_t> own = OwnPolygons(*mesh, points);
+        int overMesh = 0;
+        const int answered = CheckHintedNearest(*mesh, points, own, &overMesh);
+        EXPECT_GT(static_cast<float>(answered), answeredShare * static_cast<float>(overMesh))
+            << answered << " of " << overMesh << " points over the mesh";
+
+        mesh->AddObstacle(Box({0, 1.5f, 0}, {0.5f, 3, 3.2f}), "Breakable");
+        mesh->AddObstacle(Cylinder({-4, 1.5f, 3}, 1.2f, 3), "Post");
+        CheckHintedNearest(*mesh, points, own, &overMesh);
+        CheckHintedNearest(*mesh, points, OwnPolygons(*mesh, points), &overMesh);
+    }
+}
+
+TEST_F(NavMeshDataTest, PathsFromHintsAreThePathsWithout) {
+    auto mesh = BakeLevel("Arena");
+    const Vector3 places[] = {{-27, 0, 2},    {0, 1.5f, -10}, {27, 0, 0},     {-14, 0, 10}, {0, 0.2f, -5.5f},
+                              {10, 0, 10.6f}, {-8, 0, 12},    {5.999f, 0, 3}, {40, 0, 0},   {0, 0, 0}};
+    NavMeshPath reused;  // keeps its target's polygon from query to query
+    for (const Vector3& from : places) {
+        NavMeshHit start;
+        const std::uint64_t hint = mesh->FindNearest(from, start) ? start.polygon : 0;
+        for (const Vector3& to : places) {
+            NavMeshPath fresh;
+            const bool found = mesh->CalculatePath(from, to, fresh);
+            EXPECT_EQ(mesh->CalculatePath(from, to, reused, hint), found);
+            EXPECT_EQ(reused.status(), fresh.status());
+            EXPECT_EQ(reused.corners(), fresh.corners());
+            const Vector3 reusedEnd = reused.end(), freshEnd = fresh.end();
+            EXPECT_EQ(std::memcmp(&reusedEnd, &freshEnd, sizeof(Vector3)), 0);
+            // The same target again, now with its polygon known.
+            EXPECT_EQ(mesh->CalculatePath(from, to, reused, hint), found);
+            EXPECT_EQ(reused.corners(), fresh.corners());
+        }
+    }
 }
 
 TEST_F(NavMeshDataTest, LevelsThatLeaveNothingToBakeAreLocatedErrors) {
