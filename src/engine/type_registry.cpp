@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "engine/log.h"
@@ -35,10 +36,19 @@ RegistryState& State() {
 }  // namespace
 
 std::string ReadableTypeName(const std::type_info& type) {
+    // Demangling allocates and parses on every call, and a state walk asks for the name of every
+    // enumeration field it passes: each type_info object's name is made once and kept (a type_info
+    // lives as long as the program, and its name never changes).
+    static std::mutex lock;
+    static std::map<const std::type_info*, std::string> names;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto it = names.find(&type);
+    if (it != names.end()) return it->second;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
     std::free(demangled);
+    names.emplace(&type, name);
     return name;
 }
 

@@ -117,4 +117,52 @@ TEST_F(StateHashTest, TheFirstDifferenceNamesTheUnitAndTheField) {
     EXPECT_NE(missing->find("only in the first dump"), std::string::npos) << *missing;
 }
 
+TEST_F(StateHashTest, HashOnlyAndDumpingWalksFoldTheSameWords) {
+    // The dump's text is built out of line; the words mixed must not depend on whether it is.
+    StateDump dump;
+    StateVisitor hashOnly, dumping(&dump);
+    for (StateVisitor* v : {&hashOnly, &dumping}) {
+        for (LogicUnit* unit : {static_cast<LogicUnit*>(hero), static_cast<LogicUnit*>(tower)}) {
+            v->BeginUnit(static_cast<std::uint16_t>(unit->id), unit->node().name());
+            unit->VisitSimulatedState(*v);
+        }
+    }
+    EXPECT_FALSE(dump.empty());
+    EXPECT_EQ(hashOnly.hash(), dumping.hash());
+}
+
+// An object that refers to a unit, a unit of another class, a component that is no unit, or none.
+struct RefHolder {
+    engine::Ref<engine::Component> ref;
+    void VisitFields(engine::FieldVisitor& v) { v.Field("ref", ref); }
+};
+
+TEST_F(StateHashTest, ReferencesCountByUnitIdAcrossClasses) {
+    struct Case {
+        const char* what;
+        engine::Component* target;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a unit", hero, "unit " + std::to_string(hero->id)},
+        {"a unit of another class", tower, "unit " + std::to_string(tower->id)},
+        {"a component that is no unit", hero->logicTransform.get(), "unit 0"},
+        {"the first class again", hero, "unit " + std::to_string(hero->id)},
+        {"none", nullptr, "none"},
+    };
+    // Twice: the first pass meets each class for the first time, the second finds it known.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(c.target != nullptr || c.text == "none");
+            RefHolder holder{engine::Ref<engine::Component>(c.target)};
+            StateDump dump;
+            StateVisitor v(&dump);
+            v.Field("holder", holder);
+            ASSERT_EQ(dump.size(), 1u);
+            EXPECT_EQ(dump[0].value, c.text);
+        }
+    }
+}
+
 }  // namespace
