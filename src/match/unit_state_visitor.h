@@ -27,7 +27,7 @@ using StateDump = std::vector<StateField>;
 class StateVisitor final : public engine::FieldVisitor {
 public:
     /// Hashes only; with a dump, also appends one entry per field.
-    explicit StateVisitor(StateDump* dump = nullptr) : m_dump(dump) {}
+    explicit StateVisitor(StateDump* dump = nullptr) : m_dump(dump) { m_positionless = dump == nullptr; }
 
     /// Starts the fields of the next unit; its id is part of the hash.
     void BeginUnit(std::uint16_t id, std::string_view name);

@@ -20,10 +20,12 @@ class Summoner : public Actor {
 public:
     engine::Ref<LogicUnit> target;
     std::vector<float> cooldowns{1.0f, 2.0f};
+    std::vector<bool> charged{true, false};
     void VisitSimulatedState(engine::FieldVisitor& v) override {
         Actor::VisitSimulatedState(v);
         v.Field("target", target);
         v.Field("cooldowns", cooldowns);
+        v.Field("charged", charged);
     }
 };
 
@@ -67,6 +69,7 @@ TEST_F(StateHashTest, EveryFieldReachesTheHash) {
         {"reference", [&] { hero->target = hero; }, [&] { hero->target = tower; }},
         {"list element", [&] { hero->cooldowns[1] = 2.5f; }, [&] { hero->cooldowns[1] = 2.0f; }},
         {"list length", [&] { hero->cooldowns.push_back(0.0f); }, [&] { hero->cooldowns.pop_back(); }},
+        {"flag list element", [&] { hero->charged[1] = true; }, [&] { hero->charged[1] = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +87,7 @@ TEST_F(StateHashTest, DumpNamesEveryFieldOfEveryUnitInRegistryOrder) {
     EXPECT_EQ(dump.front().unitName, "Hero");
     EXPECT_EQ(dump.front().field, "id");
     EXPECT_EQ(dump.back().unitId, tower->id);
-    bool sawTarget = false, sawCooldown = false;
+    bool sawTarget = false, sawCooldown = false, sawFlag = false;
     for (const StateField& f : dump) {
         if (f.field == "target") {
             sawTarget = true;
@@ -94,9 +97,14 @@ TEST_F(StateHashTest, DumpNamesEveryFieldOfEveryUnitInRegistryOrder) {
             sawCooldown = true;
             EXPECT_EQ(f.value, "2");
         }
+        if (f.field == "charged[0]") {
+            sawFlag = true;
+            EXPECT_EQ(f.value, "true");
+        }
     }
     EXPECT_TRUE(sawTarget);
     EXPECT_TRUE(sawCooldown);
+    EXPECT_TRUE(sawFlag);
 }
 
 TEST_F(StateHashTest, TheFirstDifferenceNamesTheUnitAndTheField) {
