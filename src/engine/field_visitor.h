@@ -59,6 +59,10 @@ public:
 
     template <class T>
     void Field(std::string_view name, T& value) {
+        if (m_positionless) {
+            Value(value);
+            return;
+        }
         if (!Enter(name)) return;
         Value(value);
         Leave();
@@ -92,6 +96,7 @@ public:
     virtual void Leaf(Color& v) = 0;
     virtual void Leaf(Rect& v) = 0;
     virtual void Leaf(AnimationCurve& v) = 0;
+    /// `enumName` is the enumeration's name when reading, empty when writing.
     virtual void EnumLeaf(std::int64_t& value, std::span<const EnumName> names,
                           std::string_view enumName) = 0;
     virtual void RefLeaf(const RefSlot& slot) = 0;
@@ -109,6 +114,11 @@ public:
     virtual void WriteTypeName(const std::string& name) = 0;
     /// Throws DataError naming the file and the current JSON path.
     [[noreturn]] virtual void Fail(const std::string& message) = 0;
+
+protected:
+    /// Set by a visitor that needs no position (a writer that ignores names and indices): Field and
+    /// the list elements go straight to the value, without Enter, EnterIndex and Leave.
+    bool m_positionless = false;
 };
 
 namespace detail {
@@ -141,16 +151,23 @@ void FieldVisitor::Value(T& value) {
         static_assert(detail::HasEnumTable<U>, "declare the enum's names with FRAY_ENUM");
         auto table = EnumTable(U{});
         std::int64_t raw = static_cast<std::int64_t>(value);
-        EnumLeaf(raw, std::span<const EnumName>(table.data(), table.size()), TypeRegistry::NameOf(typeid(U)));
+        // The enumeration's name serves a reader's error messages; a writer is handed none (the
+        // look-up costs more than the rest of the field, and the state walk runs at every report).
+        EnumLeaf(raw, std::span<const EnumName>(table.data(), table.size()),
+                 reading() ? TypeRegistry::NameOf(typeid(U)) : std::string());
         if (reading()) value = static_cast<U>(raw);
     } else if constexpr (std::is_same_v<U, std::vector<bool>>) {
         const std::size_t n = ListSize(value.size());
         if (reading()) value.assign(n, false);
         for (std::size_t i = 0; i < n; ++i) {
             bool b = value[i];
-            EnterIndex(i);
-            Leaf(b);
-            Leave();
+            if (m_positionless) {
+                Leaf(b);
+            } else {
+                EnterIndex(i);
+                Leaf(b);
+                Leave();
+            }
             value[i] = b;
         }
     } else if constexpr (detail::IsVector<U>::value) {
@@ -160,6 +177,10 @@ void FieldVisitor::Value(T& value) {
             value.resize(n);
         }
         for (std::size_t i = 0; i < n; ++i) {
+            if (m_positionless) {
+                Value(value[i]);
+                continue;
+            }
             EnterIndex(i);
             Value(value[i]);
             Leave();

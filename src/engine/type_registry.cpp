@@ -35,10 +35,17 @@ RegistryState& State() {
 }  // namespace
 
 std::string ReadableTypeName(const std::type_info& type) {
+    // Demangling allocates and parses on every call, and a state walk asks for the name of every
+    // enumeration field it passes: each thread makes a type_info object's name once and keeps it
+    // (the type_info objects of this program live as long as it, and their names never change).
+    thread_local std::map<const std::type_info*, std::string> names;
+    auto it = names.find(&type);
+    if (it != names.end()) return it->second;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
     std::free(demangled);
+    names.emplace(&type, name);
     return name;
 }
 
@@ -71,10 +78,18 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
     const auto& byType = State().byType;
     auto at = std::lower_bound(byType.begin(), byType.end(), &type, AddressBefore);
     if (at != byType.end() && at->first == &type) return at->second;
+    // A class found unregistered stays so until the next registration (the registry only grows):
+    // each thread keeps its misses with the registry's size then, and a walk that names the same
+    // enumerations at every report skips the search of the mangled names.
+    thread_local std::map<const std::type_info*, std::size_t> unregistered;
+    const auto known = unregistered.find(&type);
+    if (known != unregistered.end() && known->second == byType.size()) return nullptr;
     const auto& names = State().mangledNames;
-    if (!std::binary_search(names.begin(), names.end(), std::string_view(type.name()))) return nullptr;
-    for (auto& entry : byType)
-        if (*entry.first == type) return entry.second;
+    if (std::binary_search(names.begin(), names.end(), std::string_view(type.name()))) {
+        for (auto& entry : byType)
+            if (*entry.first == type) return entry.second;
+    }
+    unregistered[&type] = byType.size();
     return nullptr;
 }
 

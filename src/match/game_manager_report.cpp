@@ -14,6 +14,7 @@
 #include "match/net_util.h"
 #include "units/actor.h"
 #include "units/building.h"
+#include "variables/cast_cache.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ UnitReportData ReportOf(const LogicUnit& unit) {
         record.pos = pose->position();
         record.rot = pose->plainRotation();
     }
-    if (const auto* actor = dynamic_cast<const Actor*>(&unit)) record.hp = actor->hp();
+    if (const auto* actor = variables::CachedDynamicCast<const Actor>(&unit)) record.hp = actor->hp();
     if (const GPBody* body = unit.GPBody.get()) record.velocity = body->linearVelocity();
     if (const ActionPlayer::State* state = unit.currentState()) {
         record.stateIndex = state->index();
@@ -58,7 +59,7 @@ std::vector<std::uint8_t> GameManager::GetReportDataInternal() {
     report.reserve(static_cast<std::size_t>(m_unitIndex.Count()) * kSize);
     m_unitIndex.ForEach([&report](std::uint16_t, const engine::Ref<LogicUnit>& ref) {
         const LogicUnit* unit = ref.get();
-        if (unit == nullptr || dynamic_cast<const BreakableWall*>(unit) != nullptr) return;
+        if (unit == nullptr || variables::CachedDynamicCast<const BreakableWall>(unit) != nullptr) return;
         const std::size_t at = report.size();
         report.resize(at + kSize);
         NetUtil::ToBytes(ReportOf(*unit), std::span<std::uint8_t>(report), static_cast<std::int32_t>(at));

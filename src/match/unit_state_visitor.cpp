@@ -6,6 +6,7 @@
 
 #include "engine/exception.h"
 #include "units/logic_unit.h"
+#include "variables/cast_cache.h"
 
 namespace {
 
@@ -46,17 +47,35 @@ void StateVisitor::BeginUnit(std::uint16_t id, std::string_view name) {
     m_path.clear();
 }
 
+// The hash walk runs at every report over thousands of fields: the entry points test for a dump
+// and leave the text work to out-of-line helpers, so that a hash-only visit costs a test and a mix.
+
 bool StateVisitor::Enter(std::string_view name) {
-    if (m_dump != nullptr) m_path.emplace_back(name);
+    if (m_dump != nullptr) [[unlikely]]
+        PushName(name);
     return true;
 }
 
 void StateVisitor::EnterIndex(std::size_t index) {
-    if (m_dump != nullptr) m_path.push_back("[" + std::to_string(index) + "]");
+    if (m_dump != nullptr) [[unlikely]]
+        PushIndex(index);
 }
 
 void StateVisitor::Leave() {
-    if (m_dump != nullptr && !m_path.empty()) m_path.pop_back();
+    if (m_dump != nullptr && !m_path.empty()) [[unlikely]]
+        PopName();
+}
+
+void StateVisitor::PushName(std::string_view name) {
+    m_path.emplace_back(name);
+}
+
+void StateVisitor::PushIndex(std::size_t index) {
+    m_path.push_back("[" + std::to_string(index) + "]");
+}
+
+void StateVisitor::PopName() {
+    m_path.pop_back();
 }
 
 std::size_t StateVisitor::ListSize(std::size_t size) {
@@ -66,32 +85,38 @@ std::size_t StateVisitor::ListSize(std::size_t size) {
 
 void StateVisitor::Leaf(bool& v) {
     Mix(v ? 1u : 0u);
-    if (m_dump != nullptr) Record(v ? "true" : "false");
+    if (m_dump != nullptr) [[unlikely]]
+        RecordBool(v);
 }
 
 void StateVisitor::Leaf(std::int32_t& v) {
     Mix(static_cast<std::uint32_t>(v));
-    if (m_dump != nullptr) Record(std::to_string(v));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordInt(v);
 }
 
 void StateVisitor::Leaf(std::int64_t& v) {
     Mix(static_cast<std::uint64_t>(v));
-    if (m_dump != nullptr) Record(std::to_string(v));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordInt(v);
 }
 
 void StateVisitor::Leaf(std::uint32_t& v) {
     Mix(v);
-    if (m_dump != nullptr) Record(std::to_string(v));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordUnsigned(v);
 }
 
 void StateVisitor::Leaf(std::uint64_t& v) {
     Mix(v);
-    if (m_dump != nullptr) Record(std::to_string(v));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordUnsigned(v);
 }
 
 void StateVisitor::Leaf(float& v) {
     MixFloat(v);
-    if (m_dump != nullptr) Record(FloatText(v));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordFloat(v);
 }
 
 void StateVisitor::Leaf(double& v) {
@@ -102,20 +127,23 @@ void StateVisitor::Leaf(double& v) {
 void StateVisitor::Leaf(std::string& v) {
     Mix(v.size());
     for (unsigned char c : v) Mix(c);
-    if (m_dump != nullptr) Record("\"" + v + "\"");
+    if (m_dump != nullptr) [[unlikely]]
+        RecordQuoted(v);
 }
 
 void StateVisitor::Leaf(engine::Vector2& v) {
     MixFloat(v.x);
     MixFloat(v.y);
-    if (m_dump != nullptr) Record(Join({v.x, v.y}));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordFloats(v.x, v.y);
 }
 
 void StateVisitor::Leaf(engine::Vector3& v) {
     MixFloat(v.x);
     MixFloat(v.y);
     MixFloat(v.z);
-    if (m_dump != nullptr) Record(Join({v.x, v.y, v.z}));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordFloats(v.x, v.y, v.z);
 }
 
 void StateVisitor::Leaf(engine::Vector4& v) {
@@ -164,11 +192,12 @@ void StateVisitor::RefLeaf(const engine::RefSlot& slot) {
     engine::Object* target = slot.get ? slot.get() : nullptr;
     std::int64_t key = -1;
     if (target != nullptr) {
-        const auto* unit = dynamic_cast<const LogicUnit*>(target);
+        const auto* unit = variables::CachedDynamicCast<LogicUnit>(target);
         key = unit != nullptr ? unit->id : 0;
     }
     Mix(static_cast<std::uint64_t>(key));
-    if (m_dump != nullptr) Record(key < 0 ? "none" : "unit " + std::to_string(key));
+    if (m_dump != nullptr) [[unlikely]]
+        RecordRef(key);
 }
 
 void StateVisitor::WriteNull() {
@@ -193,6 +222,38 @@ void StateVisitor::Mix(std::uint64_t word) {
 
 void StateVisitor::MixFloat(float v) {
     Mix(std::bit_cast<std::uint32_t>(v));
+}
+
+void StateVisitor::RecordBool(bool v) {
+    Record(v ? "true" : "false");
+}
+
+void StateVisitor::RecordInt(std::int64_t v) {
+    Record(std::to_string(v));
+}
+
+void StateVisitor::RecordUnsigned(std::uint64_t v) {
+    Record(std::to_string(v));
+}
+
+void StateVisitor::RecordFloat(float v) {
+    Record(FloatText(v));
+}
+
+void StateVisitor::RecordFloats(float x, float y) {
+    Record(Join({x, y}));
+}
+
+void StateVisitor::RecordFloats(float x, float y, float z) {
+    Record(Join({x, y, z}));
+}
+
+void StateVisitor::RecordQuoted(const std::string& v) {
+    Record("\"" + v + "\"");
+}
+
+void StateVisitor::RecordRef(std::int64_t key) {
+    Record(key < 0 ? "none" : "unit " + std::to_string(key));
 }
 
 void StateVisitor::Record(std::string value) {

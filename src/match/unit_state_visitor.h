@@ -27,7 +27,7 @@ using StateDump = std::vector<StateField>;
 class StateVisitor final : public engine::FieldVisitor {
 public:
     /// Hashes only; with a dump, also appends one entry per field.
-    explicit StateVisitor(StateDump* dump = nullptr) : m_dump(dump) {}
+    explicit StateVisitor(StateDump* dump = nullptr) : m_dump(dump) { m_positionless = dump == nullptr; }
 
     /// Starts the fields of the next unit; its id is part of the hash.
     void BeginUnit(std::uint16_t id, std::string_view name);
@@ -69,7 +69,19 @@ public:
 private:
     void Mix(std::uint64_t word);
     void MixFloat(float v);
-    void Record(std::string value);
+    // The dump's text, out of line: the hash-only walk never builds it.
+    [[gnu::noinline]] void PushName(std::string_view name);
+    [[gnu::noinline]] void PushIndex(std::size_t index);
+    [[gnu::noinline]] void PopName();
+    [[gnu::noinline]] void RecordBool(bool v);
+    [[gnu::noinline]] void RecordInt(std::int64_t v);
+    [[gnu::noinline]] void RecordUnsigned(std::uint64_t v);
+    [[gnu::noinline]] void RecordFloat(float v);
+    [[gnu::noinline]] void RecordFloats(float x, float y);
+    [[gnu::noinline]] void RecordFloats(float x, float y, float z);
+    [[gnu::noinline]] void RecordQuoted(const std::string& v);
+    [[gnu::noinline]] void RecordRef(std::int64_t key);
+    [[gnu::noinline]] void Record(std::string value);
 
     std::uint64_t m_hash = 0x6a09e667f3bcc909ull;
     StateDump* m_dump;

@@ -1,5 +1,6 @@
 #include "physics/gp_body.h"
 
+#include <bit>
 #include <cmath>
 
 #include "core/logic_transform.h"
@@ -243,8 +244,15 @@ void GPBody::InterpoStamp() {
 void GPBody::UpdatePosition(float t) {
     const engine::Vector3 p = position();
     const engine::Vector3 moved = m_lastPosition + (p - m_lastPosition) * t;
-    const float h = m_lastRotation + HeadingDelta(rotation(), m_lastRotation) * t;
-    transform().SetPositionAndRotation(moved, engine::Quaternion::Euler(0.0f, h, 0.0f));
+    const float heading = rotation();
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    SyncRotation& sync = m_syncRotation;
+    if (!sync.valid || sync.heading != bits(heading) || sync.lastHeading != bits(m_lastRotation) ||
+        sync.fraction != bits(t)) {
+        const float h = m_lastRotation + HeadingDelta(heading, m_lastRotation) * t;
+        sync = {bits(heading), bits(m_lastRotation), bits(t), true, engine::Quaternion::Euler(0.0f, h, 0.0f)};
+    }
+    transform().SetPositionAndRotation(moved, sync.rotation);
 }
 
 void GPBody::Refilter() {

@@ -9,6 +9,7 @@
 
 #include "core/logic_behaviour.h"
 #include "core/logic_transform.h"
+#include "engine/quaternion.h"
 #include "engine/vector2.h"
 #include "engine/vector3.h"
 #include "physics/detail/local_event.h"
@@ -103,6 +104,7 @@ public:
     void ApplyForce(engine::Vector2 force, engine::Vector2 point);
 
     void InterpoStamp();
+    /// Moves the engine transform to the pose interpolated between the last stamp and now.
     void UpdatePosition(float t);
 
     void InformHitGround() { onHitGround.Raise(); }
@@ -141,4 +143,12 @@ private:
     LogicTransform& FindPose() const;
     void DestroyNative(bool raiseEvents);
     mutable LogicTransform* m_pose = nullptr;
+    // The rotation UpdatePosition wrote last and the bits of the heading, stamped heading and
+    // fraction it came from: a body that keeps its heading gets the same quaternion back without
+    // the interpolation and the Euler conversion (the same floats in, the same bits out).
+    struct SyncRotation {
+        std::uint32_t heading = 0, lastHeading = 0, fraction = 0;
+        bool valid = false;
+        engine::Quaternion rotation;
+    } m_syncRotation;
 };

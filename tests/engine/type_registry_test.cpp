@@ -23,4 +23,24 @@ TEST(TypeRegistryByType, FindsRegisteredClassesAndNothingForOthers) {
               "(anonymous namespace)::NeverRegistered");
 }
 
+struct RegisteredLate : engine::Authored {};
+enum class SomeEnum { A };
+
+TEST(TypeRegistryByType, AClassFoundUnregisteredIsFoundOnceRegistered) {
+    // Misses are remembered until the registry grows: a registration after them must be seen.
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_EQ(engine::TypeRegistry::Find(typeid(RegisteredLate)), nullptr);
+        EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(RegisteredLate)),
+                  "(anonymous namespace)::RegisteredLate");
+    }
+    engine::TypeRegistry::Register<RegisteredLate>("Test.RegisteredLate");
+    const engine::TypeInfo* late = engine::TypeRegistry::Find(typeid(RegisteredLate));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->name, "Test.RegisteredLate");
+    EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(RegisteredLate)), "Test.RegisteredLate");
+    // A name made once is given again unchanged.
+    for (int ask = 0; ask < 2; ++ask)
+        EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(SomeEnum)), "(anonymous namespace)::SomeEnum");
+}
+
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "physics/ground_height.h"
 #include "physics_fixture.h"
@@ -178,6 +182,44 @@ TEST_F(Body, InterpolationFollowsTheShortWayRound) {
     EXPECT_NEAR(p.y, 0.5f, 1e-5f);
     const engine::Vector3 e = body->transform().eulerAngles();
     EXPECT_NEAR(std::fmod(e.y + 360.0f, 360.0f), 180.0f, 1e-2f);
+}
+
+TEST_F(Body, InterpolatedRotationIsTheEulerOfTheInterpolatedHeadingEveryTime) {
+    // UpdatePosition keeps the quaternion of its last heading; every step must still give the
+    // bits that converting afresh gives, whichever of its inputs changed or stayed.
+    GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 0, 0});
+    Start(body);
+    const auto bitsOf = [](engine::Quaternion q) {
+        return std::array<std::uint32_t, 4>{
+            std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+            std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float t;
+    };
+    const Step steps[] = {
+        {"first", [&] { body->SetRotation(30.0f, true); }, 1.0f},
+        {"nothing changed", [] {}, 1.0f},
+        {"the heading turned", [&] { body->SetRotation(-170.0f, false); }, 1.0f},
+        {"the fraction changed", [] {}, 0.25f},
+        {"the heading by one step", [&] { body->SetRotation(std::nextafter(body->rotation(), 0.0f), false); },
+         0.25f},
+        {"the stamp moved", [&] { body->InterpoStamp(); }, 0.25f},
+        {"the transform was turned from outside",
+         [&] { body->transform().set_rotation(engine::Quaternion::Euler(0.0f, 90.0f, 0.0f)); }, 0.25f},
+        {"a negative zero fraction", [] {}, -0.0f},
+        {"back to an earlier heading", [&] { body->SetRotation(30.0f, false); }, 1.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const float h =
+            body->m_lastRotation + GPBody::HeadingDelta(body->rotation(), body->m_lastRotation) * step.t;
+        body->UpdatePosition(step.t);
+        EXPECT_EQ(bitsOf(body->transform().rotation()), bitsOf(engine::Quaternion::Euler(0.0f, h, 0.0f)));
+    }
 }
 
 }  // namespace
