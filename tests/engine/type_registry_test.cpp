@@ -7,6 +7,16 @@
 namespace {
 
 struct NeverRegistered : engine::Authored {};
+// Two names of one length that differ in one byte only (the second): looked up apart.
+struct TwinOne : engine::Authored {};
+struct TwinTwo : engine::Authored {};
+
+}  // namespace
+
+FRAY_REGISTER_TYPE(TwinOne, "Test.Twin.AAAAAAAAAA", "Test/TwinOne");
+FRAY_REGISTER_TYPE(TwinTwo, "Tast.Twin.AAAAAAAAAA", "Test/TwinTwo");
+
+namespace {
 
 TEST(TypeRegistryByType, FindsRegisteredClassesAndNothingForOthers) {
     const engine::TypeInfo* sum = engine::TypeRegistry::Find(typeid(enginetest::SumSource));
@@ -21,6 +31,22 @@ TEST(TypeRegistryByType, FindsRegisteredClassesAndNothingForOthers) {
     EXPECT_EQ(engine::TypeRegistry::Find(typeid(NeverRegistered)), nullptr);
     EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(NeverRegistered)),
               "(anonymous namespace)::NeverRegistered");
+}
+
+TEST(TypeRegistryByName, FindsEachRegisteredNameAndNothingElse) {
+    const auto all = engine::TypeRegistry::All();
+    ASSERT_FALSE(all.empty());
+    for (const engine::TypeInfo* info : all)
+        EXPECT_EQ(engine::TypeRegistry::Find(info->name), info) << info->name;
+    const engine::TypeInfo* one = engine::TypeRegistry::Find("Test.Twin.AAAAAAAAAA");
+    const engine::TypeInfo* two = engine::TypeRegistry::Find("Tast.Twin.AAAAAAAAAA");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(*one->type, typeid(TwinOne));
+    EXPECT_EQ(*two->type, typeid(TwinTwo));
+    for (const char* absent :
+         {"", "Test.Twin.AAAAAAAAA", "Test.Twin.AAAAAAAAAAA", "Tbst.Twin.AAAAAAAAAA", "Test.Sum "})
+        EXPECT_EQ(engine::TypeRegistry::Find(absent), nullptr) << absent;
 }
 
 }  // namespace
