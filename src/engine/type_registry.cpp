@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "engine/log.h"
@@ -102,9 +103,25 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
     return nullptr;
 }
 
+namespace {
+
+// The readable names of the classes that are not registered, demangled once each (an enumeration's
+// name is asked on every visit of its fields). A class's name never changes, and a class registered
+// later is found in the registry before this is asked.
+std::string DemangledName(const std::type_info& type) {
+    static std::mutex lock;
+    static std::map<const std::type_info*, std::string> names;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = names.find(&type);
+    if (it == names.end()) it = names.emplace(&type, ReadableTypeName(type)).first;
+    return it->second;
+}
+
+}  // namespace
+
 std::string TypeRegistry::NameOf(const std::type_info& type) {
     if (const TypeInfo* info = Find(type)) return info->name;
-    return ReadableTypeName(type);
+    return DemangledName(type);
 }
 
 std::string TypeRegistry::NameOf(const Authored& object) {

@@ -10,6 +10,7 @@ struct NeverRegistered : engine::Authored {};
 // Two names of one length that differ in one byte only (the second): looked up apart.
 struct TwinOne : engine::Authored {};
 struct TwinTwo : engine::Authored {};
+struct RegisteredLate : engine::Authored {};
 
 }  // namespace
 
@@ -47,6 +48,17 @@ TEST(TypeRegistryByName, FindsEachRegisteredNameAndNothingElse) {
     for (const char* absent :
          {"", "Test.Twin.AAAAAAAAA", "Test.Twin.AAAAAAAAAAA", "Tbst.Twin.AAAAAAAAAA", "Test.Sum "})
         EXPECT_EQ(engine::TypeRegistry::Find(absent), nullptr) << absent;
+}
+
+TEST(TypeRegistryNames, AnUnregisteredClassIsNamedReadablyEveryTimeUntilItIsRegistered) {
+    const std::string readable = engine::ReadableTypeName(typeid(RegisteredLate));
+    EXPECT_EQ(readable, "(anonymous namespace)::RegisteredLate");
+    EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(RegisteredLate)), readable);
+    EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(RegisteredLate)), readable);
+    engine::TypeRegistry::Register<RegisteredLate>("Test.RegisteredLate", "Test/RegisteredLate");
+    EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(RegisteredLate)), "Test.RegisteredLate");
+    EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(NeverRegistered)),
+              "(anonymous namespace)::NeverRegistered");
 }
 
 }  // namespace
