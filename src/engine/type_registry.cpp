@@ -24,6 +24,10 @@ struct RegistryState {
     // The registered names by NameKey (ties in name order): a lookup by name is a binary search on
     // the key and a comparison of the few names that share it.
     std::vector<std::pair<std::uint64_t, const TypeInfo*>> byKey;
+    // The readable names of classes found unregistered, demangled once each (an enumeration's name
+    // is asked on every visit of its fields); emptied by every registration.
+    std::mutex unregisteredLock;
+    std::map<const std::type_info*, std::string> unregistered;
 };
 
 // The length and nine of the bytes of a name, spread over the word.
@@ -72,6 +76,10 @@ void TypeRegistry::Add(TypeInfo info) {
             return;
         }
     const std::type_info* type = info.type;
+    {
+        std::lock_guard<std::mutex> guard(s.unregisteredLock);
+        s.unregistered.clear();
+    }
     auto [it, ok] = s.byName.emplace(info.name, std::move(info));
     s.byType.emplace(std::lower_bound(s.byType.begin(), s.byType.end(), type, AddressBefore), type,
                      &it->second);
@@ -103,25 +111,19 @@ const TypeInfo* TypeRegistry::Find(const std::type_info& type) {
     return nullptr;
 }
 
-namespace {
-
-// The readable names of the classes that are not registered, demangled once each (an enumeration's
-// name is asked on every visit of its fields). A class's name never changes, and a class registered
-// later is found in the registry before this is asked.
-std::string DemangledName(const std::type_info& type) {
-    static std::mutex lock;
-    static std::map<const std::type_info*, std::string> names;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = names.find(&type);
-    if (it == names.end()) it = names.emplace(&type, ReadableTypeName(type)).first;
-    return it->second;
-}
-
-}  // namespace
-
 std::string TypeRegistry::NameOf(const std::type_info& type) {
+    RegistryState& s = State();
+    auto at = std::lower_bound(s.byType.begin(), s.byType.end(), &type, AddressBefore);
+    if (at != s.byType.end() && at->first == &type) return at->second->name;
+    {
+        std::lock_guard<std::mutex> guard(s.unregisteredLock);
+        if (auto it = s.unregistered.find(&type); it != s.unregistered.end()) return it->second;
+    }
     if (const TypeInfo* info = Find(type)) return info->name;
-    return DemangledName(type);
+    std::string readable = ReadableTypeName(type);
+    std::lock_guard<std::mutex> guard(s.unregisteredLock);
+    s.unregistered.emplace(&type, readable);
+    return readable;
 }
 
 std::string TypeRegistry::NameOf(const Authored& object) {
