@@ -7,8 +7,17 @@ namespace ActionPlayer {
 
 namespace {
 
-void AppendDeduplicated(KeyframeCollection& out, std::vector<ActionKeyframe>&& frame) {
-    // First match among the arrays made so far; the tables are built once per validation.
+// The arrays of a table are distinct, so a frame matches at most one of them: the previous frame's
+// array, tried first, is the match most of the time. A new array is copied from the scratch one, whose
+// storage serves every frame.
+void AppendDeduplicated(KeyframeCollection& out, const std::vector<ActionKeyframe>& frame) {
+    if (!out.index.empty()) {
+        const int last = out.index.back();
+        if (out.collection[static_cast<std::size_t>(last)] == frame) {
+            out.index.push_back(last);
+            return;
+        }
+    }
     for (std::size_t i = 0; i < out.collection.size(); ++i) {
         if (out.collection[i] == frame) {
             out.index.push_back(static_cast<int>(i));
@@ -16,7 +25,7 @@ void AppendDeduplicated(KeyframeCollection& out, std::vector<ActionKeyframe>&& f
         }
     }
     out.index.push_back(static_cast<int>(out.collection.size()));
-    out.collection.push_back(std::move(frame));
+    out.collection.push_back(frame);
 }
 
 bool Covers(const KeyframeActionInfo& a, int k) {
@@ -56,8 +65,10 @@ std::vector<int> SortKeyframes(std::span<const ActionKeyframe> keyframes) {
 
 KeyframeCollection GenerateKeyframeCollection(std::span<const KeyframeActionInfo> actions, int frameCount) {
     KeyframeCollection out;
+    out.index.reserve(static_cast<std::size_t>(std::max(frameCount, 0)));
+    std::vector<ActionKeyframe> frame;
     for (int k = 0; k < frameCount; ++k) {
-        std::vector<ActionKeyframe> frame;
+        frame.clear();
         for (std::size_t i = 0; i < actions.size(); ++i) {
             const auto& a = actions[i];
             const int index = static_cast<int>(i);
@@ -69,21 +80,23 @@ KeyframeCollection GenerateKeyframeCollection(std::span<const KeyframeActionInfo
             if (k == a.end && !a.isEndless) frame.push_back(ActionKeyframe::CreateExit(0, index));
             if (Covers(a, k) && a.needUpdate) frame.push_back(ActionKeyframe::CreateUpdate(0, index));
         }
-        AppendDeduplicated(out, std::move(frame));
+        AppendDeduplicated(out, frame);
     }
     return out;
 }
 
 KeyframeCollection GenerateExitCollection(std::span<const KeyframeActionInfo> actions, int frameCount) {
     KeyframeCollection out;
+    out.index.reserve(static_cast<std::size_t>(std::max(frameCount, 0)));
+    std::vector<ActionKeyframe> frame;
     for (int k = 0; k < frameCount; ++k) {
-        std::vector<ActionKeyframe> frame;
+        frame.clear();
         for (std::size_t i = 0; i < actions.size(); ++i) {
             const auto& a = actions[i];
             if (!a.isInstant && Covers(a, k))
                 frame.push_back(ActionKeyframe::CreateExit(0, static_cast<int>(i)));
         }
-        AppendDeduplicated(out, std::move(frame));
+        AppendDeduplicated(out, frame);
     }
     return out;
 }

@@ -688,12 +688,6 @@ struct Tape {
     std::vector<TapeItem> items;
     std::string text;  // member names, strings and "$type" names
     std::vector<AnimationCurve> curves;
-    // The writer's members of the objects open at each depth (digest of the name, item).
-    struct Member {
-        std::uint64_t key;
-        std::uint32_t item;
-    };
-    std::vector<std::vector<Member>> members;
 
     std::string_view Text(std::uint32_t offset, std::uint32_t length) const {
         return std::string_view(text).substr(offset, length);
@@ -709,10 +703,20 @@ struct Tape {
         text.clear();
         curves.clear();
     }
+    // A digest of the length and four of the bytes: equal names have equal keys, and names that
+    // differ mostly differ in it (those that do not are told apart by their text).
     static std::uint64_t KeyOf(std::string_view name) {
-        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-        for (char ch : name) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
-        return h;
+        const std::size_t n = name.size();
+        if (n == 0) return 0;
+        auto at = [&](std::size_t i) {
+            return static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]));
+        };
+        return static_cast<std::uint64_t>(n) | at(0) << 16 | at(n - 1) << 24 | at(n / 2) << 32 |
+               at(n / 3) << 40 | at((2 * n) / 3) << 48;
+    }
+    // One bit of 64 for the key: a name whose bit no earlier member of the object has set is new.
+    static std::uint64_t BitOf(std::uint64_t key) {
+        return std::uint64_t{1} << ((key * 0x9E3779B97F4A7C15ull) >> 58);
     }
 };
 
@@ -732,9 +736,8 @@ class TapeWriter final : public FieldVisitor {
 public:
     explicit TapeWriter(Tape& tape) : tape_(tape) {
         tape_.items.emplace_back();
-        frames_.push_back({0, TapeItem::kNone});
-        if (tape_.members.empty()) tape_.members.emplace_back();
-        tape_.members[0].clear();
+        frames_.reserve(16);
+        frames_.push_back({0, TapeItem::kNone, 0});
     }
 
     bool reading() const override { return false; }
@@ -742,12 +745,16 @@ public:
         TapeItem* cur = &Current();
         if (cur->kind == TapeItem::Kind::Null) cur->kind = TapeItem::Kind::Object;
         if (cur->kind != TapeItem::Kind::Object) throw TapeMismatch{};
-        // A name written twice would merge or overwrite in JSON: left to the JSON path.
+        // A name written twice would merge or overwrite in JSON: left to the JSON path. The members
+        // are walked only when the name's bit is set already.
         const std::uint64_t key = Tape::KeyOf(name);
+        const std::uint64_t bit = Tape::BitOf(key);
         Frame& frame = frames_[depth_];
-        std::vector<Member>& members = tape_.members[depth_];
-        for (const Member& m : members)
-            if (m.key == key && tape_.NameOf(tape_.items[m.item]) == name) throw TapeMismatch{};
+        if ((frame.names & bit) != 0)
+            for (std::uint32_t m = cur->first; m != TapeItem::kNone; m = tape_.items[m].next)
+                if (tape_.items[m].nameKey == key && tape_.NameOf(tape_.items[m]) == name)
+                    throw TapeMismatch{};
+        frame.names |= bit;
         const std::uint32_t last = frame.lastMember;
         const auto index = static_cast<std::uint32_t>(tape_.items.size());
         TapeItem member;
@@ -761,7 +768,6 @@ public:
         else
             tape_.items[last].next = index;
         frame.lastMember = index;
-        members.push_back({key, index});
         Push(index);
         return true;
     }
@@ -842,20 +848,17 @@ public:
     [[noreturn]] void Fail(const std::string& message) override { throw DataError("(writing)", "", message); }
 
 private:
-    using Member = Tape::Member;
     struct Frame {
         std::uint32_t item;
         std::uint32_t lastMember;  // objects: the last member written so far
+        std::uint64_t names;       // objects: the bits of the members' names (BitOf)
     };
     TapeItem& Current() { return tape_.items[frames_[depth_].item]; }
-    // Goes down into a value that has none yet; the frames and the member lists of each depth keep
-    // their storage.
+    // Goes down into a value that has none yet.
     void Push(std::uint32_t item) {
         ++depth_;
         if (frames_.size() <= depth_) frames_.resize(depth_ + 1);
-        frames_[depth_] = {item, TapeItem::kNone};
-        if (tape_.members.size() <= depth_) tape_.members.resize(depth_ + 1);
-        tape_.members[depth_].clear();
+        frames_[depth_] = {item, TapeItem::kNone, 0};
     }
     // The value at the current position, which must not have one yet.
     TapeItem& Set(TapeItem::Kind kind) {

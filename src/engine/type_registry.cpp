@@ -20,7 +20,24 @@ struct RegistryState {
     // The registered names() of the type_info objects, sorted: equal type_info objects have equal
     // names, so a class that is not registered is told in a binary search instead of a scan.
     std::vector<std::string_view> mangledNames;
+    // The registered names by NameKey (ties in name order): a lookup by name is a binary search on
+    // the key and a comparison of the few names that share it.
+    std::vector<std::pair<std::uint64_t, const TypeInfo*>> byKey;
 };
+
+// The length and nine of the bytes of a name, spread over the word.
+std::uint64_t NameKey(std::string_view name) {
+    const std::size_t n = name.size();
+    std::uint64_t key = n;
+    if (n == 0) return key;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key * 0x100000001B3ull ^ static_cast<unsigned char>(name[(i * n) / 8]);
+    return key * 0x100000001B3ull ^ static_cast<unsigned char>(name[n - 1]);
+}
+
+bool KeyBefore(const std::pair<std::uint64_t, const TypeInfo*>& entry, std::uint64_t key) {
+    return entry.first < key;
+}
 
 bool AddressBefore(const std::pair<const std::type_info*, const TypeInfo*>& entry,
                    const std::type_info* type) {
@@ -64,14 +81,21 @@ void TypeRegistry::Add(TypeInfo info) {
     auto [it, ok] = s.byName.emplace(info.name, std::move(info));
     s.byType.emplace(std::lower_bound(s.byType.begin(), s.byType.end(), type, AddressBefore), type,
                      &it->second);
+    const std::uint64_t key = NameKey(it->first);
+    auto at = std::lower_bound(s.byKey.begin(), s.byKey.end(), key, KeyBefore);
+    while (at != s.byKey.end() && at->first == key && at->second->name < it->first) ++at;
+    s.byKey.emplace(at, key, &it->second);
     const std::string_view mangled = type->name();
     s.mangledNames.insert(std::lower_bound(s.mangledNames.begin(), s.mangledNames.end(), mangled), mangled);
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    auto& byName = State().byName;
-    auto it = byName.find(name);
-    return it != byName.end() ? &it->second : nullptr;
+    const auto& byKey = State().byKey;
+    const std::uint64_t key = NameKey(name);
+    for (auto at = std::lower_bound(byKey.begin(), byKey.end(), key, KeyBefore);
+         at != byKey.end() && at->first == key; ++at)
+        if (at->second->name == name) return at->second;
+    return nullptr;
 }
 
 const TypeInfo* TypeRegistry::Find(const std::type_info& type) {

@@ -85,6 +85,13 @@ TEST(KeyframeTables, FramesWithEqualKeyframesShareOneArray) {
     EXPECT_EQ(table.index, (std::vector<int>{0, 1, 1, 1, 2, 3}));
     const auto exits = GenerateExitCollection(actions, 6);
     EXPECT_EQ(exits.index, (std::vector<int>{0, 0, 0, 0, 1, 1}));
+
+    // A frame equal to an older array than the previous frame's takes that array.
+    const std::vector<KeyframeActionInfo> apart{{0, 1, true, false, false}, {2, 3, true, false, false}};
+    const auto spaced = GenerateKeyframeCollection(apart, 5);
+    // Frame 0 [I0], frame 1 [], frame 2 [I1], frames 3-4 [].
+    EXPECT_EQ(spaced.collection.size(), 3u);
+    EXPECT_EQ(spaced.index, (std::vector<int>{0, 1, 2, 1, 1}));
 }
 
 TEST(KeyframeTables, FlatListSortsByFrameThenTypeThenIndex) {

@@ -31,6 +31,20 @@ public:
         v.Field("x", second);
     }
 };
+// Many members: two distinct names whose sampled bytes agree ("a1bcd2e", "a2bcd1e"), then 80 more,
+// then "f3" again (JSON keeps the last value of "f3", read back into both of its members).
+class ManyNamed : public engine::Component {
+public:
+    int twinA = 0, twinB = 0, again = 0;
+    int values[80] = {};
+    void VisitFields(engine::FieldVisitor& v) override {
+        v.Field("a1bcd2e", twinA);
+        v.Field("a2bcd1e", twinB);
+        for (int i = 0; i < 80; ++i) v.Field("f" + std::to_string(i), values[i]);
+        if (writeAgain) v.Field("f3", again);
+    }
+    bool writeAgain = true;
+};
 // Reads its fields in another order than it writes them: found by name all the same.
 class Reordered : public engine::Component {
 public:
@@ -82,6 +96,7 @@ public:
 
 FRAY_REGISTER_TYPE(CloningReader, "Test.CloningReader", "Test/CloningReader");
 FRAY_REGISTER_TYPE(TwiceNamed, "Test.TwiceNamed", "Test/TwiceNamed");
+FRAY_REGISTER_TYPE(ManyNamed, "Test.ManyNamed", "Test/ManyNamed");
 FRAY_REGISTER_TYPE(Reordered, "Test.Reordered", "Test/Reordered");
 FRAY_REGISTER_TYPE(Mismatched, "Test.Mismatched", "Test/Mismatched");
 
@@ -190,6 +205,32 @@ TEST_F(CloneFieldsTest, WhatTheDirectCopyLeavesToJsonEndsAsThroughJson) {
     EXPECT_EQ(reorderedCopy->a, 5);
     EXPECT_EQ(reorderedCopy->b, "bee");
     EXPECT_EQ(reorderedCopy->c, 0.5f);
+}
+
+TEST_F(CloneFieldsTest, ANameWrittenAgainAmongManyIsFoundAndLikeNamesAreKeptApart) {
+    Node* root = Node::Create("root");
+    auto* many = root->AddComponent<ManyNamed>();
+    many->twinA = 11;
+    many->twinB = 22;
+    for (int i = 0; i < 80; ++i) many->values[i] = 100 + i;
+    many->again = 7;
+    const auto direct = CloneTree(*root, CloneFields::Direct);
+    EXPECT_EQ(enginetest::CloneImage(*direct.root),
+              enginetest::CloneImage(*CloneTree(*root, CloneFields::ThroughJson).root));
+    const auto* copy = direct.root->GetComponent<ManyNamed>();
+    EXPECT_EQ(copy->twinA, 11);
+    EXPECT_EQ(copy->twinB, 22);
+    EXPECT_EQ(copy->values[3], 7);
+    EXPECT_EQ(copy->again, 7);
+    EXPECT_EQ(copy->values[79], 179);
+
+    // Without the repeated name every member keeps its own value.
+    many->writeAgain = false;
+    const auto plain = CloneTree(*root, CloneFields::Direct);
+    const auto* plainCopy = plain.root->GetComponent<ManyNamed>();
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(plainCopy->values[i], 100 + i) << i;
+    EXPECT_EQ(plainCopy->twinA, 11);
+    EXPECT_EQ(plainCopy->twinB, 22);
 }
 
 TEST_F(CloneFieldsTest, ACloneMadeWhileFieldsAreReadKeepsBothCopiesApart) {

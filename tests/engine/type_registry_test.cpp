@@ -7,6 +7,17 @@
 namespace {
 
 struct NeverRegistered : engine::Authored {};
+// Two names of one length that differ in one byte only (the second): looked up apart.
+struct TwinOne : engine::Authored {};
+struct TwinTwo : engine::Authored {};
+struct RegisteredLate : engine::Authored {};
+
+}  // namespace
+
+FRAY_REGISTER_TYPE(TwinOne, "Test.Twin.AAAAAAAAAA", "Test/TwinOne");
+FRAY_REGISTER_TYPE(TwinTwo, "Tast.Twin.AAAAAAAAAA", "Test/TwinTwo");
+
+namespace {
 
 TEST(TypeRegistryByType, FindsRegisteredClassesAndNothingForOthers) {
     const engine::TypeInfo* sum = engine::TypeRegistry::Find(typeid(enginetest::SumSource));
@@ -23,7 +34,6 @@ TEST(TypeRegistryByType, FindsRegisteredClassesAndNothingForOthers) {
               "(anonymous namespace)::NeverRegistered");
 }
 
-struct RegisteredLate : engine::Authored {};
 enum class SomeEnum { A };
 
 TEST(TypeRegistryByType, AClassFoundUnregisteredIsFoundOnceRegistered) {
@@ -41,6 +51,22 @@ TEST(TypeRegistryByType, AClassFoundUnregisteredIsFoundOnceRegistered) {
     // A name made once is given again unchanged.
     for (int ask = 0; ask < 2; ++ask)
         EXPECT_EQ(engine::TypeRegistry::NameOf(typeid(SomeEnum)), "(anonymous namespace)::SomeEnum");
+}
+
+TEST(TypeRegistryByName, FindsEachRegisteredNameAndNothingElse) {
+    const auto all = engine::TypeRegistry::All();
+    ASSERT_FALSE(all.empty());
+    for (const engine::TypeInfo* info : all)
+        EXPECT_EQ(engine::TypeRegistry::Find(info->name), info) << info->name;
+    const engine::TypeInfo* one = engine::TypeRegistry::Find("Test.Twin.AAAAAAAAAA");
+    const engine::TypeInfo* two = engine::TypeRegistry::Find("Tast.Twin.AAAAAAAAAA");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(*one->type, typeid(TwinOne));
+    EXPECT_EQ(*two->type, typeid(TwinTwo));
+    for (const char* absent :
+         {"", "Test.Twin.AAAAAAAAA", "Test.Twin.AAAAAAAAAAA", "Tbst.Twin.AAAAAAAAAA", "Test.Sum "})
+        EXPECT_EQ(engine::TypeRegistry::Find(absent), nullptr) << absent;
 }
 
 }  // namespace
