@@ -43,7 +43,8 @@ protected:
 template <class T, class Derived>
 class TypedVariableRef : public VariableRef, public SourceKind<T, Derived> {
 public:
-    const std::shared_ptr<Variable<>>& baseVariable() const override { return variable_; }
+    /// Final, so that a read through a reference of known kind tests the binding without a call.
+    const std::shared_ptr<Variable<>>& baseVariable() const final { return variable_; }
     std::type_index variableType() const override { return typeid(T); }
     static std::type_index GetVariableType() { return typeid(T); }
 
@@ -99,10 +100,21 @@ public:
         this->variable_ = std::move(variable);
     }
 
+    /// An accessor of exactly T is read in place (a bound typed view implies a bound accessor);
+    /// any other goes through ReadConverted.
     T GetValue(IVariableTable* table) const {
+        if (this->typed_ != nullptr) [[likely]]
+            return this->typed_->GetValue(table);
+        return ReadConverted(table);
+    }
+    void SetValue(IVariableTable* table, const T& value) const {
+        if (this->variable_) this->variable_->SetObject(table, variables::Box<T>(value));
+    }
+
+private:
+    /// The value of an accessor of another type, or a null-reference failure when unbound.
+    [[gnu::noinline]] T ReadConverted(IVariableTable* table) const {
         if (!this->variable_) engine::ThrowNullReference();
-        // An accessor of exactly T needs no boxing.
-        if (this->typed_ != nullptr) return this->typed_->GetValue(table);
         if constexpr (variables::kIsObjectPointer<T>) {
             // An accessor of another class (a base, a derived class, object): its handle, unboxed.
             variables::ObjectHandle handle;
@@ -111,9 +123,6 @@ public:
         T out{};
         if (!variables::Unbox(this->variable_->GetObject(table), out)) return T{};
         return out;
-    }
-    void SetValue(IVariableTable* table, const T& value) const {
-        if (this->variable_) this->variable_->SetObject(table, variables::Box<T>(value));
     }
 };
 

@@ -50,6 +50,34 @@ TEST(ClassRef, KeepsAnyAccessorAndReadsNullForAnotherType) {
     EXPECT_THROW(unbound.GetValue(&t), engine::NullReferenceException);
 }
 
+TEST(ClassRef, RebindingSwitchesBetweenTheTypedAndTheConvertedRead) {
+    // An accessor of exactly T is read in place; any other is converted. Every rebinding must drop
+    // the typed view of the accessor before, or an unbound reference would still read the old one.
+    SampleTable t;
+    Class<SampleTable*>::Ref ref(std::make_shared<SampleSelf>());
+    struct Step {
+        const char* what;
+        std::shared_ptr<Variable<>> accessor;
+        SampleTable* want;
+        bool throws;
+    } steps[] = {
+        {"typed", std::make_shared<SampleSelf>(), &t, false},
+        {"converted from a table", std::make_shared<SampleSelfAsTable>(), &t, false},
+        {"not convertible", std::make_shared<SampleInt>(), nullptr, false},
+        {"unbound", nullptr, nullptr, true},
+        {"typed again", std::make_shared<SampleSelf>(), &t, false},
+    };
+    for (const auto& s : steps) {
+        ref.set_baseVariable(s.accessor);
+        EXPECT_EQ(static_cast<bool>(ref.baseVariable()), s.accessor != nullptr) << s.what;
+        if (s.throws) {
+            EXPECT_THROW(ref.GetValue(&t), engine::NullReferenceException) << s.what;
+        } else {
+            EXPECT_EQ(ref.GetValue(&t), s.want) << s.what;
+        }
+    }
+}
+
 TEST(ClassRef, ReadsThroughAnAccessorOfAnotherClassWithoutAllocating) {
     DeepSample deep;
     SampleTable plain;

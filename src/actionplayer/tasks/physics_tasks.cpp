@@ -19,7 +19,7 @@ ValuePtr<T> Const(T value) {
 
 template <class T>
 T* Read(const expressions::ClassRef<T*>& ref, IVariableTable* table) {
-    return VariableRefExtension::IsNullOrEmpty(&ref) ? nullptr : ref.GetValue(table);
+    return ref.baseVariable() ? ref.GetValue(table) : nullptr;
 }
 
 float Clamp01(float value) {
