@@ -55,12 +55,21 @@ void ObjectRegistry::Register(Object* object) {
     ++r.live;
 }
 
+namespace {
+constinit std::uint64_t g_objectsFreed = 0;
+}  // namespace
+
+std::uint64_t detail::ObjectsFreed() {
+    return g_objectsFreed;
+}
+
 void ObjectRegistry::Unregister(Object* object) {
     Registry& r = State();
     Slot& slot = r.slots[object->slot_];
     if (slot.object != object) return;
     slot.object = nullptr;
     ++slot.generation;
+    ++g_objectsFreed;
     r.freeSlots.push_back(object->slot_);
     --r.live;
 }

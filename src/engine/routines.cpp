@@ -1,5 +1,6 @@
 // Scheduler of frame routines: kept in start order and resumed in that order in each phase.
 #include <algorithm>
+#include <array>
 
 #include "engine/component.h"
 #include "engine/detail/runtime.h"
@@ -27,11 +28,20 @@ struct Entry {
     double waitUntil = 0.0;
 };
 
+constexpr std::size_t kWaitKinds = static_cast<std::size_t>(WaitKind::Routine) + 1;
+
 struct RoutineState {
     std::vector<std::unique_ptr<Entry>> entries;
     std::uint64_t nextId = 1;
     std::uint64_t pass = 1;
     int depth = 0;  // nesting of resume passes and steps; entries are compacted at depth 0
+    // Entries in `entries` by the stored kind of their wait (finished ones too, until compacted).
+    std::array<std::uint32_t, kWaitKinds> waiting{};
+    // ObjectsFreed() when the last outermost full pass began: that pass read every owner, so while
+    // the count is unchanged no routine's owner has gone since.
+    std::uint64_t ownersReadAt = 0;
+    bool ownersRead = false;
+    bool compactDue = false;  // some entry is finished and released
 };
 
 // Constant-initialised: no guard on the scheduler's every look, and it outlives every object
@@ -52,12 +62,28 @@ void Release(Entry& e) {
 void Finish(Entry& e) {
     e.finished = true;
     Release(e);
+    if (!e.handle) State().compactDue = true;
+}
+
+std::uint32_t& Waiting(WaitKind kind) {
+    return State().waiting[static_cast<std::size_t>(kind)];
+}
+
+void SetWaitKind(Entry& e, WaitKind kind) {
+    --Waiting(e.waitKind);
+    ++Waiting(kind);
+    e.waitKind = kind;
 }
 
 void Compact() {
     RoutineState& s = State();
-    if (s.depth != 0) return;
-    std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) { return e->finished && !e->handle; });
+    if (s.depth != 0 || !s.compactDue) return;
+    s.compactDue = false;
+    std::erase_if(s.entries, [](const std::unique_ptr<Entry>& e) {
+        if (!e->finished || e->handle) return false;
+        --Waiting(e->waitKind);
+        return true;
+    });
 }
 
 void Step(Entry& e);
@@ -102,7 +128,7 @@ void Step(Entry& e) {
         if (promise.wait.kind == WaitKind::Seconds) promise.wait.until += Time::timeAsDouble();
         if (promise.wait.kind == WaitKind::SecondsRealtime)
             promise.wait.until += Time::realtimeSinceStartupAsDouble();
-        e.waitKind = promise.wait.kind;
+        SetWaitKind(e, promise.wait.kind);
         e.waitUntil = promise.wait.until;
     }
     --s.depth;
@@ -156,6 +182,7 @@ CoroutineHandle StartRoutine(Component& owner, Coroutine routine) {
     Entry& e = *entry;
     const std::uint64_t id = e.id;
     s.entries.push_back(std::move(entry));
+    ++Waiting(e.waitKind);
     Step(e);
     Compact();
     return CoroutineHandle(id);
@@ -179,9 +206,23 @@ bool RoutineRunning(std::uint64_t id) {
     return false;
 }
 
+// A fixed-step or end-of-frame pass steps only routines waiting on its kind, and otherwise only
+// finishes routines whose owner has gone. With no such waiter and no object freed since an
+// outermost pass read every owner, the pass would do nothing: it only counts.
+bool PassIsIdle(const RoutineState& s, WaitKind phase) {
+    if (phase != WaitKind::FixedUpdate && phase != WaitKind::EndOfFrame) return false;
+    return s.depth == 0 && s.waiting[static_cast<std::size_t>(phase)] == 0 && s.ownersRead &&
+           s.ownersReadAt == ObjectsFreed();
+}
+
 void ResumeRoutines(WaitKind phase) {
     RoutineState& s = State();
     ++s.pass;
+    if (PassIsIdle(s, phase)) return;
+    if (s.depth == 0) {
+        s.ownersReadAt = ObjectsFreed();
+        s.ownersRead = true;
+    }
     ++s.depth;
     const std::size_t count = s.entries.size();
     for (std::size_t i = 0; i < count && i < s.entries.size(); ++i) {
@@ -213,6 +254,8 @@ void ResetRoutines() {
     }
     s.entries.clear();
     s.depth = 0;
+    s.waiting = {};
+    s.compactDue = false;
 }
 
 }  // namespace detail

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/coroutine.h"
 #include "engine/exception.h"
 
@@ -143,6 +145,81 @@ TEST_F(CoroutineTest, StartOnInactiveNodeFailsAndDestroyEndsRoutines) {
     EXPECT_FALSE(h.running());
     Frames(1);
     EXPECT_TRUE(TakeTrace().empty());
+}
+
+// Notes when the frame of the routine holding it is freed.
+struct FreedNote {
+    ~FreedNote() { Note("freed"); }
+};
+
+// Holds a routine that outlives its owner: the second component's destroy hook starts it on the
+// first after the first's routines were stopped, so the freed owner is found only by a pass.
+class Holder : public engine::Component {
+public:
+    engine::Coroutine Held() {
+        FreedNote note;
+        for (;;) co_await engine::NextFrame{};
+    }
+};
+class LateStarter : public engine::Component {
+public:
+    void OnDestroy() override { holder->StartCoroutine(holder->Held()); }
+    Holder* holder = nullptr;
+};
+
+// The fixed-step and end-of-frame passes are left out while no routine waits on their kind, but
+// not after an owner has gone: its routine ends in the first pass after, as every pass used to.
+TEST_F(CoroutineTest, ARoutineWhoseOwnerIsFreedEndsInTheNextPass) {
+    struct Case {
+        const char* name;
+        bool inRenderHook;  // else destroyed between frames
+        Strings expected;   // the trace around the freeing; frames counted from the destroying one
+    };
+    const Case cases[] = {
+        {"between frames: the fixed-step pass", false, {"fixed@1", "freed@1", "update@1"}},
+        {"after late update: the end-of-frame pass", true, {"late@1", "freed@1", "fixed@2"}},
+    };
+    // "what@k" -> "what@<frame k after base>"
+    auto Shift = [](const Strings& in, int base) {
+        Strings out;
+        for (const auto& t : in) {
+            const auto cut = t.find('@');
+            out.push_back(t.substr(0, cut + 1) + std::to_string(base + std::stoi(t.substr(cut + 1))));
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::PlayerLoop::Reset();
+        Phases* phases = Make();
+        phases->StartCoroutine(phases->Forever());  // a routine that never waits on those kinds
+        Node* n = Node::Create("owner");
+        auto* holder = n->AddComponent<Holder>();
+        n->AddComponent<LateStarter>()->holder = holder;
+        Frames(1);
+        bool destroyed = false;
+        auto destroy = [&] {
+            if (destroyed) return;
+            destroyed = true;
+            engine::Object::DestroyImmediate(n);
+        };
+        if (c.inRenderHook)
+            engine::PlayerLoop::AddHook(engine::PlayerLoopPhase::Render, destroy);
+        else
+            destroy();
+        const Strings expected = Shift(c.expected, engine::Time::frameCount());
+        TakeTrace();
+        Frames(2);
+        ASSERT_TRUE(destroyed);
+        const Strings trace = Only(Only(TakeTrace(), "tick"), "render");
+        auto at = std::find(trace.begin(), trace.end(), expected[1]);
+        ASSERT_NE(at, trace.end());
+        ASSERT_GE(at - trace.begin(), 1);
+        ASSERT_LE(at + 2, trace.end());
+        EXPECT_EQ(Strings(at - 1, at + 2), expected);
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), expected[1]), 1);
+        engine::Object::DestroyImmediate(&phases->node());
+    }
 }
 
 TEST_F(CoroutineTest, ExceptionInARoutineIsLoggedAndEndsIt) {

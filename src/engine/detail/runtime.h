@@ -89,6 +89,9 @@ bool RoutineRunning(std::uint64_t id);
 /// Until are one phase (after Update).
 void ResumeRoutines(WaitKind phase);
 void ResetRoutines();
+/// Number of engine objects freed so far (it only grows): a pass over handles that were all live
+/// when it last read this can tell that none of them has gone since.
+std::uint64_t ObjectsFreed();
 
 // Delayed calls.
 void ScheduleInvoke(Component& owner, std::string name, float delay, float rate);
