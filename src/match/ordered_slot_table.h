@@ -11,9 +11,22 @@
 
 namespace slot_table_detail {
 
-/// Key -> slot lookups: a dense array for keys of at most 16 bits (unit ids), else an ordered map.
-/// Only looked up, never walked.
-template <class Key, bool Dense = std::is_integral_v<Key> && sizeof(Key) <= 2>
+enum class IndexKind { Map, Dense, SmallDense };
+
+template <class Key>
+constexpr IndexKind KindOf() {
+    if constexpr (!std::is_integral_v<Key>)
+        return IndexKind::Map;
+    else if constexpr (sizeof(Key) <= 2)
+        return IndexKind::Dense;
+    else
+        return IndexKind::SmallDense;
+}
+
+/// Key -> slot lookups: a dense array for keys of at most 16 bits (unit ids); for wider integers
+/// (player ids) a dense array for the small non-negative keys and an ordered map for the others;
+/// else an ordered map. Only looked up, never walked.
+template <class Key, IndexKind Kind = KindOf<Key>()>
 class SlotIndex {
 public:
     int32_t Find(const Key& key) const {
@@ -29,7 +42,7 @@ private:
 };
 
 template <class Key>
-class SlotIndex<Key, true> {
+class SlotIndex<Key, IndexKind::Dense> {
 public:
     int32_t Find(const Key& key) const {
         const std::size_t i = Index(key);
@@ -47,6 +60,46 @@ public:
 private:
     static std::size_t Index(const Key& key) { return static_cast<std::make_unsigned_t<Key>>(key); }
     std::vector<int32_t> m_slots;
+};
+
+template <class Key>
+class SlotIndex<Key, IndexKind::SmallDense> {
+public:
+    /// Keys in [0, kSmall) take the array, which grows to the largest such key added.
+    static constexpr Key kSmall = 256;
+
+    int32_t Find(const Key& key) const {
+        if (IsSmall(key)) {
+            const std::size_t i = static_cast<std::size_t>(key);
+            return i < m_small.size() ? m_small[i] : -1;
+        }
+        return m_large.Find(key);
+    }
+    void Set(const Key& key, int32_t slot) {
+        if (!IsSmall(key)) return m_large.Set(key, slot);
+        const std::size_t i = static_cast<std::size_t>(key);
+        if (i >= m_small.size()) m_small.resize(i + 1, -1);
+        m_small[i] = slot;
+    }
+    void Erase(const Key& key) {
+        if (!IsSmall(key)) return m_large.Erase(key);
+        const std::size_t i = static_cast<std::size_t>(key);
+        if (i < m_small.size()) m_small[i] = -1;
+    }
+    void Clear() {
+        m_small.clear();
+        m_large.Clear();
+    }
+
+private:
+    static bool IsSmall(const Key& key) {
+        if constexpr (std::is_signed_v<Key>) {
+            if (key < Key{0}) return false;
+        }
+        return key < kSmall;
+    }
+    std::vector<int32_t> m_small;
+    SlotIndex<Key, IndexKind::Map> m_large;
 };
 
 }  // namespace slot_table_detail

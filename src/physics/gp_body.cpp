@@ -132,7 +132,11 @@ void GPBody::set_angularVelocity(float value) {
 }
 
 bool GPBody::airborne() const {
-    return height() > GroundHeight::GetGroundHeight(position());
+    return airborneAt(position());
+}
+
+bool GPBody::airborneAt(engine::Vector3 position) const {
+    return position.y > GroundHeight::GetGroundHeight(position);
 }
 
 void GPBody::set_gravityScale(float value) {

@@ -88,6 +88,8 @@ public:
     void SetHeightVelocity(float value) { m_heightVelocity = value; }
     /// Strictly above the ground under the body (no tolerance).
     bool airborne() const;
+    /// airborne() for the body's position() already read by the caller.
+    bool airborneAt(engine::Vector3 position) const;
     float gravity() const { return m_gravity; }
     float gravityScale() const { return m_gravityScale; }
     void set_gravityScale(float value);

@@ -587,8 +587,11 @@ void Actor::OnLogicLateUpdate() {
         if (!self) return;
     }
     OnStrike = false;
-    const engine::Vector3 position = Physics_Position();
-    if (!IsAirborne() && hp() > 0 && position.y > -5.0f) LastOnGroundPosition = position;
+    // Physics_Position() and IsAirborne() on the position read once.
+    const ::GPBody* body = GPBody.get();
+    const engine::Vector3 position = body != nullptr ? body->position() : Physics_Position();
+    const bool airborne = (body != nullptr && body->airborneAt(position)) || IsAirborneBody;
+    if (!airborne && hp() > 0 && position.y > -5.0f) LastOnGroundPosition = position;
 }
 
 void Actor::OnLogicDestroy() {

@@ -2,14 +2,6 @@
 
 #include "core/logic_time.h"
 
-namespace {
-
-bool IsZero(engine::Vector2 v) {
-    return v == engine::Vector2{0.0f, 0.0f};
-}
-
-}  // namespace
-
 void KeyStates::PressDown(engine::Vector2 dir) {
     pressed = true;
     cancelled = false;
@@ -54,12 +46,6 @@ void KeyStates::CancelDrag(engine::Vector2 dir) {
     dragged = true;
     cancelled = true;
     direction = dir;
-}
-
-void KeyStates::Age() {
-    lastPressed = pressed;
-    dragged = dragged && pressed && !IsZero(direction);
-    doublePress = false;
 }
 
 bool KeyStates::Within(float since, float validTime) {

@@ -60,7 +60,11 @@ public:
     void TriggerUp() { upValid = false; }
     /// The end of a logic frame: remembers `pressed`, ends a drag that was released or whose
     /// vector is zero, and forgets the double press.
-    void Age();
+    void Age() {
+        lastPressed = pressed;
+        dragged = dragged && pressed && !(direction == engine::Vector2{0.0f, 0.0f});
+        doublePress = false;
+    }
 
     /// Held now and not at the end of the previous frame.
     bool down() const { return pressed && !lastPressed; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,40 @@ TEST(OrderedSlotTable, SixteenBitKeysCoverTheirWholeRange) {
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{65535, 12, 300}));
     t.Clear();
     EXPECT_FALSE(t.ContainsKey(65535));
+}
+
+}  // namespace
+
+namespace {
+
+// Wider integer keys: the small non-negative ones take an array, the others the map; the two
+// answer alike, also across the boundary and for negative keys.
+TEST(OrderedSlotTable, WideKeysAnswerAlikeOnBothSidesOfTheSmallRange) {
+    OrderedSlotTable<std::int32_t, int> t;
+    const std::vector<std::int32_t> keys{9, -1, 255, 256, 0, 1 << 30, -(1 << 30), 3};
+    EXPECT_EQ(t.Find(3), nullptr) << "an empty table answers without an index";
+    for (std::int32_t k : keys) EXPECT_TRUE(t.Add(k, k * 2));
+    for (std::int32_t k : keys) {
+        ASSERT_NE(t.Find(k), nullptr) << k;
+        EXPECT_EQ(*t.Find(k), k * 2) << k;
+        EXPECT_FALSE(t.Add(k, 0)) << k;
+    }
+    for (std::int32_t absent : {1, 254, 257, -2, 100000}) EXPECT_FALSE(t.ContainsKey(absent)) << absent;
+    EXPECT_TRUE(t.Remove(255));
+    EXPECT_TRUE(t.Remove(-1));
+    EXPECT_TRUE(t.Remove(256));
+    EXPECT_FALSE(t.ContainsKey(255));
+    EXPECT_FALSE(t.ContainsKey(-1));
+    EXPECT_FALSE(t.ContainsKey(256));
+    t.Add(256, 7);  // takes 256's slot, freed last
+    t.Add(-1, 8);   // then -1's
+    std::vector<std::int32_t> order;
+    t.ForEach([&order](std::int32_t k, int) { order.push_back(k); });
+    EXPECT_EQ(order, (std::vector<std::int32_t>{9, -1, 256, 0, 1 << 30, -(1 << 30), 3}));
+    EXPECT_EQ(*t.Find(-1), 8);
+    EXPECT_EQ(*t.Find(256), 7);
+    t.Clear();
+    for (std::int32_t k : keys) EXPECT_FALSE(t.ContainsKey(k)) << k;
 }
 
 }  // namespace

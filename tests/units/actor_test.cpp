@@ -259,3 +259,30 @@ TEST_F(ActorTest, DeathDisappearanceAndTheCollisionSettings) {
 }
 
 }  // namespace
+
+TEST_F(ActorTest, LastOnGroundPositionFollowsOnlyABodyOnTheGround) {
+    Actor* actor = Fighter();
+    ::GPBody* body = actor->GPBody.get();
+    ASSERT_NE(body, nullptr);
+    body->SetPosition({4.0f, 0.0f, 5.0f}, true);
+    Tick();
+    EXPECT_TRUE(actor->LastOnGroundPosition == body->position()) << "on the ground: taken";
+    const engine::Vector3 grounded = actor->LastOnGroundPosition;
+
+    body->SetPosition({7.0f, 3.0f, 5.0f}, true);
+    Tick();
+    ASSERT_TRUE(body->airborne());
+    EXPECT_TRUE(actor->LastOnGroundPosition == grounded) << "above the ground: kept";
+
+    body->SetPosition({9.0f, 0.0f, 5.0f}, true);
+    Tick(60);  // lands
+    actor->IsAirborneBody = true;
+    const engine::Vector3 landed = actor->LastOnGroundPosition;
+    body->SetPosition({11.0f, 0.0f, 5.0f}, true);
+    Tick();
+    EXPECT_TRUE(actor->LastOnGroundPosition == landed) << "a body flagged airborne: kept";
+    actor->IsAirborneBody = false;
+    Tick();
+    EXPECT_TRUE(actor->LastOnGroundPosition == body->position());
+    EXPECT_FALSE(actor->LastOnGroundPosition == landed);
+}
