@@ -115,6 +115,15 @@ dtPolyRef HintRef(std::uint64_t polygon) {
     return static_cast<std::uint64_t>(ref) == polygon ? ref : 0;
 }
 
+// The box of a point search: the settings' query extents around the point.
+struct SearchBox {
+    SearchBox(const NavMeshBuildSettings& s, Vector3 point)
+        : extents{s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal},
+          at{point.x, point.y, point.z} {}
+    float extents[3];
+    float at[3];
+};
+
 }  // namespace
 
 NavMeshData::NavMeshData(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -166,15 +175,12 @@ bool NavMeshData::CalculatePath(Vector3 source, Vector3 target, NavMeshPath& pat
     const dtPolyRef targetHint = HintRef(path.targetPolygon_);
     path.targetPolygon_ = 0;
     if (!Finite(source) || !Finite(target)) return false;
-    const NavMeshBuildSettings& s = impl_->settings;
-    const float extents[3] = {s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal};
-    const float from[3] = {source.x, source.y, source.z};
-    const float to[3] = {target.x, target.y, target.z};
+    const SearchBox from(impl_->settings, source), to(impl_->settings, target);
     dtNavMeshQuery& query = *impl_->query;
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (!Nearest(*impl_, from, extents, HintRef(sourcePolygon), startRef, start)) return false;
-    if (!Nearest(*impl_, to, extents, targetHint, endRef, end)) return false;
+    if (!Nearest(*impl_, from.at, from.extents, HintRef(sourcePolygon), startRef, start)) return false;
+    if (!Nearest(*impl_, to.at, to.extents, targetHint, endRef, end)) return false;
     path.targetPolygon_ = endRef;
 
     dtPolyRef polys[kMaxPathPolygons];
@@ -224,12 +230,10 @@ bool NavMeshData::FindNearest(Vector3 position, NavMeshHit& hit, std::uint64_t n
     impl_->Flush();
     hit = NavMeshHit{};
     if (!Finite(position)) return false;
-    const NavMeshBuildSettings& s = impl_->settings;
-    const float extents[3] = {s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal};
-    const float at[3] = {position.x, position.y, position.z};
+    const SearchBox box(impl_->settings, position);
     dtPolyRef ref = 0;
     float nearest[3];
-    if (!Nearest(*impl_, at, extents, HintRef(nearPolygon), ref, nearest)) return false;
+    if (!Nearest(*impl_, box.at, box.extents, HintRef(nearPolygon), ref, nearest)) return false;
     const Vector3 point(nearest[0], nearest[1], nearest[2]);
     hit = {point, Vector3::Distance(point, position), true, ref};
     return true;
@@ -239,15 +243,13 @@ bool NavMeshData::AnswerFromPolygon(Vector3 position, std::uint64_t polygon, Nav
     impl_->Flush();
     hit = NavMeshHit{};
     if (!Finite(position)) return false;
-    const NavMeshBuildSettings& s = impl_->settings;
-    const float extents[3] = {s.queryExtentHorizontal, s.queryExtentVertical, s.queryExtentHorizontal};
-    const float at[3] = {position.x, position.y, position.z};
+    const SearchBox box(impl_->settings, position);
     float nearest[3];
     const dtPolyRef ref = HintRef(polygon);
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (ref == 0 || dtStatusFailed(impl_->navMesh->getTileAndPolyByRef(ref, &tile, &poly)) ||
-        !NearestIsPolygon(*impl_, ref, *tile, *poly, at, extents, nearest))
+        !NearestIsPolygon(*impl_, ref, *tile, *poly, box.at, box.extents, nearest))
         return false;
     const Vector3 point(nearest[0], nearest[1], nearest[2]);
     hit = {point, Vector3::Distance(point, position), true, polygon};
