@@ -92,8 +92,12 @@ bool Actor::uiVisible() const {
 }
 
 bool Actor::IsAirborne() const {
+    return IsAirborneAt(Physics_Position());
+}
+
+bool Actor::IsAirborneAt(engine::Vector3 position) const {
     const ::GPBody* body = GPBody.get();
-    return (body != nullptr && body->airborne()) || IsAirborneBody;
+    return (body != nullptr && body->airborneAt(position)) || IsAirborneBody;
 }
 
 bool Actor::IsStun() const {
@@ -587,11 +591,8 @@ void Actor::OnLogicLateUpdate() {
         if (!self) return;
     }
     OnStrike = false;
-    // Physics_Position() and IsAirborne() on the position read once.
-    const ::GPBody* body = GPBody.get();
-    const engine::Vector3 position = body != nullptr ? body->position() : Physics_Position();
-    const bool airborne = (body != nullptr && body->airborneAt(position)) || IsAirborneBody;
-    if (!airborne && hp() > 0 && position.y > -5.0f) LastOnGroundPosition = position;
+    const engine::Vector3 position = Physics_Position();
+    if (!IsAirborneAt(position) && hp() > 0 && position.y > -5.0f) LastOnGroundPosition = position;
 }
 
 void Actor::OnLogicDestroy() {

@@ -142,6 +142,8 @@ public:
     bool OnImpactWall() const { return m_impactWall; }
     float OnImpactWallBounceAngel() const { return m_impactWallBounceAngel; }
     bool IsAirborne() const;
+    /// IsAirborne() for the position Physics_Position() gave.
+    bool IsAirborneAt(engine::Vector3 position) const;
     bool IsStun() const;
     float Friction() const;
     void set_Friction(float value);

@@ -36,15 +36,18 @@ TEST(PlayerModes, OnlyTheMatchingHookDrives) {
                           {PlayMode::FixedUpdate, 1},
                           {PlayMode::LogicUpdate, 2},
                           {PlayMode::Manual, -1}};
+    const auto bringUp = [](Player& player, StateMachineData* data, PlayMode mode) {
+        player.data = data;
+        player.updateMode = mode;
+        player.OnAwake();
+        player.OnEnable();
+        player.OnLogicStart();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         auto data = TwoStates();
         Player player;
-        player.data = data.get();
-        player.updateMode = c.mode;
-        player.OnAwake();
-        player.OnEnable();
-        player.OnLogicStart();
+        bringUp(player, data.get(), c.mode);
         player.OnUpdate(kStep, kStep);
         player.OnFixedUpdate(2 * kStep, 1.0f);
         player.OnLogicUpdate(3 * kStep);
@@ -60,11 +63,7 @@ TEST(PlayerModes, OnlyTheMatchingHookDrives) {
 
         // The same through the engine's step hooks: the two others leave the machine alone.
         Player hooked;
-        hooked.data = data.get();
-        hooked.updateMode = c.mode;
-        hooked.OnAwake();
-        hooked.OnEnable();
-        hooked.OnLogicStart();
+        bringUp(hooked, data.get(), c.mode);
         const std::function<void()> hooks[] = {[&] { hooked.Update(); }, [&] { hooked.FixedUpdate(); },
                                                [&] { hooked.LogicUpdate(); }};
         for (int h = 0; h < 3; ++h)
