@@ -2,7 +2,9 @@
 // on one core, for 10 minutes of game time: a battle that ends earlier with a winner is followed by
 // the next seed's battle until the game time adds up. Prints the speed as a
 // multiple of real time (game seconds per second of CPU time and of wall time), the tick's profile
-// by section and the peak resident memory.
+// by section and the peak resident memory. The players' load (the engine frames before the first
+// logic tick, where the heroes are built) is a one-off like the level's load: it is timed on its own
+// and left out of the speed.
 //
 // The profile is sampled: a CPU-time timer (ITIMER_PROF, every 2 ms) interrupts the run and the
 // handler keeps the raw return addresses of the stack; after the run each sample is named by the
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "app/battle/battle_runner.h"
+#include "core/logic_time.h"
 
 namespace {
 
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     double cpu = 0.0;
     double wall = 0.0;
     double game = 0.0;
+    double loadCpu = 0.0;
     std::int64_t frames = 0;
     // The first backtrace loads the unwinder, which allocates: done here, not inside the handler,
     // which may interrupt an allocation.
@@ -136,11 +140,15 @@ int main(int argc, char** argv) {
         one.maxMinutes = (target - game) / 60.0;
         battle::BattleRunner runner(one);
         runner.Load();
+        const double load0 = CpuSeconds();
+        bool running = true;
+        while (running && LogicTime::logicFrame() == 0) running = runner.Step();
+        loadCpu += CpuSeconds() - load0;
         itimerval every{{0, 2000}, {0, 2000}};
         setitimer(ITIMER_PROF, &every, nullptr);
         const double cpu0 = CpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
-        while (runner.Step()) {
+        while (running && runner.Step()) {
         }
         cpu += CpuSeconds() - cpu0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -183,6 +191,7 @@ int main(int argc, char** argv) {
     std::printf("%.1f s of game time in all, %lld frames\n", game, static_cast<long long>(frames));
     std::printf("speed: %.0fx real time on CPU time (%.2f s), %.0fx on wall time (%.2f s)\n", game / cpu, cpu,
                 game / wall, wall);
+    std::printf("players' load before the first tick (not in the speed): %.1f ms CPU\n", 1e3 * loadCpu);
     std::printf("per frame: %.1f us CPU\n", 1e6 * cpu / static_cast<double>(frames > 0 ? frames : 1));
     std::printf("profile (%zu samples of 2 ms CPU):\n", taken);
     for (const auto& [name, count] : sections)
