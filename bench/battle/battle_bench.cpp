@@ -1,12 +1,13 @@
 // The main job under the stopwatch: `fray battle` on Level02 with ten bots, headless and unpaced,
 // on one core, for 10 minutes of game time: a battle that ends earlier with a winner is followed by
-// the next seed's battle until the game time adds up. Prints the speed as a
-// multiple of real time (game seconds per second of CPU time and of wall time), the tick's profile
-// by section and the peak resident memory. The players' load (the engine frames before the first
+// the next seed's battle until the game time adds up. Prints the speed as a multiple of real time
+// (game seconds per second of CPU time and of wall time), the tick's profile by section and the
+// peak resident memory. The players' load (the engine frames before the first
 // logic tick, where the heroes are built) is a one-off like the level's load: it is timed on its own
 // and left out of the speed.
 //
-// The profile is sampled: a CPU-time timer (ITIMER_PROF, every 2 ms) interrupts the run and the
+// The profile comes from a second pass over the same battles, so that the sampler's own cost stays
+// out of the speed. It is sampled: a CPU-time timer (ITIMER_PROF, every 2 ms) interrupts the run and the
 // handler keeps the raw return addresses of the stack; after the run each sample is named by the
 // innermost frame whose symbol belongs to a section (physics, state machines, tasks, visibility,
 // bots, hashing, units, modes, the rest of the logic tick, the engine's frame loop), else "other".
@@ -108,6 +109,54 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+struct Totals {
+    double cpu = 0.0;
+    double wall = 0.0;
+    double game = 0.0;
+    double loadCpu = 0.0;
+    std::int64_t frames = 0;
+};
+
+/// Plays battles from the options' seed on until their game time adds up to the options' cap.
+Totals PlayBattles(battle::BattleOptions options, bool sampled) {
+    Totals totals;
+    const double target = options.maxMinutes * 60.0;
+    while (totals.game < target - 0.5) {
+        battle::BattleOptions one = options;
+        one.maxMinutes = (target - totals.game) / 60.0;
+        battle::BattleRunner runner(one);
+        runner.Load();
+        const double load0 = CpuSeconds();
+        bool running = true;
+        while (running && LogicTime::logicFrame() == 0) running = runner.Step();
+        totals.loadCpu += CpuSeconds() - load0;
+        if (sampled) {
+            itimerval every{{0, 2000}, {0, 2000}};
+            setitimer(ITIMER_PROF, &every, nullptr);
+        }
+        const double cpu0 = CpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        while (running && runner.Step()) {
+        }
+        totals.cpu += CpuSeconds() - cpu0;
+        totals.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        if (sampled) {
+            itimerval off{};
+            setitimer(ITIMER_PROF, &off, nullptr);
+        }
+        const battle::BattleResult result = runner.Finish();
+        totals.game += result.final.gameSeconds;
+        totals.frames += result.frames;
+        std::printf(
+            "%s battle %s, seed %d, %d players: %.1f s of game time, %d frames, winner %s, hash %016llX\n",
+            sampled ? "profiled" : "timed", result.level.c_str(), result.seed,
+            static_cast<int>(result.players.size()), result.final.gameSeconds, result.frames,
+            battle::TeamName(result.winner), static_cast<unsigned long long>(result.stateHash));
+        ++options.seed;
+    }
+    return totals;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,13 +169,6 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--seed") == 0) options.seed = std::atoi(argv[i + 1]);
     }
 
-    std::vector<Sample> samples(kMaxSamples);
-    g_samples = &samples;
-    double cpu = 0.0;
-    double wall = 0.0;
-    double game = 0.0;
-    double loadCpu = 0.0;
-    std::int64_t frames = 0;
     // The first backtrace loads the unwinder, which allocates: done here, not inside the handler,
     // which may interrupt an allocation.
     {
@@ -134,36 +176,19 @@ int main(int argc, char** argv) {
         backtrace(warm, 1);
     }
     std::signal(SIGPROF, OnProfileTick);
-    const double target = options.maxMinutes * 60.0;
-    while (game < target - 0.5) {
-        battle::BattleOptions one = options;
-        one.maxMinutes = (target - game) / 60.0;
-        battle::BattleRunner runner(one);
-        runner.Load();
-        const double load0 = CpuSeconds();
-        bool running = true;
-        while (running && LogicTime::logicFrame() == 0) running = runner.Step();
-        loadCpu += CpuSeconds() - load0;
-        itimerval every{{0, 2000}, {0, 2000}};
-        setitimer(ITIMER_PROF, &every, nullptr);
-        const double cpu0 = CpuSeconds();
-        const auto wall0 = std::chrono::steady_clock::now();
-        while (running && runner.Step()) {
-        }
-        cpu += CpuSeconds() - cpu0;
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        itimerval off{};
-        setitimer(ITIMER_PROF, &off, nullptr);
-        const battle::BattleResult result = runner.Finish();
-        game += result.final.gameSeconds;
-        frames += result.frames;
-        std::printf(
-            "battle %s, seed %d, %d players: %.1f s of game time, %d frames, winner %s, hash %016llX\n",
-            result.level.c_str(), result.seed, static_cast<int>(result.players.size()),
-            result.final.gameSeconds, result.frames, battle::TeamName(result.winner),
-            static_cast<unsigned long long>(result.stateHash));
-        ++options.seed;
-    }
+    std::vector<Sample> samples(kMaxSamples);
+    g_samples = &samples;
+    // The speed comes from a pass without the sampler, whose unwinding costs a few per cent; the
+    // same battles are then played again under the sampler for the profile.
+    const Totals timed = PlayBattles(options, false);
+    rusage usage{};  // the peak of the timed pass, before the second pass can add to it
+    getrusage(RUSAGE_SELF, &usage);
+    const Totals profiled = PlayBattles(options, true);
+    const double game = timed.game;
+    const double cpu = timed.cpu;
+    const double wall = timed.wall;
+    const double loadCpu = timed.loadCpu;
+    const std::int64_t frames = timed.frames;
 
     const std::size_t taken = std::min(g_count.load(), samples.size());
     std::map<std::string, std::size_t> sections;
@@ -186,14 +211,13 @@ int main(int argc, char** argv) {
         ++sections[section != nullptr ? section : "other"];
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("%.1f s of game time in all, %lld frames\n", game, static_cast<long long>(frames));
     std::printf("speed: %.0fx real time on CPU time (%.2f s), %.0fx on wall time (%.2f s)\n", game / cpu, cpu,
                 game / wall, wall);
     std::printf("players' load before the first tick (not in the speed): %.1f ms CPU\n", 1e3 * loadCpu);
     std::printf("per frame: %.1f us CPU\n", 1e6 * cpu / static_cast<double>(frames > 0 ? frames : 1));
-    std::printf("profile (%zu samples of 2 ms CPU):\n", taken);
+    std::printf("profile (%zu samples of 2 ms CPU, a pass at %.0fx with the sampler):\n", taken,
+                profiled.game / (profiled.cpu > 0.0 ? profiled.cpu : 1.0));
     for (const auto& [name, count] : sections)
         std::printf("  %-18s %5.1f %%\n", name.c_str(),
                     100.0 * static_cast<double>(count) / static_cast<double>(taken));
