@@ -214,9 +214,16 @@ bool Ends(Met met) {
     return answer == 0.0f ? Met::Accepted : Met::Reported;
 }
 
+// b2TestOverlap(box, segment) as four comparisons, each left at the first that fails: for floats
+// (infinities and NaN included) x - y > 0 holds exactly when x > y does.
+inline bool BoxesMeet(const b2AABB& box, const b2AABB& segment) {
+    return !(segment.lowerBound.x > box.upperBound.x || segment.lowerBound.y > box.upperBound.y ||
+             box.lowerBound.x > segment.upperBound.x || box.lowerBound.y > segment.upperBound.y);
+}
+
 inline Met TestChildInBox(RayQuery& ray, const np::FixtureEntry& entry, int32 child,
                           const b2RayCastInput& input, const b2AABB& segment) {
-    if (!b2TestOverlap(entry.fixture->GetAABB(child), segment)) return Met::Passed;
+    if (!BoxesMeet(entry.fixture->GetAABB(child), segment)) return Met::Passed;
     return TestChild(ray, entry, child, input);
 }
 
