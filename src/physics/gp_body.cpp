@@ -92,16 +92,6 @@ void GPBody::SetFixedRotation(bool value) {
     if (bodyPtr != nullptr) ::SetFixedRotation(bodyPtr, value);
 }
 
-engine::Vector3 GPBody::position() const {
-    const engine::Vector2 p = plainPosition();
-    return {p.x, height(), p.y};
-}
-
-engine::Vector2 GPBody::plainPosition() const {
-    if (bodyPtr != nullptr) return FromNative(::GetPosition(bodyPtr));
-    return pose().plainPosition();
-}
-
 engine::Vector3 GPBody::linearVelocity() const {
     const engine::Vector2 v = plainLinearVelocity();
     return {v.x, m_heightVelocity, v.y};

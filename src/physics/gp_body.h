@@ -66,10 +66,20 @@ public:
     bool fixedRotation() const { return m_fixedRotation; }
     void SetFixedRotation(bool value);
 
-    engine::Vector3 position() const;
+    // In the header: read many times a frame by units, hit tests and the sight pass.
+    engine::Vector3 position() const {
+        const engine::Vector2 p = plainPosition();
+        return {p.x, height(), p.y};
+    }
     engine::Vector3 GetPosition() const { return position(); }
     void set_position(engine::Vector3 value) { SetPosition(value, false); }
-    engine::Vector2 plainPosition() const;
+    engine::Vector2 plainPosition() const {
+        if (bodyPtr != nullptr) {
+            const NativeVec2 p = ::GetPosition(bodyPtr);
+            return {p.y, p.x};
+        }
+        return pose().plainPosition();
+    }
     void set_plainPosition(engine::Vector2 value) { SetPlainPosition(value, false); }
     engine::Vector3 linearVelocity() const;
     void set_linearVelocity(engine::Vector3 value) { SetLinearVelocity(value); }

@@ -164,6 +164,7 @@ void DestroyShape(NpFixture* fixture) {
 
 void SetFilterData(NpFixture* fixture, int32_t categoryBits, int32_t maskBits, int32_t groupIndex) {
     if (fixture == nullptr || fixture->dead) return;
+    if (fixture->categoryBits != categoryBits) fixture->world->CategoryChanged();
     fixture->categoryBits = categoryBits;
     fixture->maskBits = maskBits;
     fixture->groupIndex = groupIndex;

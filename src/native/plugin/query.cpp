@@ -148,34 +148,143 @@ const std::vector<np::FixtureEntry>& FixtureList(NpWorld* world) {
     return world->fixtureList;
 }
 
+// The children of the fixtures whose category meets the mask, in the fixture list's order
+// (made again when the list or a fixture's category has changed since), or nullptr. A list
+// stays as it is while a walk uses it: a cast from inside a callback that would have to remake or
+// replace one in use gets nullptr and walks the whole fixture list.
+np::MaskedFixtureList* MaskedFixtures(NpWorld* world, const std::vector<np::FixtureEntry>& fixtures,
+                                      int32_t maskBits) {
+    constexpr std::size_t kMaskedLists = 4;
+    std::vector<np::MaskedFixtureList>& lists = world->maskedLists;
+    np::MaskedFixtureList* list = nullptr;
+    for (np::MaskedFixtureList& candidate : lists) {
+        if (candidate.maskBits == maskBits) {
+            list = &candidate;
+            break;
+        }
+    }
+    const bool current = list != nullptr && list->layout == world->fixtureListLayout &&
+                         list->categories == world->categoryChanges;
+    if (current) return list;
+    if (list == nullptr) {
+        if (lists.size() < kMaskedLists) {
+            lists.reserve(kMaskedLists);  // never moves once walks hold its lists
+            list = &lists.emplace_back();
+        } else {
+            for (std::size_t tried = 0; tried < kMaskedLists && list == nullptr; ++tried) {
+                np::MaskedFixtureList& oldest = lists[world->nextMaskedList];
+                world->nextMaskedList = (world->nextMaskedList + 1) % kMaskedLists;
+                if (oldest.walks == 0) list = &oldest;
+            }
+            if (list == nullptr) return nullptr;
+        }
+        list->maskBits = maskBits;
+    } else if (list->walks > 0) {
+        return nullptr;
+    }
+    list->entries.clear();
+    for (std::size_t i = 0, n = fixtures.size(); i < n; ++i) {
+        if ((fixtures[i].record->categoryBits & maskBits) == 0) continue;
+        for (int32 child = 0; child < fixtures[i].children; ++child)
+            list->entries.push_back({static_cast<std::uint32_t>(i), child});
+    }
+    list->layout = world->fixtureListLayout;
+    list->categories = world->categoryChanges;
+    return list;
+}
+
+// How a fixture's test ended: the callback accepted a hit, released the world, or neither (after
+// a report or without one).
+enum class Met { Accepted, Released, Reported, Passed };
+
+bool Ends(Met met) {
+    return met == Met::Accepted || met == Met::Released;
+}
+
+// The shape test of a child whose box meets the segment's, and the report of its hit: out of the
+// walk's loop, which most children leave at their box.
+[[gnu::noinline]] Met TestChild(RayQuery& ray, const np::FixtureEntry& entry, int32 child,
+                                const b2RayCastInput& input) {
+    b2RayCastOutput output;
+    if (!entry.fixture->RayCast(&output, input, child)) return Met::Passed;
+    const float fraction = output.fraction;
+    const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+    const float answer = ray.ReportFixture(entry.fixture, point, output.normal, fraction);
+    if (ray.world->dying) return Met::Released;  // released by the callback
+    return answer == 0.0f ? Met::Accepted : Met::Reported;
+}
+
+// b2TestOverlap(box, segment) as four comparisons, each left at the first that fails: for floats
+// (infinities and NaN included) x - y > 0 holds exactly when x > y does.
+inline bool BoxesMeet(const b2AABB& box, const b2AABB& segment) {
+    return !(segment.lowerBound.x > box.upperBound.x || segment.lowerBound.y > box.upperBound.y ||
+             box.lowerBound.x > segment.upperBound.x || box.lowerBound.y > segment.upperBound.y);
+}
+
+inline Met TestChildInBox(RayQuery& ray, const np::FixtureEntry& entry, int32 child,
+                          const b2RayCastInput& input, const b2AABB& segment) {
+    if (!BoxesMeet(entry.fixture->GetAABB(child), segment)) return Met::Passed;
+    return TestChild(ray, entry, child, input);
+}
+
+// Tests the fixture's children from `child` on, until the callback accepts a hit or releases the world.
+Met TestFixture(RayQuery& ray, const np::FixtureEntry& entry, int32 child, const b2RayCastInput& input,
+                const b2AABB& segment) {
+    for (; child < entry.children; ++child) {
+        const Met met = TestChildInBox(ray, entry, child, input, segment);
+        if (Ends(met)) return met;
+    }
+    return Met::Passed;
+}
+
 // Whether a fixture of the mask that the callback accepts (answers 0) meets the segment; see
 // RayCastAny. The fixtures are walked in the world's own order: a long segment crosses most of the
 // tree's large boxes, while the mask holds few fixtures. Each is tested only where the segment's box,
 // grown by the broad phase's margin, meets the fixture's box; every fixture the tree walk would find
 // met lies there (a met shape touches the segment, and the tree's boxes are the fixtures' boxes grown
-// by that margin).
+// by that margin). Only the children of the mask's own fixtures are visited while no category
+// changes; once a callback has changed one, the walk finishes that fixture's children and reads each
+// further fixture's category as its turn comes.
 bool AnyFixtureMet(RayQuery& ray, int32_t maskBits) {
     const b2RayCastInput input = WholeSegment(ray);
     const b2Vec2 margin(b2_aabbExtension, b2_aabbExtension);
     b2AABB segment;
     segment.lowerBound = b2Min(ray.p1, ray.p2) - margin;
     segment.upperBound = b2Max(ray.p1, ray.p2) + margin;
-    // By index: a callback's changes to the world's fixtures wait for the end of the cast.
-    const std::vector<np::FixtureEntry>& fixtures = FixtureList(ray.world);
-    for (std::size_t i = 0, n = fixtures.size(); i < n; ++i) {
+    // By index: a callback's changes to the world's fixtures wait for the end of the cast, so
+    // neither list changes during the walk.
+    NpWorld* world = ray.world;
+    const std::vector<np::FixtureEntry>& fixtures = FixtureList(world);
+    std::size_t next = 0;  // where the walk of the whole list starts
+    if (np::MaskedFixtureList* masked = MaskedFixtures(world, fixtures, maskBits)) {
+        const std::uint64_t categories = world->categoryChanges;
+        struct InUse {
+            np::MaskedFixtureList& list;
+            explicit InUse(np::MaskedFixtureList& l) : list(l) { ++list.walks; }
+            ~InUse() { --list.walks; }
+            InUse(const InUse&) = delete;
+            InUse& operator=(const InUse&) = delete;
+        } inUse(*masked);
+        next = fixtures.size();
+        for (const np::MaskedChild& at : masked->entries) {
+            const np::FixtureEntry& entry = fixtures[at.entry];
+            const Met met = TestChildInBox(ray, entry, at.child, input, segment);
+            if (met == Met::Passed) continue;
+            if (Ends(met)) return met == Met::Accepted;
+            if (world->categoryChanges != categories) {
+                const Met rest = TestFixture(ray, entry, at.child + 1, input, segment);
+                if (Ends(rest)) return rest == Met::Accepted;
+                next = at.entry + 1;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = next, n = fixtures.size(); i < n; ++i) {
         const np::FixtureEntry& entry = fixtures[i];
         // Read as its turn comes: a callback may have changed it.
         if ((entry.record->categoryBits & maskBits) == 0) continue;
-        for (int32 child = 0; child < entry.children; ++child) {
-            if (!b2TestOverlap(entry.fixture->GetAABB(child), segment)) continue;
-            b2RayCastOutput output;
-            if (!entry.fixture->RayCast(&output, input, child)) continue;
-            const float fraction = output.fraction;
-            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
-            const float answer = ray.ReportFixture(entry.fixture, point, output.normal, fraction);
-            if (ray.world->dying) return false;  // released by the callback
-            if (answer == 0.0f) return true;
-        }
+        const Met met = TestFixture(ray, entry, 0, input, segment);
+        if (Ends(met)) return met == Met::Accepted;
     }
     return false;
 }

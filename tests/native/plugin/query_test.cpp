@@ -569,3 +569,112 @@ TEST_F(PluginQuery, AnyHitReadsACategoryChangedByItsCallbackForTheFixturesAhead)
 }
 
 }  // namespace
+
+namespace nested {
+
+NpFixture* g_first = nullptr;     // the fixture at which the outer callback acts
+NpFixture* g_refilter = nullptr;  // moved to category 2 there, when set
+std::vector<int32_t>* g_outer = nullptr;
+std::vector<int32_t>* g_inner = nullptr;
+bool g_innerAnswers[6] = {};
+NpWorld* g_world = nullptr;
+
+float Pass(NpFixture*, int32_t id, NativeVec2, NativeVec2, float) {
+    g_inner->push_back(id);
+    return -1.0f;
+}
+
+float AcceptAll(NpFixture*, int32_t, NativeVec2, NativeVec2, float) {
+    return 0.0f;
+}
+
+// Passes over g_first after casting from inside its callback: with five other masks (more than the
+// plug-in keeps lists for), then with its own mask after the category change, if any; accepts the rest.
+float CastInside(NpFixture* fixture, int32_t id, NativeVec2, NativeVec2, float) {
+    g_outer->push_back(id);
+    if (fixture != g_first) return 0.0f;
+    if (g_refilter != nullptr) SetFilterData(g_refilter, 2, -1, 0);
+    const int32_t masks[] = {2, 4, 8, 16, 32};
+    for (int m = 0; m < 5; ++m)
+        g_innerAnswers[m] = RayCastAny(g_world, {-5.0f, 0.0f}, {5.0f, 0.0f}, masks[m], AcceptAll);
+    g_innerAnswers[5] = RayCastAny(g_world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, Pass);
+    return -1.0f;
+}
+
+}  // namespace nested
+
+// The any-hit cast keeps, per mask, the positions of the mask's fixtures; a cast from inside its
+// callback neither remakes nor replaces the list the outer cast walks, and the outer cast reads the
+// categories its callback changed for the fixtures ahead.
+TEST_F(PluginQuery, AnyHitCastFromItsOwnCallbackKeepsTheOuterWalkSound) {
+    struct Case {
+        bool refilter;
+        bool outerMet;
+        std::vector<int32_t> outer, inner;
+    };
+    const Case cases[] = {{false, true, {1, 3}, {1, 3}}, {true, false, {1}, {1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refilter ? "refiltered" : "as made");
+        // Bodies made later come first in the world's order: 1 (x -3, category 1), 2 (x -1, 2),
+        // 3 (x 1, 1), 4 (x 3, 4).
+        NpBody* bodies[4];
+        NpFixture* fixtures[4];
+        const float xs[] = {3.0f, 1.0f, -1.0f, -3.0f};
+        const int32_t ids[] = {4, 3, 2, 1}, categories[] = {4, 1, 2, 1};
+        for (int i = 0; i < 4; ++i) {
+            bodies[i] = CreateBody(world, At(STATIC_BODY, xs[i], 0.0f));
+            fixtures[i] =
+                AddBoxFixture(bodies[i], 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(ids[i], categories[i]));
+        }
+        // The lists of mask 1 and of four others made before the cast.
+        for (int32_t mask : {1, 2, 4, 8, 64})
+            RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, mask, nested::AcceptAll);
+        std::vector<int32_t> outer, inner;
+        nested::g_world = world;
+        nested::g_first = fixtures[3];
+        nested::g_refilter = c.refilter ? fixtures[1] : nullptr;
+        nested::g_outer = &outer;
+        nested::g_inner = &inner;
+        EXPECT_EQ(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, nested::CastInside), c.outerMet);
+        EXPECT_EQ(outer, c.outer);
+        EXPECT_EQ(inner, c.inner);
+        const bool expected[] = {true, true, false, false, false};  // masks 2, 4, 8, 16, 32
+        for (int m = 0; m < 5; ++m) EXPECT_EQ(nested::g_innerAnswers[m], expected[m]) << m;
+        // Afterwards every mask answers for the world as it is.
+        EXPECT_EQ(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, nested::AcceptAll), true);
+        EXPECT_EQ(RayCastAny(world, {0.0f, 0.0f}, {5.0f, 0.0f}, 1, nested::AcceptAll), !c.refilter);
+        EXPECT_EQ(RayCastAny(world, {0.0f, 0.0f}, {5.0f, 0.0f}, 2, nested::AcceptAll), c.refilter);
+        for (NpBody* b : bodies) DestroyBody(world, b);
+    }
+}
+
+namespace chained {
+
+NpFixture* g_refilter = nullptr;
+int g_calls = 0;
+
+// Moves g_refilter to category 1 at the first hit and passes over it; accepts the second.
+float RefilterThenAccept(NpFixture*, int32_t, NativeVec2, NativeVec2, float) {
+    if (++g_calls == 1) {
+        SetFilterData(g_refilter, 1, -1, 0);
+        return -1.0f;
+    }
+    return 0.0f;
+}
+
+}  // namespace chained
+
+// A category changed from the callback at one child of a chain leaves the chain's other children
+// to be tested all the same.
+TEST_F(PluginQuery, AnyHitFinishesAChainWhoseChildChangedACategory) {
+    NpBody* ground = CreateBody(world, At(STATIC_BODY, 0.0f, 0.0f));
+    // Three edges: down across the ray at x -2, a diagonal, down across it again at x 2.
+    const NativeVec2 chain[] = {{-2.0f, 1.0f}, {-2.0f, -1.0f}, {2.0f, 1.0f}, {2.0f, -1.0f}};
+    ASSERT_NE(AddChainFixture(ground, chain, 4, false, Def(1, 1)), nullptr);
+    AddWall(2, 0.0f, 6.0f, 2);  // off the ray, outside the mask until the callback moves it
+    NpBody* wall = CreateBody(world, At(STATIC_BODY, 0.0f, -6.0f));
+    chained::g_refilter = AddBoxFixture(wall, 0.5f, 0.5f, {0.0f, 0.0f}, 0.0f, Def(3, 2));
+    EXPECT_TRUE(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, AcceptAll));  // the mask's list made
+    EXPECT_TRUE(RayCastAny(world, {-5.0f, 0.0f}, {5.0f, 0.0f}, 1, chained::RefilterThenAccept));
+    EXPECT_EQ(chained::g_calls, 2);
+}

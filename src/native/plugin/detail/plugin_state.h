@@ -191,6 +191,21 @@ struct FixtureEntry {
     int32 children;
 };
 
+struct MaskedChild {
+    std::uint32_t entry;  // the fixture's position in the world's fixture list
+    int32 child;
+};
+
+// The children of the fixtures in the world's fixture list whose category meets one mask, in the
+// list's order; good while neither the list nor any fixture's category has changed since it was made.
+struct MaskedFixtureList {
+    int32_t maskBits = 0;
+    std::uint64_t layout = 0;      // the world's fixtureLayout it was made at
+    std::uint64_t categories = 0;  // the world's categoryChanges it was made at
+    std::vector<MaskedChild> entries;
+    int walks = 0;  // casts walking it now (a cast may start from inside another's callback)
+};
+
 enum class OpKind {
     None,
     CreateFixture,
@@ -261,9 +276,16 @@ struct NpWorld {
     std::vector<np::FixtureEntry> fixtureList;
     std::uint64_t fixtureLayout = 1;      // counts the changes of the world's set of fixtures
     std::uint64_t fixtureListLayout = 0;  // the count the list was made at
+    // The fixture list cut down to the fixtures of a mask, for the few masks the casts use (the
+    // oldest made gives way when a new mask comes), and the count of category changes that
+    // outdates them with the list itself.
+    std::vector<np::MaskedFixtureList> maskedLists;
+    std::size_t nextMaskedList = 0;
+    std::uint64_t categoryChanges = 0;
 
     bool locked() const { return busy > 0 || world.IsLocked(); }
     void FixturesChanged() { ++fixtureLayout; }
+    void CategoryChanged() { ++categoryChanges; }
 };
 
 namespace np {
