@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace variables::detail {
 
@@ -21,7 +22,21 @@ struct CastEntry {
     std::ptrdiff_t delta;  // X* minus From*, or kNotConvertible
 };
 
-inline constexpr std::ptrdiff_t kNotConvertible = PTRDIFF_MIN;
+/// No subobject lies 2 GiB away from another of the same object, and a sentinel that fits an
+/// immediate operand keeps the inline test to a compare.
+inline constexpr std::ptrdiff_t kNotConvertible = INT32_MIN;
+
+/// What an unused slot holds: a record of no class (a live object's vtable is never null), so the
+/// inline probe needs no test for an empty slot.
+inline constexpr CastEntry kEmptySlot{nullptr, kNotConvertible};
+
+template <std::size_t... I>
+struct CastSlots {
+    std::atomic<const CastEntry*> entries[sizeof...(I)] = {((void)I, &kEmptySlot)...};
+    std::atomic<const CastEntry*>& operator[](std::size_t i) { return entries[i]; }
+};
+template <std::size_t... I>
+CastSlots<I...> MakeCastSlots(std::index_sequence<I...>);
 
 /// One cache per (From, X): an open-addressed table of every class converted so far, whose first
 /// probe a read checks inline. Entries are immutable once published and never freed, so readers
@@ -29,7 +44,7 @@ inline constexpr std::ptrdiff_t kNotConvertible = PTRDIFF_MIN;
 template <class From, class X>
 struct CastCache {
     static constexpr std::size_t kSlots = 32;
-    inline static std::atomic<const CastEntry*> slots[kSlots] = {};
+    constinit inline static decltype(MakeCastSlots(std::make_index_sequence<kSlots>())) slots;
     inline static std::atomic<std::size_t> used{0};
 };
 
@@ -60,7 +75,7 @@ template <class X, class From>
     const std::size_t first = CastSlot(vtable, Cache::kSlots);
     for (std::size_t n = 0; n < Cache::kSlots; ++n) {
         const CastEntry* entry = Cache::slots[(first + n) % Cache::kSlots].load(std::memory_order_acquire);
-        if (entry == nullptr) break;
+        if (entry == &kEmptySlot) break;
         if (entry->vtable == vtable) return Apply<X>(from, *entry);
     }
     X* to = dynamic_cast<X*>(from);
@@ -70,7 +85,7 @@ template <class X, class From>
                       : reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
     auto* entry = new CastEntry{vtable, delta};
     for (std::size_t n = 0; n < Cache::kSlots; ++n) {
-        const CastEntry* expected = nullptr;
+        const CastEntry* expected = &kEmptySlot;
         auto& slot = Cache::slots[(first + n) % Cache::kSlots];
         if (slot.compare_exchange_strong(expected, entry, std::memory_order_acq_rel)) {
             Cache::used.fetch_add(1, std::memory_order_relaxed);
@@ -89,7 +104,7 @@ template <class X, class From>
     using Cache = CastCache<From, X>;
     const void* vtable = VtableOf(from);
     const CastEntry* entry = Cache::slots[CastSlot(vtable, Cache::kSlots)].load(std::memory_order_acquire);
-    if (entry != nullptr && entry->vtable == vtable) [[likely]]
+    if (entry->vtable == vtable) [[likely]]
         return Apply<X>(from, *entry);
     return CastThroughTable<X>(from, vtable);
 #else
