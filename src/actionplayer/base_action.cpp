@@ -3,7 +3,6 @@
 #include "actionplayer/player.h"
 #include "actionplayer/state.h"
 #include "actionplayer/state_machine.h"
-#include "actionplayer/state_machine_profile.h"
 #include "engine/guard.h"
 #include "engine/log.h"
 
@@ -15,18 +14,6 @@ namespace {
 struct ContextScope {
     explicit ContextScope(BaseAction* action) { BaseAction::context = action; }
     ~ContextScope() { BaseAction::context = nullptr; }
-};
-
-// The two nested profiling samples of a run-time hook.
-struct HookSamples {
-    explicit HookSamples(const char* sample) {
-        StateMachineProfile::Begin(sample);
-        StateMachineProfile::DetailBegin(sample);
-    }
-    ~HookSamples() {
-        StateMachineProfile::DetailEnd();
-        StateMachineProfile::End();
-    }
 };
 
 }  // namespace
@@ -94,44 +81,6 @@ bool BaseAction::ValidateConditions(const BoolSourcePtr& condition) const {
     bool value = false;
     engine::GuardedCall("a condition", [&] { value = condition->GetValue(variableTable()); });
     return value;
-}
-
-void BaseAction::CallInit() {
-    HookSamples samples("Action.Init");
-    ContextScope scope(this);
-    running = false;
-    iteration = -1;
-    Init();
-}
-
-void BaseAction::CallEnter() {
-    HookSamples samples("Action.Enter");
-    ContextScope scope(this);
-    Enter();
-}
-
-void BaseAction::CallExit() {
-    HookSamples samples("Action.Exit");
-    ContextScope scope(this);
-    Exit();
-}
-
-void BaseAction::CallUpdate() {
-    HookSamples samples("Action.Update");
-    ContextScope scope(this);
-    Update();
-}
-
-void BaseAction::CallStateEnter() {
-    HookSamples samples("Action.StateEnter");
-    ContextScope scope(this);
-    StateEnter();
-}
-
-void BaseAction::CallStateExit() {
-    HookSamples samples("Action.StateExit");
-    ContextScope scope(this);
-    StateExit();
 }
 
 void BaseAction::CallEditEnd() {

@@ -7,6 +7,7 @@
 
 #include "actionplayer/base_action_data.h"
 #include "actionplayer/recycle_pool.h"
+#include "actionplayer/state_machine_profile.h"
 #include "actionplayer/value_sources.h"
 
 namespace ActionPlayer {
@@ -77,13 +78,34 @@ public:
     /// A condition that raises is logged as an exception and counts as false.
     bool ValidateConditions(const BoolSourcePtr& condition) const;
 
-    // Hook wrappers: set context, call the hook, set context to none. They catch nothing.
-    void CallInit();
-    void CallEnter();
-    void CallExit();
-    void CallUpdate();
-    void CallStateEnter();
-    void CallStateExit();
+    // Hook wrappers: set context, call the hook, set context to none. They catch nothing. The
+    // run-time ones are inline: the state's guard calls one for every keyframe it runs.
+    void CallInit() {
+        HookScope scope(this, "Action.Init");
+        running = false;
+        iteration = -1;
+        Init();
+    }
+    void CallEnter() {
+        HookScope scope(this, "Action.Enter");
+        Enter();
+    }
+    void CallExit() {
+        HookScope scope(this, "Action.Exit");
+        Exit();
+    }
+    void CallUpdate() {
+        HookScope scope(this, "Action.Update");
+        Update();
+    }
+    void CallStateEnter() {
+        HookScope scope(this, "Action.StateEnter");
+        StateEnter();
+    }
+    void CallStateExit() {
+        HookScope scope(this, "Action.StateExit");
+        StateExit();
+    }
     void CallEditEnd();
     bool CallEdit();
     void CallPreviewStart();
@@ -105,6 +127,22 @@ public:
 
 private:
     friend class RecyclePoolBase;
+    /// One run-time hook call: its two nested profiling samples around the action context, which
+    /// always ends as none.
+    struct HookScope {
+        HookScope(BaseAction* action, const char* sample) {
+            StateMachineProfile::Begin(sample);
+            StateMachineProfile::DetailBegin(sample);
+            context = action;
+        }
+        ~HookScope() {
+            context = nullptr;
+            StateMachineProfile::DetailEnd();
+            StateMachineProfile::End();
+        }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+    };
     /// The data of actionData(), taken when the instance was bound to its slot; every kind's
     /// actionData() answers the data that created the instance, set once by CreateInstance.
     const BaseActionData* boundData() const { return m_data ? m_data : actionData(); }

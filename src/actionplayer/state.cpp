@@ -21,15 +21,22 @@ struct StateContext {
     ~StateContext() { State::context = nullptr; }
 };
 
+// The guard's reports are out of line: the hook calls, one for nearly every keyframe, then keep
+// no registers for them.
+[[gnu::noinline, gnu::cold]] void ReportActionError(const BaseAction* action, const std::exception& e) {
+    engine::Debug::LogError("Error On Action " + action->fullPathName() + "\n" + engine::ExceptionText(e));
+}
+
+[[gnu::noinline, gnu::cold]] void ReportUnknownActionError() {
+    engine::Debug::LogError("Unknown exception in an action");
+}
+
 template <class Call>
 void Guarded(BaseAction* action, Call call) {
     if (!action) return;
-    engine::GuardedCall(
-        "an action", [&] { call(action); },
-        [&](const std::exception& e) {
-            engine::Debug::LogError("Error On Action " + action->fullPathName() + "\n" +
-                                    engine::ExceptionText(e));
-        });
+    engine::GuardedCall([&] { call(action); },
+                        [action](const std::exception& e) { ReportActionError(action, e); },
+                        [] { ReportUnknownActionError(); });
 }
 
 }  // namespace
@@ -271,24 +278,8 @@ void State::WalkFrames(int n, float s) {
     WalkCollection(data->keyframeCollection, data->keyframeCollectionIndex, n);
 }
 
-void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& collection,
-                           const std::vector<int>& index, int frame) {
-    // The authored count bounds the table: later frames repeat the last one; a state of 0 frames
-    // (or tables that do not match it) walks nothing.
-    const int last = std::min(data->frameCount, static_cast<int>(index.size())) - 1;
-    if (last < 0) return;
-    const int k = frame < 0 ? 0 : (frame > last ? last : frame);
-    const int slot = index[static_cast<std::size_t>(k)];
-    if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
-    const auto& keyframes = collection[static_cast<std::size_t>(slot)];
-    // A halted walk reads no further keyframe: the data holding them may be gone.
-    for (const ActionKeyframe *k = keyframes.data(), *end = k + keyframes.size(); k != end; ++k) {
-        RunKeyframe(*k);
-        if (Halted()) return;
-    }
-}
-
-void State::RunKeyframe(const ActionKeyframe& keyframe) {
+// Inline in the walk below, its one caller: the call would cost as much as the checks.
+[[gnu::always_inline]] inline void State::RunKeyframe(const ActionKeyframe& keyframe) {
     // Copied: a hook may free the data that holds the keyframe (it then halts the walk).
     const int index = keyframe.index;
     const ActionKeyframeType type = keyframe.type;
@@ -315,6 +306,23 @@ void State::RunKeyframe(const ActionKeyframe& keyframe) {
                 ExitAction(action);
             }
             break;
+    }
+}
+
+void State::WalkCollection(const std::vector<std::vector<ActionKeyframe>>& collection,
+                           const std::vector<int>& index, int frame) {
+    // The authored count bounds the table: later frames repeat the last one; a state of 0 frames
+    // (or tables that do not match it) walks nothing.
+    const int last = std::min(data->frameCount, static_cast<int>(index.size())) - 1;
+    if (last < 0) return;
+    const int k = frame < 0 ? 0 : (frame > last ? last : frame);
+    const int slot = index[static_cast<std::size_t>(k)];
+    if (slot < 0 || slot >= static_cast<int>(collection.size())) return;
+    const auto& keyframes = collection[static_cast<std::size_t>(slot)];
+    // A halted walk reads no further keyframe: the data holding them may be gone.
+    for (const ActionKeyframe *k = keyframes.data(), *end = k + keyframes.size(); k != end; ++k) {
+        RunKeyframe(*k);
+        if (Halted()) return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,6 +113,79 @@ TEST(StateFrames, ThrowingHookIsLoggedAndTheWalkGoesOn) {
     EXPECT_EQ(BaseAction::context, nullptr);
     EXPECT_EQ(State::context, nullptr);
     Trace().clear();
+}
+
+// Every guarded hook reports what it threw, a foreign value too, and the walk goes on: the next
+// action runs, the state still exits and both contexts end as none.
+TEST(StateFrames, EveryGuardedHookReportsItsFailureAndTheWalkGoesOn) {
+    struct Case {
+        const char* hook;
+        bool foreign;
+    };
+    const std::string kStd =
+        "Error On Action H/S/#0 bad (aptest.TraceActionData)\nInvalidOperationException: boom";
+    const Case cases[] = {
+        {"Init", false},       {"Enter", false},     {"Update", false},    {"Exit", false},
+        {"StateEnter", false}, {"StateExit", false}, {"Init", true},       {"Enter", true},
+        {"Update", true},      {"Exit", true},       {"StateEnter", true}, {"StateExit", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hook) + (c.foreign ? " foreign" : " std"));
+        LogCapture log;
+        MachineBuilder b("H");
+        StateData& s = b.AddState({"S", 2, 30, NextType::Stop});
+        TraceActionData& bad = b.Durational(s, "bad", 0, 2);
+        bad.stateHooks = true;
+        const std::string hook = c.hook;
+        const bool foreign = c.foreign;
+        bad.onHook = [hook, foreign](const std::string& h, TraceAction&) {
+            if (h != hook) return;
+            if (foreign) throw 42;
+            throw engine::InvalidOperationException("boom");
+        };
+        b.Durational(s, "next", 0, 2).stateHooks = true;
+        Trace().clear();
+        Running run(b.Build());
+        for (int i = 0; i < 3; ++i) run.machine.Update(1.0f / 30);
+        EXPECT_FALSE(run.machine.play);
+        const std::vector<std::string> trace = Trace();
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "Update next"), trace.end());
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "Exit next"), trace.end());
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "StateExit next"), trace.end());
+        // Update fails on every frame it runs; the other hooks run once.
+        ASSERT_EQ(log.errors.size(), hook == "Update" ? 3u : 1u);
+        for (const std::string& e : log.errors)
+            EXPECT_EQ(e, foreign ? "Unknown exception in an action" : kStd);
+        EXPECT_EQ(BaseAction::context, nullptr);
+        EXPECT_EQ(State::context, nullptr);
+        Trace().clear();
+    }
+}
+
+// A speed source that throws is reported and counts as 1; a foreign value is reported as unknown.
+TEST(StateTime, FailingSpeedSourceIsReportedAndCountsAsOne) {
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "foreign" : "std");
+        LogCapture log;
+        MachineBuilder b("H");
+        StateData& s = b.AddState({"S", 32, 32, NextType::LoopForever});
+        auto tweak = std::make_unique<TweakSpeedActionData>();
+        tweak->actionData.start = 0;
+        tweak->endless = true;
+        tweak->speed = FloatFn([foreign]() -> float {
+            if (foreign) throw 42;
+            throw engine::InvalidOperationException("slow");
+        });
+        s.AddAction(std::move(tweak));
+        Running run(b.Build());
+        run.machine.Update(1.0f / 32);
+        EXPECT_EQ(run.state().stateFrame(), 1);
+        EXPECT_EQ(run.state().statePlaySpeed(), 1.0f);
+        const std::string expected = foreign ? "Unknown exception in a speed source"
+                                             : "Error On Speed H/S\nInvalidOperationException: slow";
+        ASSERT_FALSE(log.errors.empty());
+        for (const std::string& e : log.errors) EXPECT_EQ(e, expected);
+    }
 }
 
 TEST(StateTime, SpeedCurveMapsMachineTimeToStateTime) {
