@@ -21,12 +21,16 @@
 namespace bots {
 namespace {
 
+engine::Vector3 PositionOf(const Actor& actor) {
+    const ::LogicTransform* pose = actor.LogicTransform();
+    return pose != nullptr ? pose->position() : actor.position();
+}
+
 BotUnitView ViewOf(const Actor& actor) {
     BotUnitView view;
     view.id = actor.id;
     view.team = actor.team();
-    const ::LogicTransform* pose = actor.LogicTransform();
-    view.position = pose != nullptr ? pose->position() : actor.position();
+    view.position = PositionOf(actor);
     view.hp = actor.hp();
     view.visibleToEnemy = actor.visibleToEnemy;
     view.infraredExposed = actor.IsInfraredExposed;
@@ -100,6 +104,15 @@ void BattleBotWorld::ForEachActor(const std::function<void(const BotUnitView&)>&
     });
 }
 
+void BattleBotWorld::CollectActors(std::vector<BotUnitView>& out) const {
+    out.clear();
+    const GameManager* manager = GameManager::gm();
+    if (manager == nullptr) return;
+    manager->actorIndex().ForEach([&out](const std::uint16_t&, const engine::Ref<Actor>& ref) {
+        if (const Actor* actor = ref.get()) out.push_back(ViewOf(*actor));
+    });
+}
+
 Actor* BattleBotWorld::FindActor(std::uint16_t id) const {
     const GameManager* manager = GameManager::gm();
     if (manager == nullptr || id == 0) return nullptr;
@@ -111,6 +124,24 @@ std::optional<BotUnitView> BattleBotWorld::Unit(std::uint16_t id) const {
     const Actor* actor = FindActor(id);
     if (actor == nullptr) return std::nullopt;
     return ViewOf(*actor);
+}
+
+std::optional<engine::Vector3> BattleBotWorld::SelfPosition() const {
+    const Actor* actor = m_actor.get();
+    if (actor == nullptr) return std::nullopt;
+    return PositionOf(*actor);
+}
+
+std::optional<LogicUnitTeam> BattleBotWorld::SelfTeam() const {
+    const Actor* actor = m_actor.get();
+    if (actor == nullptr) return std::nullopt;
+    return actor->team();
+}
+
+std::optional<engine::Vector3> BattleBotWorld::UnitPosition(std::uint16_t id) const {
+    const Actor* actor = FindActor(id);
+    if (actor == nullptr) return std::nullopt;
+    return PositionOf(*actor);
 }
 
 bool BattleBotWorld::Shootable(std::uint16_t id) const {

@@ -33,6 +33,10 @@ public:
     BotHeroState Hero() const override;
     void ForEachActor(const std::function<void(const BotUnitView&)>& visit) const override;
     std::optional<BotUnitView> Unit(std::uint16_t id) const override;
+    std::optional<engine::Vector3> SelfPosition() const override;
+    std::optional<LogicUnitTeam> SelfTeam() const override;
+    std::optional<engine::Vector3> UnitPosition(std::uint16_t id) const override;
+    void CollectActors(std::vector<BotUnitView>& out) const override;
     bool Shootable(std::uint16_t id) const override;
     std::optional<std::int32_t> HeroId(std::int32_t playerId) const override;
     std::optional<std::int32_t> OfferIndex(std::int32_t playerId, std::int32_t equipId) const override;

@@ -125,7 +125,7 @@ engine::Coroutine BotController::CoDecisionUpdate() {
                 m_reborn = false;
                 continue;
             }
-            const auto target = GetEngageTarget();
+            const auto target = GetEngageTarget(*self);
             targetUnit = target ? target->id : 0;
             switch (aiState) {
                 case AIState::Combat:
@@ -156,9 +156,12 @@ engine::Coroutine BotController::CoDecisionUpdate() {
 std::optional<BotUnitView> BotController::GetEngageTarget() {
     const auto self = m_world->Self();
     if (!self) return std::nullopt;
-    m_actors.clear();
-    m_world->ForEachActor([this](const BotUnitView& unit) { m_actors.push_back(unit); });
-    return PickEngageTarget(*self, m_actors, engageDistance);
+    return GetEngageTarget(*self);
+}
+
+std::optional<BotUnitView> BotController::GetEngageTarget(const BotUnitView& self) {
+    m_world->CollectActors(m_actors);
+    return PickEngageTarget(self, m_actors, engageDistance);
 }
 
 void BotController::SwitchState(AIState toState) {
@@ -194,23 +197,17 @@ bool BotController::CatchChance(float chance) {
 
 std::optional<engine::Vector3> BotController::SelfPosition() const {
     if (!m_world) return std::nullopt;
-    const auto self = m_world->Self();
-    if (!self) return std::nullopt;
-    return self->position;
+    return m_world->SelfPosition();
 }
 
 std::optional<engine::Vector3> BotController::TargetPosition() const {
     if (targetUnit == 0 || !m_world) return std::nullopt;
-    const auto unit = m_world->Unit(targetUnit);
-    if (!unit) return std::nullopt;
-    return unit->position;
+    return m_world->UnitPosition(targetUnit);
 }
 
 std::optional<LogicUnitTeam> BotController::ActorTeam() const {
     if (!m_world) return std::nullopt;
-    const auto self = m_world->Self();
-    if (!self) return std::nullopt;
-    return self->team;
+    return m_world->SelfTeam();
 }
 
 bool BotController::OnPosition(engine::Vector3 position) const {

@@ -64,6 +64,8 @@ public:
 
     /// The enemy to fight now, or nullopt.
     virtual std::optional<BotUnitView> GetEngageTarget();
+    /// The same choice for the view of the own actor the caller has just read.
+    virtual std::optional<BotUnitView> GetEngageTarget(const BotUnitView& self);
     void SwitchState(AIState toState);
     void StartTask(engine::Coroutine routine);
     void StopTask();

@@ -57,6 +57,32 @@ public:
     virtual void ForEachActor(const std::function<void(const BotUnitView&)>& visit) const = 0;
     /// The unit with that registry id while it is registered.
     virtual std::optional<BotUnitView> Unit(std::uint16_t id) const = 0;
+
+    // Single values of the views above, for the routines that read one of them every frame: a
+    // world may read the value alone; each answers what the full view would hold.
+    /// Self()'s position.
+    virtual std::optional<engine::Vector3> SelfPosition() const {
+        const auto self = Self();
+        if (!self) return std::nullopt;
+        return self->position;
+    }
+    /// Self()'s team.
+    virtual std::optional<LogicUnitTeam> SelfTeam() const {
+        const auto self = Self();
+        if (!self) return std::nullopt;
+        return self->team;
+    }
+    /// Unit(id)'s position.
+    virtual std::optional<engine::Vector3> UnitPosition(std::uint16_t id) const {
+        const auto unit = Unit(id);
+        if (!unit) return std::nullopt;
+        return unit->position;
+    }
+    /// The views ForEachActor visits, in its order, into `out` (cleared first).
+    virtual void CollectActors(std::vector<BotUnitView>& out) const {
+        out.clear();
+        ForEachActor([&out](const BotUnitView& unit) { out.push_back(unit); });
+    }
     /// The visibility ray between the bot's actor and that unit is free (collision mask 18).
     virtual bool Shootable(std::uint16_t id) const = 0;
 

@@ -75,6 +75,16 @@ void SetWaitKind(Entry& e, WaitKind kind) {
     e.waitKind = kind;
 }
 
+// The entry of that id, or nullptr. Entries stay in start order, which is id order: ids are
+// handed out in increasing order, appended, and compaction keeps the order.
+Entry* FindEntry(std::uint64_t id) {
+    auto& entries = State().entries;
+    const auto it =
+        std::lower_bound(entries.begin(), entries.end(), id,
+                         [](const std::unique_ptr<Entry>& e, std::uint64_t key) { return e->id < key; });
+    return it != entries.end() && (*it)->id == id ? it->get() : nullptr;
+}
+
 void Compact() {
     RoutineState& s = State();
     if (s.depth != 0 || !s.compactDue) return;
@@ -189,8 +199,7 @@ CoroutineHandle StartRoutine(Component& owner, Coroutine routine) {
 }
 
 void StopRoutine(std::uint64_t id) {
-    for (auto& e : State().entries)
-        if (e->id == id) Finish(*e);
+    if (Entry* e = FindEntry(id)) Finish(*e);
     Compact();
 }
 
@@ -201,9 +210,8 @@ void StopRoutinesOf(const Component& owner) {
 }
 
 bool RoutineRunning(std::uint64_t id) {
-    for (auto& e : State().entries)
-        if (e->id == id) return !e->finished;
-    return false;
+    const Entry* e = FindEntry(id);
+    return e != nullptr && !e->finished;
 }
 
 // A fixed-step or end-of-frame pass steps only routines waiting on its kind, and otherwise only

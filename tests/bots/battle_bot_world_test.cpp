@@ -163,6 +163,37 @@ TEST_F(BattleBotWorldTest, ReadsItsActorTheEnemiesAndTheOffer) {
     EXPECT_EQ(world.OfferCost(-1, 1), 0);
 }
 
+// The routines read single values every frame; each must be what the full view holds.
+TEST_F(BattleBotWorldTest, SingleValuesAreThoseOfTheFullViews) {
+    bots::BotWorld& world = bot->world();
+    enemy->logicTransform->set_position({-2.3f, 0.7f, 1.1f});
+    self->logicTransform->set_position({4.9f, 0.25f, -3.7f});
+    const auto me = world.Self();
+    ASSERT_TRUE(me.has_value());
+    EXPECT_EQ(world.SelfPosition(), me->position);
+    EXPECT_EQ(world.SelfTeam(), me->team);
+    for (const std::uint16_t id : {self->id, enemy->id}) {
+        const auto unit = world.Unit(id);
+        ASSERT_TRUE(unit.has_value());
+        EXPECT_EQ(world.UnitPosition(id), unit->position);
+    }
+    EXPECT_FALSE(world.UnitPosition(0).has_value());
+    EXPECT_FALSE(world.UnitPosition(999).has_value());
+
+    std::vector<bots::BotUnitView> visited;
+    world.ForEachActor([&visited](const bots::BotUnitView& unit) { visited.push_back(unit); });
+    std::vector<bots::BotUnitView> collected{bots::BotUnitView{}};  // cleared first
+    world.CollectActors(collected);
+    ASSERT_EQ(collected.size(), visited.size());
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+        EXPECT_EQ(collected[i].id, visited[i].id);
+        EXPECT_EQ(collected[i].team, visited[i].team);
+        EXPECT_EQ(collected[i].position, visited[i].position);
+        EXPECT_EQ(collected[i].hp, visited[i].hp);
+        EXPECT_EQ(collected[i].visibleToEnemy, visited[i].visibleToEnemy);
+    }
+}
+
 TEST_F(BattleBotWorldTest, PathGoesAroundTheWallAndTheMoveCommandsReachTheStreamAndTheHero) {
     std::vector<engine::Vector3> corners;
     bot->world().PlaceAgent({-5, 0, 0});

@@ -133,6 +133,31 @@ TEST_F(CoroutineTest, DeactivationAndStopEndRoutinesButDisablingDoesNot) {
     EXPECT_TRUE(TakeTrace().empty());
 }
 
+// A handle is looked up among the entries by its id: after stops, compaction and new starts each
+// handle still answers for its own routine, and a stop ends only its own.
+TEST_F(CoroutineTest, HandlesAnswerForTheirOwnRoutineAcrossStopsAndCompaction) {
+    Phases* a = Make();
+    Phases* b = Make();
+    std::vector<engine::CoroutineHandle> handles;
+    for (int i = 0; i < 12; ++i) {
+        Phases* owner = i % 2 == 0 ? a : b;
+        handles.push_back(owner->StartCoroutine(owner->Forever()));
+    }
+    for (std::size_t i = 0; i < handles.size(); i += 3) a->StopCoroutine(handles[i]);
+    Frames(1);
+    handles.push_back(b->StartCoroutine(b->Forever()));
+    a->StopCoroutine(handles[0]);  // stopped before: nothing else ends
+    b->StopCoroutine(handles[4]);
+    Frames(1);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const bool stopped = (i < 12 && i % 3 == 0) || i == 4;
+        EXPECT_EQ(handles[i].running(), !stopped) << "routine " << i;
+    }
+    EXPECT_FALSE(engine::CoroutineHandle{}.running());
+    EXPECT_FALSE(engine::CoroutineHandle(handles.back().id() + 1).running());
+    TakeTrace();
+}
+
 TEST_F(CoroutineTest, StartOnInactiveNodeFailsAndDestroyEndsRoutines) {
     Phases* p = Make();
     p->node().SetActive(false);

@@ -29,17 +29,26 @@ constexpr float kLayerGap = 0.5f;
 constexpr int kMaxTileLayers = 32;
 
 // Whether `at` lies inside the polygon, farther than the margin from each of its edges (on the
-// ground plane).
+// ground plane). The polygon is convex: a point on the inner side of every edge's line, farther
+// than the margin from each line, is inside and farther than the margin from each edge. The
+// lines' sides are read from the cross products of edge and point, whichever the winding.
 bool InsideByMargin(const dtMeshTile& tile, const dtPoly& poly, const float* at) {
-    float verts[DT_VERTS_PER_POLYGON * 3];
     const int count = poly.vertCount;
-    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
     const float margin = kInsideMargin * kInsideMargin;
+    int side = 0;
     for (int i = 0, j = count - 1; i < count; j = i++) {
-        float t = 0.0f;
-        if (!(dtDistancePtSegSqr2D(at, &verts[j * 3], &verts[i * 3], t) > margin)) return false;
+        const float* a = &tile.verts[poly.verts[j] * 3];
+        const float* b = &tile.verts[poly.verts[i] * 3];
+        const float ex = b[0] - a[0];
+        const float ez = b[2] - a[2];
+        const float cross = ex * (at[2] - a[2]) - ez * (at[0] - a[0]);
+        // Beyond the margin from the line: cross^2 > margin^2 * |edge|^2 (false for a zero edge).
+        if (!(cross * cross > margin * (ex * ex + ez * ez))) return false;
+        const int s = cross > 0.0f ? 1 : -1;
+        if (side != 0 && s != side) return false;
+        side = s;
     }
-    return dtPointInPolygon(at, verts, count);
+    return side != 0;
 }
 
 // Whether Detour's nearest search from `at` within `extents` is bound to answer `ref`, and its
