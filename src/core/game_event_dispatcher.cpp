@@ -56,6 +56,27 @@ GameEventDelivery* g_lastDelivery = nullptr;
 std::mutex g_queueLock;
 SendQueue g_queue;
 
+// How many dispatchers (the global one included) hold a handler list of each class, empty lists
+// included, by class id. Zero means a send of the class reaches no handler anywhere. A class whose
+// id lies beyond the table is always taken as listed.
+constexpr std::size_t kCountedTypes = 4096;
+std::atomic<uint32_t> g_listCounts[kCountedTypes];
+
+bool MayBeListened(const GameEventType& type) {
+    return type.id() >= kCountedTypes || g_listCounts[type.id()].load(std::memory_order_acquire) != 0;
+}
+void CountList(uint32_t typeId, bool made) {
+    if (typeId >= kCountedTypes) return;
+    if (made)
+        g_listCounts[typeId].fetch_add(1, std::memory_order_release);
+    else
+        g_listCounts[typeId].fetch_sub(1, std::memory_order_relaxed);
+}
+// Takes the lists of one dispatcher's map out of the counts.
+void ReleaseLists(const std::map<uint32_t, std::shared_ptr<GameEventDispatcherInternal>>& lists) {
+    for (const auto& entry : lists) CountList(entry.first, false);
+}
+
 // One handler call, under the bus-wide lock, with `sending` and GameEvent::instance set for its
 // length; then the sends it queued are delivered.
 void InvokeMethod(const DelegateInfo& info, const GameEventDelivery& delivery, GameEvent* message,
@@ -256,6 +277,8 @@ GameEventDispatcher::GameEventDispatcher(std::any sender, std::string senderText
 GameEventDispatcher::~GameEventDispatcher() {
     GameEventSequence::Forget(this);
     GameEventDelivery::Forget(this);
+    std::lock_guard guard(m_mapLock);
+    ReleaseLists(m_gameEvents);
 }
 
 GameEventDispatcher& GameEventDispatcher::globalDispatcher() {
@@ -290,6 +313,11 @@ void GameEventDispatcher::RemoveEventHandler(const GameEventType& type,
 
 void GameEventDispatcher::SendMessage(const GameEventType& type, GameEvent* message) {
     if (GameEventSequence::EnqueueIfSending(this, type, message)) return;
+    if (!MayBeListened(type)) {
+        // No dispatcher has a list for the class: nobody hears it, and the message completes now.
+        if (message != nullptr && message->usage == 0) message->Recycle();
+        return;
+    }
     // A handler may destroy this dispatcher: from then on the send goes on through `delivery` and
     // the global dispatcher only, never through `this`.
     const GameEventDelivery delivery(this);
@@ -311,6 +339,7 @@ void GameEventDispatcher::ClearHandlers() {
     std::map<uint32_t, std::shared_ptr<GameEventDispatcherInternal>> dropped;
     std::lock_guard guard(m_mapLock);
     dropped.swap(m_gameEvents);
+    ReleaseLists(dropped);
 }
 
 std::shared_ptr<GameEventDispatcherInternal> GameEventDispatcher::GetGameEvent(const GameEventType& type) {
@@ -323,7 +352,10 @@ std::shared_ptr<GameEventDispatcherInternal> GameEventDispatcher::GetOrCreateGam
     const GameEventType& type) {
     std::lock_guard guard(m_mapLock);
     auto& slot = m_gameEvents[type.id()];
-    if (slot == nullptr) slot = std::make_shared<GameEventDispatcherInternal>();
+    if (slot == nullptr) {
+        slot = std::make_shared<GameEventDispatcherInternal>();
+        CountList(type.id(), true);
+    }
     return slot;
 }
 

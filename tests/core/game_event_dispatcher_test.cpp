@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,10 @@ struct DamageEvent : GameEventOf<DamageEvent> {
 struct DeathEvent : GameEventOf<DeathEvent> {};
 struct OtherEvent : GameEventOf<OtherEvent> {};
 struct NotAnEvent {};
+// Classes used by one test each, so no other test has made lists for them.
+struct UnheardEvent : GameEventOf<UnheardEvent> {};
+struct LateHeardEvent : GameEventOf<LateHeardEvent> {};
+struct RelistedEvent : GameEventOf<RelistedEvent> {};
 
 using Calls = std::vector<std::string>;
 
@@ -240,6 +245,77 @@ TEST_F(GameEventBusTest, RetainKeepsAMessageOutOfItsPoolUntilRelease) {
     EXPECT_EQ(secondOut, other);
     firstOut->Recycle();
     secondOut->Recycle();
+}
+
+TEST_F(GameEventBusTest, SendOfAClassNobodyListsCompletesTheMessageAsADeliveryWould) {
+    // No dispatcher has ever made a list for the class: a pooled message goes back to its pool,
+    // a retained one stays out, and one made by its constructor is left alone.
+    auto* pooled = GameEvent::Create<UnheardEvent>();
+    unit.SendMessage(pooled);
+    EXPECT_EQ(pooled->usage, 0);
+    auto* again = GameEvent::Create<UnheardEvent>();
+    EXPECT_EQ(again, pooled);
+    GameEventExtension::Retain(again);
+    unit.SendMessage(again);
+    GlobalGameEvent::SendMessage(again);
+    EXPECT_EQ(again->usage, 1);
+    auto* other = GameEvent::Create<UnheardEvent>();
+    EXPECT_NE(other, again);
+    other->Recycle();
+    GameEventExtension::Release(again);
+    EXPECT_EQ(GameEvent::Create<UnheardEvent>(), again);
+    again->Recycle();
+    UnheardEvent local;
+    unit.SendMessage(&local);
+    EXPECT_EQ(local.usage, 0);
+    EXPECT_FALSE(local.isPoolManaged);
+}
+
+TEST_F(GameEventBusTest, SendQueuedBeforeItsClassHasAListIsHeardOnceTheHandlerAddsOne) {
+    // The handler sends a class nobody lists yet, then adds a handler for it: the queued send is
+    // delivered after the handler returns, so it is heard.
+    unit.AddEventHandler<DamageEvent>(GameEventHandler::From(this, [&] {
+        unit.SendMessage<LateHeardEvent>();
+        GlobalGameEvent::AddEventHandler<LateHeardEvent>(Record(1, "late"));
+        calls.push_back("damage");
+    }));
+    unit.SendMessage<DamageEvent>();
+    EXPECT_EQ(calls, (Calls{"damage", "late"}));
+}
+
+TEST_F(GameEventBusTest, ListsDroppedAndMadeAgainKeepEverySendHeard) {
+    // Each list a dispatcher drops (cleared, or the dispatcher destroyed) leaves the others of the
+    // class heard; a list made again is heard again.
+    auto second = std::make_unique<GameEventDispatcher>(std::string("second"));
+    auto third = std::make_unique<GameEventDispatcher>(std::string("third"));
+    second->AddEventHandler<RelistedEvent>(Record(0, "second"));
+    third->AddEventHandler<RelistedEvent>(Record(1, "third"));
+    GlobalGameEvent::AddEventHandler<RelistedEvent>(Record(2, "global"));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Calls heard;  // by sends on second, third and unit, in that order
+    };
+    const Step steps[] = {
+        {"all lists", [] {}, {"second", "global", "third", "global", "global"}},
+        {"global cleared", [] { GlobalGameEvent::ClearHandlers(); }, {"second", "third"}},
+        {"second destroyed", [&] { second.reset(); }, {"third"}},
+        {"third cleared", [&] { third->ClearHandlers(); }, {}},
+        {"global relisted",
+         [&] { GlobalGameEvent::AddEventHandler<RelistedEvent>(Record(3, "global again")); },
+         {"global again", "global again"}},
+        {"unit listed",
+         [&] { unit.AddEventHandler<RelistedEvent>(Record(4, "unit")); },
+         {"global again", "unit", "global again"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        calls.clear();
+        for (GameEventDispatcher* d : {second.get(), third.get(), &unit})
+            if (d != nullptr) d->SendMessage<RelistedEvent>();
+        EXPECT_EQ(calls, step.heard);
+    }
 }
 
 TEST_F(GameEventBusTest, RemoveTakesTheFirstMatchingRecordAndListsStay) {
