@@ -383,11 +383,13 @@ TEST_F(TaskActionsTest, ATaskDroppedByItsOwnCallLivesUntilTheCallReturns) {
             RunMachine(player, *data, 4);
             ASSERT_TRUE(fired);
             EXPECT_TRUE(running.expired());
+            // The dropped copy finished its run on frame 2 (the durational shape runs twice on its
+            // first frame: enter and update); a destroyed instance leaves the range's later frames
+            // unrun, a replaced one runs on with its new copy.
             const std::string kind = durational ? "durational " : "instant ";
-            // The dropped copy finished its run (3); a destroyed instance leaves the range's later
-            // frames unrun, a replaced one runs on with its new copy.
-            const Lines want = destroy ? Lines{kind + "1", kind + "2", kind + "3"}
-                                       : Lines{kind + "1", kind + "2", kind + "3", kind + "1", kind + "2"};
+            Lines want;
+            for (int run = 1; run <= (durational ? 4 : 3); ++run) want.push_back(kind + std::to_string(run));
+            if (!destroy) want.insert(want.end(), {kind + "1", kind + "2"});
             EXPECT_EQ(TakeJournal(), want);
         }
     }
