@@ -51,11 +51,20 @@ float BaseAction::time() const {
 }
 
 float BaseAction::normalizedTime() const {
-    // time() / duration() with the data looked up once (every durational task asks on every frame).
-    const auto* data = boundData();
-    const float d = data ? data->duration() : 0.0f;
+    // time() / duration() (every durational task asks on every frame): a bound instance reads the
+    // start time and duration it took when bound.
+    float start;
+    float d;
+    if (m_data) {
+        start = m_startTime;
+        d = m_duration;
+    } else {
+        const auto* data = actionData();
+        d = data ? data->duration() : 0.0f;
+        start = data ? data->startTime() : 0.0f;
+    }
     if (d == 0.0f) return 0.0f;
-    return ((state ? state->stateTime() : 0.0f) - data->startTime()) / d;
+    return ((state ? state->stateTime() : 0.0f) - start) / d;
 }
 
 float BaseAction::duration() const {

@@ -32,7 +32,8 @@ public:
     State* state = nullptr;
 
     std::string name() const override { return actionName(); }
-    virtual IVariableTable* variableTable() const;
+    /// The machine's table (its player's); none outside a machine.
+    IVariableTable* variableTable() const;
     IVariableTable* variableTable() override { return static_cast<const BaseAction*>(this)->variableTable(); }
     virtual const BaseActionData* actionData() const = 0;
     bool enabled() const { return m_enable; }
@@ -122,8 +123,13 @@ public:
     static void Push(std::unique_ptr<BaseAction> action);
 
     /// Called by the state that fills a slot with this instance: the per-frame reads of the
-    /// authored data (conditions, times) then skip the virtual actionData().
-    void BindData() { m_data = actionData(); }
+    /// authored data (conditions, times) then skip the virtual actionData(), and the action's start
+    /// time and duration are taken once (its range, kind and state rate are fixed once loaded).
+    void BindData() {
+        m_data = actionData();
+        m_startTime = m_data ? m_data->startTime() : 0.0f;
+        m_duration = m_data ? m_data->duration() : 0.0f;
+    }
 
 private:
     friend class RecyclePoolBase;
@@ -147,6 +153,8 @@ private:
     /// actionData() answers the data that created the instance, set once by CreateInstance.
     const BaseActionData* boundData() const { return m_data ? m_data : actionData(); }
     const BaseActionData* m_data = nullptr;
+    float m_startTime = 0.0f;  // m_data's startTime() and duration(), taken by BindData
+    float m_duration = 0.0f;
     // The pool of the instance's class, set when it leaves that pool: releasing it needs no
     // lookup by class. None for an instance made outside the pools.
     RecyclePoolBase* m_home = nullptr;

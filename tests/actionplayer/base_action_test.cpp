@@ -177,10 +177,15 @@ TEST(RecyclePools, ReusedInstanceAnswersItsNewData) {
         bool updateHolds;
     };
     std::vector<Seen> seen;
+    // The normalized time the bound instance answers, and the one its current data gives.
+    std::vector<std::pair<float, float>> normalized;
     auto record = [&](const std::string& hook, TraceAction& action) {
         if (hook == "Enter") {
             seen.push_back({&action, action.frame(), action.duration(), action.validateUpdateConditions()});
         }
+        const BaseActionData* own = action.actionData();
+        normalized.emplace_back(action.normalizedTime(),
+                                (action.state->stateTime() - own->startTime()) / own->duration());
     };
     a.onHook = record;
     c.onHook = record;
@@ -198,6 +203,9 @@ TEST(RecyclePools, ReusedInstanceAnswersItsNewData) {
     EXPECT_EQ(seen[1].frame, 0);
     EXPECT_FLOAT_EQ(seen[1].duration, 6.0f / 30);
     EXPECT_FALSE(seen[1].updateHolds);
+    ASSERT_FALSE(normalized.empty());
+    for (const auto& [bound, fresh] : normalized) EXPECT_EQ(bound, fresh);
+    EXPECT_EQ(normalized.back().first, 1.0f);  // c's exit: the end of its own range, not of a's
 
     // Created outside a slot, a pooled instance answers the data that created it, never the one
     // it was bound to before (B's action released it last).

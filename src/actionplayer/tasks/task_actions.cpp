@@ -1,9 +1,59 @@
 #include "actionplayer/tasks/task_actions.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/logic_pool.h"
 #include "engine/field_visitor.h"
 
 namespace ActionPlayer {
+
+namespace {
+
+// The task calls of the task actions running now, and the tasks dropped while one runs: they are
+// released when the outermost call returns (or unwinds), never under a running call.
+int g_taskCallDepth = 0;
+std::vector<std::shared_ptr<const void>> g_droppedTasks;
+
+// Out of line: the call scopes' common path is a counter and a test.
+[[gnu::cold, gnu::noinline]] void ReleaseDroppedTasks() {
+    // Swapped out first: a task's destructor may drop another task action's task.
+    while (!g_droppedTasks.empty()) {
+        std::vector<std::shared_ptr<const void>> dropped;
+        dropped.swap(g_droppedTasks);
+    }
+}
+
+struct TaskCallScope {
+    TaskCallScope() { ++g_taskCallDepth; }
+    ~TaskCallScope() {
+        if (--g_taskCallDepth == 0 && !g_droppedTasks.empty()) ReleaseDroppedTasks();
+    }
+    TaskCallScope(const TaskCallScope&) = delete;
+    TaskCallScope& operator=(const TaskCallScope&) = delete;
+};
+
+// Empties `task`; under a running task call the task is kept until that call returns.
+template <class Ptr>
+void DropTask(Ptr& task) {
+    if (g_taskCallDepth > 0 && task) {
+        g_droppedTasks.push_back(std::move(task));
+    }
+    task.reset();
+}
+
+template <class Ptr>
+void ReplaceTask(Ptr& task, Ptr next) {
+    DropTask(task);
+    task = std::move(next);
+}
+
+// The machine's table through the non-virtual form (the non-const one is the holder interface's).
+IVariableTable* TableOf(const BaseAction& action) {
+    return action.variableTable();
+}
+
+}  // namespace
 
 // The authoring view draws the authored task, never the copy; the framework's tasks draw nothing,
 // so no transform is handed down.
@@ -14,38 +64,44 @@ const BaseActionData* DurationalTaskAction::actionData() const {
     return data;
 }
 
+DurationalTaskAction::~DurationalTaskAction() {
+    DropTask(m_task);
+}
+
 void DurationalTaskAction::Init() {
-    m_task = TakeTask(data ? data->task : nullptr);
+    ReplaceTask(m_task, TakeTask(data ? data->task : nullptr));
 }
 
 void DurationalTaskAction::Enter() {
     if (!m_task) return;
-    const DurationalTaskPtr task = m_task;  // held: the task may release this action's machine
-    IVariableTable* table = variableTable();
+    const TaskCallScope scope;  // keeps the task should its call drop it
+    IDurationalTask* const task = m_task.get();
+    IVariableTable* table = TableOf(*this);
     task->Enter(table);
     if (validateUpdateConditions()) task->Do(table, normalizedTime());
 }
 
 void DurationalTaskAction::Update() {
     if (!m_task) return;
-    const DurationalTaskPtr task = m_task;
-    task->Do(variableTable(), normalizedTime());
+    const TaskCallScope scope;
+    m_task->Do(TableOf(*this), normalizedTime());
 }
 
 void DurationalTaskAction::Exit() {
     if (!m_task) return;
-    const DurationalTaskPtr task = m_task;
-    IVariableTable* table = variableTable();
+    const TaskCallScope scope;
+    IDurationalTask* const task = m_task.get();
+    IVariableTable* table = TableOf(*this);
     if (validateUpdateConditions()) task->Do(table, normalizedTime());
     task->Exit(table);
 }
 
 void DurationalTaskAction::OnDrawGizmos() {
-    if (data && data->task) data->task->OnDrawGizmos(nullptr, variableTable(), false);
+    if (data && data->task) data->task->OnDrawGizmos(nullptr, TableOf(*this), false);
 }
 
 void DurationalTaskAction::OnDrawGizmosRunning() {
-    if (data && data->task) data->task->OnDrawGizmos(nullptr, variableTable(), true);
+    if (data && data->task) data->task->OnDrawGizmos(nullptr, TableOf(*this), true);
 }
 
 std::unique_ptr<BaseAction> DurationalTaskActionData::CreateInstance() {
@@ -66,35 +122,40 @@ const BaseActionData* InstantTaskAction::actionData() const {
     return data;
 }
 
+InstantTaskAction::~InstantTaskAction() {
+    DropTask(m_task);
+}
+
 void InstantTaskAction::Init() {
-    m_task = TakeTask(data ? data->task : nullptr);
+    ReplaceTask(m_task, TakeTask(data ? data->task : nullptr));
 }
 
 void InstantTaskAction::Enter() {
     if (!m_task || !data || data->update) return;
-    const InstantTaskPtr task = m_task;
-    if (validateUpdateConditions()) task->Do(variableTable());
+    const TaskCallScope scope;
+    IInstantTask* const task = m_task.get();
+    if (validateUpdateConditions()) task->Do(TableOf(*this));
 }
 
 void InstantTaskAction::Update() {
     if (!m_task) return;
-    const InstantTaskPtr task = m_task;
-    task->Do(variableTable());
+    const TaskCallScope scope;
+    m_task->Do(TableOf(*this));
 }
 
 void InstantTaskAction::Exit() {
     // Only the every-frame shape has an exit: one more run, without the update conditions.
     if (!m_task || !data || !data->update) return;
-    const InstantTaskPtr task = m_task;
-    task->Do(variableTable());
+    const TaskCallScope scope;
+    m_task->Do(TableOf(*this));
 }
 
 void InstantTaskAction::OnDrawGizmos() {
-    if (data && data->task) data->task->OnDrawGizmos(nullptr, variableTable(), false);
+    if (data && data->task) data->task->OnDrawGizmos(nullptr, TableOf(*this), false);
 }
 
 void InstantTaskAction::OnDrawGizmosRunning() {
-    if (data && data->task) data->task->OnDrawGizmos(nullptr, variableTable(), true);
+    if (data && data->task) data->task->OnDrawGizmos(nullptr, TableOf(*this), true);
 }
 
 std::unique_ptr<BaseAction> InstantTaskActionData::CreateInstance() {

@@ -4,6 +4,10 @@
 // Each task action instance takes its task when it is initialised: the authored task, or its own
 // copy when the task needs one. The copy belongs to the instance (also while it waits in the recycle
 // pool); a pooled instance takes a new copy at its next Init.
+//
+// A task call may drop the task that runs it (its action re-initialised or destroyed from inside the
+// call): a task dropped while any task call runs is kept until the outermost call returns, so the
+// calls need no reference of their own.
 #pragma once
 
 #include <memory>
@@ -25,6 +29,7 @@ class LoadUnitActionData;
 /// every update, a last Do under the update conditions and Exit at the end.
 class DurationalTaskAction : public BaseAction {
 public:
+    ~DurationalTaskAction() override;
     const BaseActionData* actionData() const override;
     void Init() override;
     void Enter() override;
@@ -58,6 +63,7 @@ public:
 /// and once more at its exit (`update` set).
 class InstantTaskAction : public BaseAction {
 public:
+    ~InstantTaskAction() override;
     const BaseActionData* actionData() const override;
     void Init() override;
     void Enter() override;

@@ -315,6 +315,86 @@ TEST_F(TaskActionsTest, ASequenceWhoseChildReinitialisesItsActionRunsToItsEnd) {
     EXPECT_EQ(TakeJournal(), (Lines{"Do b -"}));
 }
 
+// Copied tasks that run `hook` inside their Do and then write their own counter: a task freed by
+// the hook is a use after free, which the sanitizer build reports.
+class HookedInstant : public MemberwiseCopy<HookedInstant, CopiedInstantTask> {
+public:
+    std::function<void()> hook;
+    int runs = 0;
+    void Do(IVariableTable*) override {
+        if (hook) hook();
+        Journal().push_back("instant " + std::to_string(++runs));
+    }
+};
+
+class HookedDurational : public MemberwiseCopy<HookedDurational, CopiedDurationalTask> {
+public:
+    std::function<void()> hook;
+    int runs = 0;
+    bool needUpdate() const override { return true; }
+    void Enter(IVariableTable*) override {}
+    void Do(IVariableTable*, float) override {
+        if (hook) hook();
+        Journal().push_back("durational " + std::to_string(++runs));
+    }
+    void Exit(IVariableTable*) override {}
+};
+
+// The running task's action drops it from inside the task's own Do: its slot is emptied (the
+// instance destroyed) or it is initialised again (a new copy replaces the running one). The running
+// copy lives until its call returns, and is released then.
+TEST_F(TaskActionsTest, ATaskDroppedByItsOwnCallLivesUntilTheCallReturns) {
+    for (const bool durational : {false, true}) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(durational ? "durational" : "instant") +
+                         (destroy ? " destroyed" : " replaced"));
+            std::weak_ptr<const void> running;
+            bool fired = false;
+            const auto hook = [&] {
+                if (fired || State::context->stateFrame() != 2) return;
+                fired = true;
+                BaseAction* action = BaseAction::context;
+                if (auto* instant = dynamic_cast<InstantTaskAction*>(action)) running = instant->m_task;
+                if (auto* task = dynamic_cast<DurationalTaskAction*>(action)) running = task->m_task;
+                if (destroy) {
+                    State::context->actions[0].reset();
+                } else {
+                    action->Init();
+                }
+                EXPECT_FALSE(running.expired());
+            };
+            std::vector<std::unique_ptr<BaseActionData>> actions;
+            if (durational) {
+                auto action = ActionOn<DurationalTaskActionData>(0, 16);
+                auto task = std::make_shared<HookedDurational>();
+                task->hook = hook;
+                action->task = task;
+                actions.push_back(std::move(action));
+            } else {
+                auto action = ActionOn<InstantTaskActionData>(0, 16);
+                action->update = true;
+                auto task = std::make_shared<HookedInstant>();
+                task->hook = hook;
+                action->task = task;
+                actions.push_back(std::move(action));
+            }
+            auto data = MachineWith(std::move(actions));
+            Player player;
+            RunMachine(player, *data, 4);
+            ASSERT_TRUE(fired);
+            EXPECT_TRUE(running.expired());
+            // The dropped copy finished its run on frame 2 (the durational shape runs twice on its
+            // first frame: enter and update); a destroyed instance leaves the range's later frames
+            // unrun, a replaced one runs on with its new copy.
+            const std::string kind = durational ? "durational " : "instant ";
+            Lines want;
+            for (int run = 1; run <= (durational ? 4 : 3); ++run) want.push_back(kind + std::to_string(run));
+            if (!destroy) want.insert(want.end(), {kind + "1", kind + "2"});
+            EXPECT_EQ(TakeJournal(), want);
+        }
+    }
+}
+
 struct LoadedUnit : LogicBehaviour {};
 FRAY_REGISTER_TYPE(LoadedUnit, "TaskActionsTest.LoadedUnit", "");
 
