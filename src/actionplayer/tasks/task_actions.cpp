@@ -10,24 +10,32 @@ namespace ActionPlayer {
 
 namespace {
 
-// The task calls of the task actions running now, and the tasks dropped while one runs: they are
-// released when the outermost call returns (or unwinds), never under a running call.
-int g_taskCallDepth = 0;
-std::vector<std::shared_ptr<const void>> g_droppedTasks;
+// The task calls of the task actions running now on this thread, and the tasks dropped while one
+// runs: they are released when the outermost call returns (or unwinds), never under a running call.
+// Per thread, as the handle each call used to copy was.
+thread_local int t_taskCallDepth = 0;
+thread_local bool t_tasksDropped = false;
+
+std::vector<std::shared_ptr<const void>>& DroppedTasks() {
+    thread_local std::vector<std::shared_ptr<const void>> dropped;
+    return dropped;
+}
 
 // Out of line: the call scopes' common path is a counter and a test.
 [[gnu::cold, gnu::noinline]] void ReleaseDroppedTasks() {
     // Swapped out first: a task's destructor may drop another task action's task.
-    while (!g_droppedTasks.empty()) {
+    std::vector<std::shared_ptr<const void>>& pending = DroppedTasks();
+    while (!pending.empty()) {
         std::vector<std::shared_ptr<const void>> dropped;
-        dropped.swap(g_droppedTasks);
+        dropped.swap(pending);
     }
+    t_tasksDropped = false;
 }
 
 struct TaskCallScope {
-    TaskCallScope() { ++g_taskCallDepth; }
+    TaskCallScope() { ++t_taskCallDepth; }
     ~TaskCallScope() {
-        if (--g_taskCallDepth == 0 && !g_droppedTasks.empty()) ReleaseDroppedTasks();
+        if (--t_taskCallDepth == 0 && t_tasksDropped) ReleaseDroppedTasks();
     }
     TaskCallScope(const TaskCallScope&) = delete;
     TaskCallScope& operator=(const TaskCallScope&) = delete;
@@ -36,8 +44,9 @@ struct TaskCallScope {
 // Empties `task`; under a running task call the task is kept until that call returns.
 template <class Ptr>
 void DropTask(Ptr& task) {
-    if (g_taskCallDepth > 0 && task) {
-        g_droppedTasks.push_back(std::move(task));
+    if (t_taskCallDepth > 0 && task) {
+        DroppedTasks().push_back(std::move(task));
+        t_tasksDropped = true;
     }
     task.reset();
 }
