@@ -136,6 +136,24 @@ TEST_F(LocalStreamTest, ReusedBufferStorageKeepsEachFramesCommands) {
     EXPECT_EQ(stream->GetCommandList().size(), 27u + 6u) << "every command recorded once";
 }
 
+// A command that destroys the stream ends the delivery; nothing of the stream (its batch storage,
+// its report) is touched afterwards.
+TEST_F(LocalStreamTest, ACommandThatDestroysTheStreamEndsTheFrame) {
+    AddExecutor();
+    Start();
+    executor->onExecute = [this](std::int32_t, const InputCommand& c) {
+        if (c.index == 1) engine::Object::DestroyImmediate(&stream->node());
+    };
+    const std::int32_t n = LogicTime::logicFrame();
+    LocalFrameStream::AddCommand(0, InputCommand::Item(1));
+    LocalFrameStream::AddCommand(0, InputCommand::Item(2));
+    Frame(TwoTickFrame());
+    ASSERT_EQ(executor->executed.size(), 1u) << "the rest of the batch is not delivered";
+    EXPECT_EQ(LocalFrameStream::derivedInstance(), nullptr);
+    Frame(TwoTickFrame());
+    EXPECT_EQ(LogicTime::logicFrame(), n) << "without a stream no frame runs";
+}
+
 TEST_F(LocalStreamTest, AFailingCommandIsLoggedAndTheNextOneRuns) {
     AddExecutor();
     Start();
