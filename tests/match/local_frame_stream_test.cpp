@@ -150,7 +150,7 @@ TEST_F(LocalStreamTest, ACommandThatDestroysTheStreamEndsTheFrame) {
     Frame(TwoTickFrame());
     ASSERT_EQ(executor->executed.size(), 1u) << "the rest of the batch is not delivered";
     EXPECT_EQ(LocalFrameStream::derivedInstance(), nullptr);
-    Frame(TwoTickFrame());
+    Frame(1.5f / 30.0f);  // the stream (and its remainder) is gone
     EXPECT_EQ(LogicTime::logicFrame(), n) << "without a stream no frame runs";
 }
 
