@@ -12,12 +12,16 @@ FRAY_REGISTER_TYPE(CommandExecutor, "CommandExecutor", "Match/CommandExecutor");
 FRAY_REGISTER_TYPE(KeyboardInput, "KeyboardInput", "Match/KeyboardInput");
 
 void CommandExecutor::Execute(std::int32_t playerId, const InputCommand& command) {
-    if (playerId < 0 || playerId >= GameManager::playerCount()) {
-        engine::Debug::LogError(engine::Format("InputCommand for unknown player {0} dropped ({1} players)",
-                                               playerId, GameManager::playerCount()));
+    // One manager lookup for the count and the actor: this runs for every command of every frame.
+    const GameManager* manager = GameManager::gm();
+    const std::int32_t players =
+        manager != nullptr ? static_cast<std::int32_t>(manager->playerInfos.size()) : 0;
+    if (playerId < 0 || playerId >= players) {
+        engine::Debug::LogError(
+            engine::Format("InputCommand for unknown player {0} dropped ({1} players)", playerId, players));
         return;
     }
-    Actor* actor = GameManager::GetActor(playerId);
+    Actor* actor = manager->PlayerActor(playerId);
     switch (command.btn) {
         case InputCommand::ButtonType::Equip:
             if (command.cmd == InputCommand::CommandType::Release) {

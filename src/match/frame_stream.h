@@ -114,7 +114,8 @@ protected:
 
     /// Makes the buffered commands the entry of `frame`: appended to commandList, then the entry to
     /// frameList; buffCmd is emptied and its commands returned for delivery. A command added while
-    /// they are delivered belongs to the next frame.
+    /// they are delivered belongs to the next frame. buffCmd goes on in the storage of a batch handed
+    /// back through Recycle, so that buffering a frame's commands does not allocate every frame.
     std::vector<Command> TakeBufferedAsFrame(std::int32_t frame) {
         std::lock_guard lock(m_buffCmdLock);
         const auto start = static_cast<std::int32_t>(commandList.size());
@@ -126,7 +127,16 @@ protected:
         }
         std::vector<Command> batch;
         batch.swap(buffCmd);
+        buffCmd.swap(m_spareBatch);  // empty: Recycle clears what it keeps
         return batch;
+    }
+
+    /// Hands back a batch that TakeBufferedAsFrame returned, once it is delivered: its storage
+    /// buffers a later frame. The larger of the kept and the returned storage is kept.
+    void Recycle(std::vector<Command>&& batch) {
+        batch.clear();
+        std::lock_guard lock(m_buffCmdLock);
+        if (batch.capacity() > m_spareBatch.capacity()) m_spareBatch = std::move(batch);
     }
 
     /// The entry at position `frame`, or false when there is none.
@@ -187,6 +197,8 @@ protected:
     std::vector<Command> commandList;
     std::vector<CommandFrame> frameList;
     std::vector<Command> buffCmd;
+    /// Empty storage for buffCmd (see Recycle), under the buffCmd lock.
+    std::vector<Command> m_spareBatch;
     mutable std::mutex m_buffCmdLock;
     mutable std::mutex m_frameListLock;
 };

@@ -111,10 +111,8 @@ Actor* GameManager::GetPlayerPrefab(std::int32_t id) {
 }
 
 Actor* GameManager::GetPlayerActor(std::int32_t id) {
-    GameManager* manager = gm();
-    if (manager == nullptr) return nullptr;
-    const engine::Ref<Actor>* actor = manager->m_playerActorIndex.Find(id);
-    return actor != nullptr ? actor->get() : nullptr;
+    const GameManager* manager = gm();
+    return manager != nullptr ? manager->PlayerActor(id) : nullptr;
 }
 
 void GameManager::ActivatePlayerAI(std::int32_t playerId) {

@@ -103,6 +103,11 @@ public:
     /// The actor registered for the player.
     static Actor* GetPlayerActor(std::int32_t id);
     static Actor* GetActor(std::int32_t id) { return GetPlayerActor(id); }
+    /// The same on this manager, for callers that hold it across many lookups.
+    Actor* PlayerActor(std::int32_t id) const {
+        const engine::Ref<Actor>* actor = m_playerActorIndex.Find(id);
+        return actor != nullptr ? actor->get() : nullptr;
+    }
 
     // Bots.
     static void ActivatePlayerAI(std::int32_t playerId);

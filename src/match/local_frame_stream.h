@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "match/engine_clock.h"
 #include "match/frame_pacer.h"
@@ -33,8 +34,9 @@ protected:
     }
     bool ExecuteFrameInternal(std::int32_t frame) override {
         if (!m_pacer.Consume()) return false;
-        const auto batch = this->TakeBufferedAsFrame(frame);
-        if (!this->Deliver(batch)) return false;
+        auto batch = this->TakeBufferedAsFrame(frame);
+        if (!this->Deliver(batch)) return false;  // the stream is gone: nothing more is touched
+        this->Recycle(std::move(batch));
         this->ReportFrame(frame);
         return true;
     }

@@ -568,7 +568,7 @@ private:
     /// The pending commands become the next frame's entry; streamFrame moves only after it is listed.
     void CloseFrame() {
         const std::int32_t next = m_streamFrame + 1;
-        this->TakeBufferedAsFrame(next);
+        this->Recycle(this->TakeBufferedAsFrame(next));
         m_streamFrame = next;
     }
 

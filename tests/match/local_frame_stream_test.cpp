@@ -95,6 +95,65 @@ TEST_F(LocalStreamTest, ACommandAddedWhileCommandsRunBelongsToTheNextFrame) {
     EXPECT_EQ(executor->executed[1].command.index, 9);
 }
 
+// The buffer of a frame's commands goes on in the storage of an earlier, delivered batch: frames of
+// growing and shrinking sizes keep their own commands, and a command added while a batch runs (in
+// the reused storage) still belongs to the next frame.
+TEST_F(LocalStreamTest, ReusedBufferStorageKeepsEachFramesCommands) {
+    AddExecutor();
+    Start();
+    executor->onExecute = [](std::int32_t, const InputCommand& c) {
+        if (c.index % 100 == 1) LocalFrameStream::AddCommand(1, InputCommand::Item(c.index + 50));
+    };
+    std::int32_t index = 0;
+    for (const int count : {5, 1, 8, 0, 3, 8, 2}) {
+        const std::int32_t n = LogicTime::logicFrame();
+        const std::size_t before = executor->executed.size();
+        const auto start = static_cast<std::int32_t>(stream->GetCommandList().size());
+        index += 100;
+        for (int k = 1; k <= count; ++k) LocalFrameStream::AddCommand(0, InputCommand::Item(index + k));
+        Frame(TwoTickFrame());
+        ASSERT_EQ(LogicTime::logicFrame(), n + 2);
+        const Frames frames = stream->GetFrameList();
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(n + 2));
+        EXPECT_EQ(frames[static_cast<std::size_t>(n)], (LocalFrameStream::CommandFrame{n, start, count}));
+        const std::int32_t reactions = count > 0 ? 1 : 0;
+        EXPECT_EQ(frames[static_cast<std::size_t>(n + 1)],
+                  (LocalFrameStream::CommandFrame{n + 1, start + count, reactions}));
+        ASSERT_EQ(executor->executed.size(), before + static_cast<std::size_t>(count + reactions));
+        for (int k = 0; k < count; ++k) {
+            const auto& run = executor->executed[before + static_cast<std::size_t>(k)];
+            EXPECT_EQ(run.frame, n);
+            EXPECT_EQ(run.command.index, index + k + 1);
+        }
+        if (reactions > 0) {
+            const auto& reaction = executor->executed.back();
+            EXPECT_EQ(reaction.frame, n + 1);
+            EXPECT_EQ(reaction.playerId, 1);
+            EXPECT_EQ(reaction.command.index, index + 51);
+        }
+        EXPECT_EQ(stream->pendingCount(), 0u);
+    }
+    EXPECT_EQ(stream->GetCommandList().size(), 27u + 6u) << "every command recorded once";
+}
+
+// A command that destroys the stream ends the delivery; nothing of the stream (its batch storage,
+// its report) is touched afterwards.
+TEST_F(LocalStreamTest, ACommandThatDestroysTheStreamEndsTheFrame) {
+    AddExecutor();
+    Start();
+    executor->onExecute = [this](std::int32_t, const InputCommand& c) {
+        if (c.index == 1) engine::Object::DestroyImmediate(&stream->node());
+    };
+    const std::int32_t n = LogicTime::logicFrame();
+    LocalFrameStream::AddCommand(0, InputCommand::Item(1));
+    LocalFrameStream::AddCommand(0, InputCommand::Item(2));
+    Frame(TwoTickFrame());
+    ASSERT_EQ(executor->executed.size(), 1u) << "the rest of the batch is not delivered";
+    EXPECT_EQ(LocalFrameStream::derivedInstance(), nullptr);
+    Frame(1.5f / 30.0f);  // the stream (and its remainder) is gone
+    EXPECT_EQ(LogicTime::logicFrame(), n) << "without a stream no frame runs";
+}
+
 TEST_F(LocalStreamTest, AFailingCommandIsLoggedAndTheNextOneRuns) {
     AddExecutor();
     Start();

@@ -188,7 +188,7 @@ void BattleRunner::Observe() {
     if (manager == nullptr) return;
     for (std::size_t i = 0; i < m_watch.size(); ++i) {
         Watch& watch = m_watch[i];
-        const Actor* actor = GameManager::GetPlayerActor(static_cast<std::int32_t>(i));
+        const Actor* actor = manager->PlayerActor(static_cast<std::int32_t>(i));
         if (actor == nullptr) continue;
         if (actor->alive && !watch.alive) {
             if (watch.bornOnce) ++m_respawns[i];
