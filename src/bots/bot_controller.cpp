@@ -125,7 +125,7 @@ engine::Coroutine BotController::CoDecisionUpdate() {
                 m_reborn = false;
                 continue;
             }
-            const auto target = GetEngageTarget(*self);
+            const auto target = GetEngageTarget();
             targetUnit = target ? target->id : 0;
             switch (aiState) {
                 case AIState::Combat:
@@ -156,12 +156,8 @@ engine::Coroutine BotController::CoDecisionUpdate() {
 std::optional<BotUnitView> BotController::GetEngageTarget() {
     const auto self = m_world->Self();
     if (!self) return std::nullopt;
-    return GetEngageTarget(*self);
-}
-
-std::optional<BotUnitView> BotController::GetEngageTarget(const BotUnitView& self) {
     m_world->CollectActors(m_actors);
-    return PickEngageTarget(self, m_actors, engageDistance);
+    return PickEngageTarget(*self, m_actors, engageDistance);
 }
 
 void BotController::SwitchState(AIState toState) {

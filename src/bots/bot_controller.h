@@ -62,10 +62,8 @@ public:
     /// The home gates opened.
     void OnHomeOpen();
 
-    /// The enemy to fight now, or nullopt.
+    /// The enemy to fight now, or nullopt; the decision step's overridable choice.
     virtual std::optional<BotUnitView> GetEngageTarget();
-    /// The same choice for the view of the own actor the caller has just read.
-    virtual std::optional<BotUnitView> GetEngageTarget(const BotUnitView& self);
     void SwitchState(AIState toState);
     void StartTask(engine::Coroutine routine);
     void StopTask();

@@ -34,6 +34,27 @@ TEST_F(BotControllerTest, EngagesAfterTheTwoFrameResetAndAttacksAtCloseRange) {
     EXPECT_GT(Count(bot.world->commands, Btn::Attack, Type::Press), 0);
 }
 
+// A controller that overrides the engage choice is asked by the decision step, and an enemy in
+// reach is not engaged when the override answers none.
+class NeverEngages : public bots::BotController {
+public:
+    int asked = 0;
+    std::optional<bots::BotUnitView> GetEngageTarget() override {
+        ++asked;
+        return std::nullopt;
+    }
+};
+
+TEST_F(BotControllerTest, TheDecisionStepAsksTheOverridableEngageChoice) {
+    botstest::Bot<NeverEngages> bot;
+    bot.world->Add(2, {1, 0, 0});
+    bot.Start();
+    Frames(9);
+    EXPECT_GT(bot.controller->asked, 0);
+    EXPECT_NE(bot.controller->aiState, bots::AIState::Combat);
+    EXPECT_EQ(bot.controller->targetUnit, 0);
+}
+
 TEST_F(BotControllerTest, DeactivationSendsMoveReleaseAndActivationRunsOneDecisionRoutine) {
     botstest::Bot<bots::BotController> bot;
     bot.controller->hasTargetPosition = true;
