@@ -17,13 +17,6 @@ namespace {
 constexpr float kDeg2Rad = 0.017453292f;
 constexpr float kRad2Deg = 57.29578f;
 
-NativeVec2 ToNative(engine::Vector2 v) {
-    return NativeVec2{v.y, v.x};
-}
-engine::Vector2 FromNative(NativeVec2 v) {
-    return {v.y, v.x};
-}
-
 // (+0, +0) exactly; -0 differs in its bits from what a write of zero stores.
 bool IsPositiveZero(engine::Vector2 v) {
     return !std::signbit(v.x) && !std::signbit(v.y) && v.x == 0.0f && v.y == 0.0f;

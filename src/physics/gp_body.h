@@ -74,10 +74,7 @@ public:
     engine::Vector3 GetPosition() const { return position(); }
     void set_position(engine::Vector3 value) { SetPosition(value, false); }
     engine::Vector2 plainPosition() const {
-        if (bodyPtr != nullptr) {
-            const NativeVec2 p = ::GetPosition(bodyPtr);
-            return {p.y, p.x};
-        }
+        if (bodyPtr != nullptr) return FromNative(::GetPosition(bodyPtr));
         return pose().plainPosition();
     }
     void set_plainPosition(engine::Vector2 value) { SetPlainPosition(value, false); }
@@ -151,6 +148,9 @@ public:
     LogicTransform& logicPose() const { return pose(); }
 
 private:
+    // The plane (x, z) of the logic is the plug-in's (y, x).
+    static NativeVec2 ToNative(engine::Vector2 v) { return NativeVec2{v.y, v.x}; }
+    static engine::Vector2 FromNative(NativeVec2 v) { return {v.y, v.x}; }
     LogicTransform& pose() const { return m_pose != nullptr ? *m_pose : FindPose(); }
     LogicTransform& FindPose() const;
     void DestroyNative(bool raiseEvents);
