@@ -1,8 +1,6 @@
 #include "variables/variable_index.h"
 
-#include <iterator>
 #include <set>
-#include <string_view>
 
 namespace {
 
@@ -80,51 +78,6 @@ const Index& TheIndex() {
     return *index;
 }
 
-// Every accessor row in the index's order: the hand-written ones, then the manifest's.
-std::size_t RowCount() {
-    return std::size(kBuiltins) + variables::ExportedVariables().size();
-}
-const ExportedVariable& Row(std::size_t i) {
-    const std::size_t builtins = std::size(kBuiltins);
-    return i < builtins ? kBuiltins[i] : variables::ExportedVariables()[i - builtins];
-}
-
-// Resolving a path needs only the rows of its member name and the table types' base chains, not
-// the whole index (every variable under every derived type), which only the pickers walk.
-struct PathResolver {
-    /// Member name -> rows, ascending.
-    std::map<std::string, std::vector<std::size_t>, std::less<>> rowsByName;
-    /// Table type -> its entries (a type is listed once; all are kept as the index walks them).
-    std::map<std::string, std::vector<const ExportedTable*>, std::less<>> tablesByType;
-};
-
-const PathResolver& Resolver() {
-    static const PathResolver* resolver = [] {
-        auto* r = new PathResolver();
-        for (std::size_t i = 0; i < RowCount(); ++i) r->rowsByName[Row(i).name].push_back(i);
-        for (const auto& t : variables::ExportedTables()) r->tablesByType[t.type].push_back(&t);
-        return r;
-    }();
-    return *resolver;
-}
-
-// Whether the index lists a variable declared on declaring under type: the type itself, or a table
-// type whose base chain holds it (the rule of SelfAndDerived).
-bool ListedUnder(std::string_view type, const std::string& declaring) {
-    if (type == declaring) return true;
-    const auto& tables = Resolver().tablesByType;
-    auto entries = tables.find(type);
-    if (entries == tables.end()) return false;
-    for (const ExportedTable* t : entries->second) {
-        for (const char* b = t->base; b != nullptr && *b != '\0';) {
-            if (declaring == b) return true;
-            auto it = Tables().find(b);
-            b = it == Tables().end() ? nullptr : it->second->base;
-        }
-    }
-    return false;
-}
-
 std::string Replace(std::string s) {
     for (char& c : s)
         if (c == '.' || c == '_') c = '/';
@@ -138,26 +91,8 @@ const std::map<std::string, SVTIndexInfo>& VariableTypeInfo::svtIndex() {
 }
 
 std::string VariableTypeInfo::GetVariableType(const std::string& path) {
-    // The entry svtIndex() holds for the path: of the rows that list it, the last one written,
-    // which is the latest row (each row writes a path at most once).
-    const auto& byName = Resolver().rowsByName;
-    const ExportedVariable* found = nullptr;
-    std::size_t foundRow = 0;
-    for (std::size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.', dot + 1)) {
-        const std::string_view type(path.data(), dot);
-        auto rows = byName.find(std::string_view(path).substr(dot + 1));
-        if (rows == byName.end()) continue;
-        for (const std::size_t i : rows->second) {
-            const ExportedVariable& v = Row(i);
-            const bool listed =
-                i < std::size(kBuiltins) ? type == v.tableType : ListedUnder(type, v.tableType);
-            if (listed && (found == nullptr || i > foundRow)) {
-                found = &v;
-                foundRow = i;
-            }
-        }
-    }
-    return found != nullptr ? found->className : std::string();
+    auto it = TheIndex().paths.find(path);
+    return it == TheIndex().paths.end() ? std::string() : it->second.svt;
 }
 
 bool VariableTypeInfo::IsValueType(const std::string& type) {

@@ -1,6 +1,6 @@
 // The variable index of the authoring tools: every exported variable under the path
 // "<table type>.<name>" of its declaring type and of every type derived from it, and the filtered
-// candidate lists that variable pickers show. The running game consults only the path lookup.
+// candidate lists that variable pickers show. The running game never consults it.
 #pragma once
 
 #include <map>
@@ -51,9 +51,7 @@ class VariableTypeInfo {
 public:
     /// Path -> entry, ordered by path text.
     static const std::map<std::string, SVTIndexInfo>& svtIndex();
-    /// The accessor class recorded for a path, or "" for an unknown path. Loading resolves the
-    /// data's paths here, so it answers from the rows of the member's name without building
-    /// svtIndex (the same answer: VariableIndex.PathLookupAgreesWithTheIndex).
+    /// The accessor class recorded for a path, or "" for an unknown path.
     static std::string GetVariableType(const std::string& path);
     /// The picker list for a field of requireType (a manifest type word such as "float" or "LogicUnit").
     static const CachedSVTCandidate& GetFilteredSVTCandidate(const std::string& requireType);

@@ -24,28 +24,6 @@ TEST(VariableIndex, DerivedTypesListInheritedVariables) {
     EXPECT_EQ(VariableTypeInfo::GetVariableType("TestVTA.this"), "");
 }
 
-// Loading resolves paths without building the pickers' index; both must give the same accessor.
-TEST(VariableIndex, PathLookupAgreesWithTheIndex) {
-    const auto& index = VariableTypeInfo::svtIndex();
-    ASSERT_FALSE(index.empty());
-    for (const auto& [path, info] : index)
-        ASSERT_EQ(VariableTypeInfo::GetVariableType(path), info.svt) << path;
-    // Every member name under every table type (and a few types that are none): listed exactly
-    // where the index lists it.
-    std::vector<std::string> types = {"", "IVariableTable", "NoSuchType", "Actor.Actor"};
-    for (const auto& t : variables::ExportedTables()) types.emplace_back(t.type);
-    for (const auto& v : variables::ExportedVariables()) {
-        for (const auto& type : types) {
-            const std::string path = type + "." + v.name;
-            auto it = index.find(path);
-            ASSERT_EQ(VariableTypeInfo::GetVariableType(path), it == index.end() ? "" : it->second.svt)
-                << path;
-        }
-    }
-    for (const char* path : {"", ".", "Actor.", ".hp", "Actor..hp", "hp"})
-        EXPECT_EQ(VariableTypeInfo::GetVariableType(path), "") << path;
-}
-
 TEST(VariableIndex, FloatPickerHoldsOnlyFloats) {
     const CachedSVTCandidate& c = VariableTypeInfo::GetFilteredSVTCandidate("float");
     ASSERT_FALSE(c.displayItems.empty());
