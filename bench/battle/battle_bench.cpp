@@ -6,20 +6,25 @@
 // logic tick, where the heroes are built) is a one-off like the level's load: it is timed on its own
 // and left out of the speed.
 //
-// The profile comes from a second pass over the same battles, so that the sampler's own cost stays
+// The machine the bench runs on may be shared: one pass's speed can swing by a third from the
+// next's. The battles are played several times (--passes, 5 by default) and the speed printed is
+// the median pass's, with the best and the worst beside it; every pass must give the same hash.
+//
+// The profile comes from a further pass over the same battles, so that the sampler's own cost stays
 // out of the speed. It is sampled: a CPU-time timer (ITIMER_PROF, every 2 ms) interrupts the run and the
 // handler keeps the raw return addresses of the stack; after the run each sample is named by the
 // innermost frame whose symbol belongs to a section (physics, state machines, tasks, visibility,
 // bots, hashing, units, modes, the rest of the logic tick, the engine's frame loop), else "other".
 // Nothing is added to the simulation code.
 //
-// Usage: fray_battle_bench [--minutes M] [--seed N]
+// Usage: fray_battle_bench [--minutes M] [--seed N] [--passes P]
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -115,6 +120,7 @@ struct Totals {
     double game = 0.0;
     double loadCpu = 0.0;
     std::int64_t frames = 0;
+    std::vector<std::uint64_t> hashes;  // each battle's final state hash, in order
 };
 
 /// Plays battles from the options' seed on until their game time adds up to the options' cap.
@@ -147,6 +153,7 @@ Totals PlayBattles(battle::BattleOptions options, bool sampled) {
         const battle::BattleResult result = runner.Finish();
         totals.game += result.final.gameSeconds;
         totals.frames += result.frames;
+        totals.hashes.push_back(result.stateHash);
         std::printf(
             "%s battle %s, seed %d, %d players: %.1f s of game time, %d frames, winner %s, hash %016llX\n",
             sampled ? "profiled" : "timed", result.level.c_str(), result.seed,
@@ -164,9 +171,15 @@ int main(int argc, char** argv) {
     setenv("FRAY_LOG_QUIET", "1", 0);
     battle::BattleOptions options;
     options.maxMinutes = 10.0;
+    int passes = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--minutes") == 0) options.maxMinutes = std::atof(argv[i + 1]);
         if (std::strcmp(argv[i], "--seed") == 0) options.seed = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--passes") == 0) passes = std::atoi(argv[i + 1]);
+    }
+    if (options.maxMinutes <= 0.0 || passes < 1) {
+        std::fprintf(stderr, "fray_battle_bench: --minutes must be above 0 and --passes at least 1\n");
+        return 2;
     }
 
     // The first backtrace loads the unwinder, which allocates: done here, not inside the handler,
@@ -178,12 +191,22 @@ int main(int argc, char** argv) {
     std::signal(SIGPROF, OnProfileTick);
     std::vector<Sample> samples(kMaxSamples);
     g_samples = &samples;
-    // The speed comes from a pass without the sampler, whose unwinding costs a few per cent; the
+    // The speed comes from passes without the sampler, whose unwinding costs a few per cent; the
     // same battles are then played again under the sampler for the profile.
-    const Totals timed = PlayBattles(options, false);
-    rusage usage{};  // the peak of the timed pass, before the second pass can add to it
-    getrusage(RUSAGE_SELF, &usage);
+    std::vector<Totals> runs;
+    rusage usage{};  // the peak of one battle: read after the first pass, before another can add to it
+    for (int pass = 0; pass < passes; ++pass) {
+        runs.push_back(PlayBattles(options, false));
+        if (pass == 0) getrusage(RUSAGE_SELF, &usage);
+        if (runs.back().hashes != runs.front().hashes) {
+            std::fprintf(stderr, "fray_battle_bench: pass %d played other battles than pass 1\n", pass + 1);
+            return 1;
+        }
+    }
     const Totals profiled = PlayBattles(options, true);
+    std::vector<Totals> bySpeed = runs;  // same game time in each: the least CPU is the fastest
+    std::sort(bySpeed.begin(), bySpeed.end(), [](const Totals& a, const Totals& b) { return a.cpu < b.cpu; });
+    const Totals& timed = bySpeed[bySpeed.size() / 2];
     const double game = timed.game;
     const double cpu = timed.cpu;
     const double wall = timed.wall;
@@ -212,8 +235,13 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%.1f s of game time in all, %lld frames\n", game, static_cast<long long>(frames));
-    std::printf("speed: %.0fx real time on CPU time (%.2f s), %.0fx on wall time (%.2f s)\n", game / cpu, cpu,
-                game / wall, wall);
+    std::printf(
+        "speed: %.0fx real time on CPU time (%.2f s), %.0fx on wall time (%.2f s), the median of %d passes\n",
+        game / cpu, cpu, game / wall, wall, passes);
+    std::printf("passes: best %.0fx, worst %.0fx; in order:", game / bySpeed.front().cpu,
+                game / bySpeed.back().cpu);
+    for (const Totals& run : runs) std::printf(" %.0fx", game / run.cpu);
+    std::printf("\n");
     std::printf("players' load before the first tick (not in the speed): %.1f ms CPU\n", 1e3 * loadCpu);
     std::printf("per frame: %.1f us CPU\n", 1e6 * cpu / static_cast<double>(frames > 0 ? frames : 1));
     std::printf("profile (%zu samples of 2 ms CPU, a pass at %.0fx with the sampler):\n", taken,
