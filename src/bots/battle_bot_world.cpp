@@ -113,6 +113,18 @@ void BattleBotWorld::CollectActors(std::vector<BotUnitView>& out) const {
     });
 }
 
+void BattleBotWorld::CollectEngageCandidates(LogicUnitTeam team, std::vector<BotUnitView>& out) const {
+    // The three values of the test are read first: a view is built only of a candidate.
+    out.clear();
+    const GameManager* manager = GameManager::gm();
+    if (manager == nullptr) return;
+    manager->actorIndex().ForEach([&out, team](const std::uint16_t&, const engine::Ref<Actor>& ref) {
+        const Actor* actor = ref.get();
+        if (actor == nullptr || actor->team() == team || actor->hp() == 0 || !actor->visibleToEnemy) return;
+        out.push_back(ViewOf(*actor));
+    });
+}
+
 Actor* BattleBotWorld::FindActor(std::uint16_t id) const {
     const GameManager* manager = GameManager::gm();
     if (manager == nullptr || id == 0) return nullptr;

@@ -37,6 +37,7 @@ public:
     std::optional<LogicUnitTeam> SelfTeam() const override;
     std::optional<engine::Vector3> UnitPosition(std::uint16_t id) const override;
     void CollectActors(std::vector<BotUnitView>& out) const override;
+    void CollectEngageCandidates(LogicUnitTeam team, std::vector<BotUnitView>& out) const override;
     bool Shootable(std::uint16_t id) const override;
     std::optional<std::int32_t> HeroId(std::int32_t playerId) const override;
     std::optional<std::int32_t> OfferIndex(std::int32_t playerId, std::int32_t equipId) const override;

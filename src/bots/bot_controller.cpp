@@ -156,7 +156,8 @@ engine::Coroutine BotController::CoDecisionUpdate() {
 std::optional<BotUnitView> BotController::GetEngageTarget() {
     const auto self = m_world->Self();
     if (!self) return std::nullopt;
-    m_world->CollectActors(m_actors);
+    // Only the candidates: the choice passes over the others.
+    m_world->CollectEngageCandidates(self->team, m_actors);
     return PickEngageTarget(*self, m_actors, engageDistance);
 }
 

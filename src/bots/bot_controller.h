@@ -122,7 +122,7 @@ private:
     engine::CoroutineHandle m_decision;
     /// Corner buffer of every path query, reserved once.
     std::vector<engine::Vector3> m_corners;
-    /// The actors the engage choice looks at, refilled every decision step (kept to reuse it).
+    /// The engage choice's candidates, refilled every decision step (kept to reuse it).
     std::vector<BotUnitView> m_actors;
     std::size_t m_walkCorner = 0;
     double m_walkStart = 0.0;

@@ -44,7 +44,7 @@ std::optional<BotUnitView> PickEngageTarget(const BotUnitView& self, const std::
     float best = engageDistance * engageDistance;
     std::optional<BotUnitView> result;
     for (const BotUnitView& other : actors) {
-        if (other.team == self.team || other.hp == 0 || !other.visibleToEnemy) continue;
+        if (!BotWorld::IsEngageCandidate(other, self.team)) continue;
         const float d = PlaneDistanceSQ(self.position, other.position);
         bool take = false;
         if (other.infraredExposed || !other.stealth) {

@@ -83,6 +83,17 @@ public:
         out.clear();
         ForEachActor([&out](const BotUnitView& unit) { out.push_back(unit); });
     }
+    /// The views of CollectActors that the engage choice can take (PickEngageTarget passes over
+    /// the rest): actors of another team than `team`, alive (hp not 0) and visible to the enemy,
+    /// in CollectActors' order, into `out` (cleared first).
+    virtual void CollectEngageCandidates(LogicUnitTeam team, std::vector<BotUnitView>& out) const {
+        CollectActors(out);
+        std::erase_if(out, [team](const BotUnitView& unit) { return !IsEngageCandidate(unit, team); });
+    }
+    /// Whether the engage choice of a bot of `team` can take `unit`.
+    static bool IsEngageCandidate(const BotUnitView& unit, LogicUnitTeam team) {
+        return unit.team != team && unit.hp != 0 && unit.visibleToEnemy;
+    }
     /// The visibility ray between the bot's actor and that unit is free (collision mask 18).
     virtual bool Shootable(std::uint16_t id) const = 0;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bots/bot_controller.h"
+#include "bots/bot_rules.h"
 #include "core/global_game_event.h"
 #include "core/logic_transform.h"
 #include "engine/nav/nav_level.h"
@@ -191,6 +192,57 @@ TEST_F(BattleBotWorldTest, SingleValuesAreThoseOfTheFullViews) {
         EXPECT_EQ(collected[i].position, visited[i].position);
         EXPECT_EQ(collected[i].hp, visited[i].hp);
         EXPECT_EQ(collected[i].visibleToEnemy, visited[i].visibleToEnemy);
+    }
+}
+
+// The engage choice reads only the candidates: they must be the full list's actors that the
+// choice can take, in its order, and the choice over them the choice over the full list.
+TEST_F(BattleBotWorldTest, EngageCandidatesAreTheFullListsActorsTheChoiceCanTake) {
+    bots::BotWorld& world = bot->world();
+    enemy->logicTransform->set_position({-2.5f, 0.0f, 1.5f});
+    struct Case {
+        std::int32_t selfHp, enemyHp;
+        bool selfVisible, enemyVisible;
+    };
+    const Case cases[] = {{100, 100, true, true}, {100, 0, true, true},     {100, 100, true, false},
+                          {0, 100, false, true},  {100, 100, false, false}, {0, 0, true, true},
+                          {30, 70, true, true}};
+    const LogicUnitTeam teams[] = {LogicUnitTeam::Team1, LogicUnitTeam::Team2, LogicUnitTeam::Neutral};
+    std::vector<bots::BotUnitView> all, candidates{bots::BotUnitView{}};  // cleared first
+    for (const Case& c : cases) {
+        self->set_hp(c.selfHp);
+        enemy->set_hp(c.enemyHp);
+        self->visibleToEnemy = c.selfVisible;
+        enemy->visibleToEnemy = c.enemyVisible;
+        world.CollectActors(all);
+        ASSERT_EQ(all.size(), 2u);
+        for (const LogicUnitTeam team : teams) {
+            SCOPED_TRACE(testing::Message()
+                         << "hp " << c.selfHp << "/" << c.enemyHp << " visible " << c.selfVisible << "/"
+                         << c.enemyVisible << " team " << static_cast<int>(team));
+            world.CollectEngageCandidates(team, candidates);
+            std::vector<std::uint16_t> expected, got;
+            for (const auto& unit : all)
+                if (unit.team != team && unit.hp != 0 && unit.visibleToEnemy) expected.push_back(unit.id);
+            for (const auto& unit : candidates) got.push_back(unit.id);
+            EXPECT_EQ(got, expected);
+            for (const auto& unit : candidates) {
+                const auto full = world.Unit(unit.id);
+                ASSERT_TRUE(full.has_value());
+                EXPECT_EQ(unit.position, full->position);
+                EXPECT_EQ(unit.hp, full->hp);
+                EXPECT_EQ(unit.stealth, full->stealth);
+            }
+            bots::BotUnitView asker;
+            asker.team = team;
+            asker.position = {-4.0f, 0.0f, 0.5f};
+            const auto fromAll = bots::PickEngageTarget(asker, all, 8.0f);
+            const auto fromCandidates = bots::PickEngageTarget(asker, candidates, 8.0f);
+            ASSERT_EQ(fromAll.has_value(), fromCandidates.has_value());
+            if (fromAll) {
+                EXPECT_EQ(fromAll->id, fromCandidates->id);
+            }
+        }
     }
 }
 
