@@ -18,13 +18,6 @@ struct ContextScope {
 
 }  // namespace
 
-IVariableTable* BaseAction::variableTable() const {
-    // The machine's table (its player's) read in place: every task hook asks.
-    StateMachine* machine = stateMachine();
-    const Player* player = machine ? machine->player : nullptr;
-    return player ? player->variableTable() : nullptr;
-}
-
 std::string BaseAction::actionName() const {
     const auto* data = boundData();
     return data ? data->actionName() : std::string();
@@ -50,23 +43,6 @@ float BaseAction::time() const {
     return (state ? state->stateTime() : 0.0f) - (data ? data->startTime() : 0.0f);
 }
 
-float BaseAction::normalizedTime() const {
-    // time() / duration() (every durational task asks on every frame): a bound instance reads the
-    // start time and duration it took when bound.
-    float start;
-    float d;
-    if (m_data) {
-        start = m_startTime;
-        d = m_duration;
-    } else {
-        const auto* data = actionData();
-        d = data ? data->duration() : 0.0f;
-        start = data ? data->startTime() : 0.0f;
-    }
-    if (d == 0.0f) return 0.0f;
-    return ((state ? state->stateTime() : 0.0f) - start) / d;
-}
-
 float BaseAction::duration() const {
     const auto* data = boundData();
     return data ? data->duration() : 0.0f;
@@ -75,10 +51,6 @@ float BaseAction::duration() const {
 float BaseAction::normalizedDuration() const {
     const auto* data = boundData();
     return data ? data->normalizedDuration() : 0.0f;
-}
-
-StateMachine* BaseAction::stateMachine() const {
-    return state ? state->stateMachine : nullptr;
 }
 
 IVariableTable* BaseAction::userData() const {

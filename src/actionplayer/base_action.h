@@ -6,6 +6,7 @@
 #include <typeindex>
 
 #include "actionplayer/base_action_data.h"
+#include "actionplayer/player.h"
 #include "actionplayer/recycle_pool.h"
 #include "actionplayer/state_machine_profile.h"
 #include "actionplayer/value_sources.h"
@@ -32,7 +33,8 @@ public:
     State* state = nullptr;
 
     std::string name() const override { return actionName(); }
-    /// The machine's table (its player's); none outside a machine.
+    /// The machine's table (its player's); none outside a machine. Inline (below): every task hook
+    /// asks.
     IVariableTable* variableTable() const;
     IVariableTable* variableTable() override { return static_cast<const BaseAction*>(this)->variableTable(); }
     virtual const BaseActionData* actionData() const = 0;
@@ -60,7 +62,8 @@ public:
 
     int frame() const;
     float time() const;
-    /// time / duration; 0 for an action of zero duration.
+    /// time / duration; 0 for an action of zero duration. Inline (below): every durational task
+    /// asks on every frame.
     float normalizedTime() const;
     float duration() const;
     float normalizedDuration() const;
@@ -221,5 +224,32 @@ protected:
     virtual void Record() {}
     virtual void SetBack() {}
 };
+
+inline StateMachine* BaseAction::stateMachine() const {
+    return state ? state->stateMachine : nullptr;
+}
+
+inline IVariableTable* BaseAction::variableTable() const {
+    // The machine's table (its player's) read in place.
+    StateMachine* machine = stateMachine();
+    const Player* player = machine ? machine->player : nullptr;
+    return player ? player->variableTable() : nullptr;
+}
+
+inline float BaseAction::normalizedTime() const {
+    // time() / duration(): a bound instance reads the start time and duration it took when bound.
+    float start;
+    float d;
+    if (m_data) {
+        start = m_startTime;
+        d = m_duration;
+    } else {
+        const auto* data = actionData();
+        d = data ? data->duration() : 0.0f;
+        start = data ? data->startTime() : 0.0f;
+    }
+    if (d == 0.0f) return 0.0f;
+    return ((state ? state->stateTime() : 0.0f) - start) / d;
+}
 
 }  // namespace ActionPlayer

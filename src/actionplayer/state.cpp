@@ -9,6 +9,7 @@
 #include "engine/exception.h"
 #include "engine/guard.h"
 #include "engine/log.h"
+#include "variables/value_sources.h"
 
 namespace ActionPlayer {
 
@@ -29,6 +30,34 @@ struct StateContext {
 
 [[gnu::noinline, gnu::cold]] void ReportUnknownActionError() {
     engine::Debug::LogError("Unknown exception in an action");
+}
+
+// A constant of exactly the `Float.Const` class: its value needs no table and reading it cannot
+// fail, so a speed read from it skips the table lookup and the guard (the value is read on every
+// call, as the source's own read does).
+using FloatConst = Struct<float>::Const;
+const FloatConst* AsFloatConst(const FloatSource& source) {
+    return typeid(source) == typeid(FloatConst) ? static_cast<const FloatConst*>(&source) : nullptr;
+}
+
+// The rule for any evaluated speed: an infinite speed plays its segment in no time (a range
+// tweaked to a duration of 0); any other speed that is not a finite number would poison every
+// later time: it stands still.
+float FiniteOrInfiniteSpeed(float speed) {
+    if (speed == kInfinity) return speed;
+    return std::isfinite(speed) ? speed : 0.0f;
+}
+
+// Any other source: evaluated against the machine's table; a failure is logged and counts as 1.
+[[gnu::noinline]] float EvaluateSpeedGuarded(const State& state, const FloatSource& source) {
+    float speed = 1.0f;
+    const bool evaluated = engine::GuardedCall(
+        "a speed source", [&] { speed = source.GetValue(state.variableTable()); },
+        [&](const std::exception& e) {
+            engine::Debug::LogError("Error On Speed " + state.fullPathName() + "\n" +
+                                    engine::ExceptionText(e));
+        });
+    return evaluated ? FiniteOrInfiniteSpeed(speed) : 1.0f;
 }
 
 template <class Call>
@@ -98,17 +127,9 @@ bool State::interrupted() const {
 
 float State::EvaluateSpeed(const FloatSourcePtr& source) const {
     if (!source) return 1.0f;
-    float speed = 1.0f;
-    const bool evaluated = engine::GuardedCall(
-        "a speed source", [&] { speed = source->GetValue(variableTable()); },
-        [&](const std::exception& e) {
-            engine::Debug::LogError("Error On Speed " + fullPathName() + "\n" + engine::ExceptionText(e));
-        });
-    if (!evaluated) return 1.0f;
-    // An infinite speed plays its segment in no time (a range tweaked to a duration of 0). Any
-    // other speed that is not a finite number would poison every later time: it stands still.
-    if (speed == kInfinity) return speed;
-    return std::isfinite(speed) ? speed : 0.0f;
+    if (const FloatConst* constant = AsFloatConst(*source))
+        return FiniteOrInfiniteSpeed(constant->GetValue(nullptr));
+    return EvaluateSpeedGuarded(*this, *source);
 }
 
 void State::BuildSpeedCurve() {
@@ -295,7 +316,8 @@ void State::WalkFrames(int n, float s) {
             break;
         case ActionKeyframeType::Update:
             if (action->running && action->validateUpdateConditions() && action->iteration != m_iterator) {
-                UpdateAction(action);
+                // The guarded call in place: the walk's most frequent hook.
+                Guarded(action, [](BaseAction* a) { a->CallUpdate(); });
                 // Unless the hook released it (its state exited meanwhile).
                 if (actions[static_cast<std::size_t>(index)].get() == action) action->iteration = m_iterator;
             }

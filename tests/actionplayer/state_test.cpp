@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "actionplayer/base_action.h"
 #include "actionplayer/support/machine_fixture.h"
 #include "actionplayer/tweak_actions.h"
 #include "engine/exception.h"
+#include "variables/value_sources.h"
 
 namespace {
 
@@ -347,6 +351,71 @@ struct FaultCase {
     std::function<void(StateData&)> shape;
     float delta;
 };
+
+// A constant speed is read without the guard and the table; it must play exactly as any other
+// source giving the same values: the same frames, times, reported speeds and leftovers, in every
+// shape (one segment, a segment after others, the open tail of an endless state), for degenerate
+// values too, and with the constant's value changed while the state runs.
+TEST(StateTime, ConstantSpeedPlaysAsAnEvaluatedSourceOfTheSameValue) {
+    struct Shape {
+        const char* label;
+        NextType next;
+        std::function<void(StateData&, FloatSourcePtr)> set;  // after validation
+    };
+    const Shape shapes[] = {
+        {"one segment", NextType::ToState,
+         [](StateData& s, FloatSourcePtr v) {
+             s.speedTweaks = {{0, v}};
+         }},
+        {"after others", NextType::ToState,
+         [](StateData& s, FloatSourcePtr v) {
+             s.speedTweaks = {{0, MakeFloatConst(1.0f)}, {6, v}, {12, MakeFloatConst(0.5f)}};
+         }},
+        {"open tail of an endless state", NextType::Endless,
+         [](StateData& s, FloatSourcePtr v) {
+             s.speedTweaks = {{0, MakeFloatConst(1.0f)}, {8, v}};
+         }},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {2.0f, 0.5f, 0.0f, -1.0f, inf, -inf, NAN};
+    // One run: a line per step with the bits of every time and speed the state reports.
+    auto play = [](const Shape& shape, FloatSourcePtr source, const std::function<void()>& change) {
+        MachineBuilder b;
+        StateData& a = b.AddState({"A", 16, 32, shape.next, "B"});
+        b.AddState({"B", 16, 32, NextType::LoopForever});
+        b.Durational(a, "d", 0, 16);
+        auto data = b.Build();
+        shape.set(*data->stateDatas[0], std::move(source));
+        Running run(std::move(data));
+        std::vector<std::string> lines;
+        auto bits = [](float f) { return std::to_string(std::bit_cast<std::uint32_t>(f)); };
+        run.state().onPlaySpeedChange.Add([&](float u, float t, float v) {
+            lines.push_back("change " + bits(u) + " " + bits(t) + " " + bits(v));
+        });
+        for (int i = 0; i < 24; ++i) {
+            if (i == 10) change();
+            run.machine.Update(1.0f / 32);
+            const State& st = run.state();
+            lines.push_back(st.stateName() + " " + std::to_string(st.stateFrame()) + " " +
+                            bits(st.stateTime()) + " " + bits(st.stateUnscaledTime()) + " " +
+                            bits(st.statePlaySpeed()));
+        }
+        return lines;
+    };
+    for (const Shape& shape : shapes) {
+        for (const float value : values) {
+            SCOPED_TRACE(std::string(shape.label) + ", speed " + std::to_string(value));
+            LogCapture log;
+            auto constant = std::make_shared<Struct<float>::Const>(value);
+            const auto fromConst = play(shape, constant, [&] { constant->value = 3.0f; });
+            float current = value;
+            const auto fromSource = play(shape, FloatFn([&] { return current; }), [&] { current = 3.0f; });
+            EXPECT_EQ(fromConst, fromSource);
+            EXPECT_TRUE(log.errors.empty());
+            Trace().clear();
+        }
+    }
+}
 
 TEST(StateFaults, DegenerateTimesStayFinite) {
     const FaultCase cases[] = {
