@@ -76,6 +76,7 @@ std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
         owned = take(node.scene_->roots_);
     node.parent_ = nullptr;
     node.scene_ = nullptr;
+    node.transform_.Touch();
     return owned;
 }
 
@@ -83,6 +84,7 @@ void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
     Lifecycle::UpdatableChanged();
     node->parent_ = nullptr;
     node->scene_ = &scene;
+    node->transform_.Touch();
     Node& added = *node;
     scene.roots_.push_back(std::move(node));
     if (added.activeSelf()) Lifecycle::NoteUpdatable(added);
@@ -92,6 +94,7 @@ void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
     Lifecycle::UpdatableChanged();
     node->parent_ = &parent;
     node->scene_ = nullptr;
+    node->transform_.Touch();
     node->templateRoot_ = false;
     Node& added = *node;
     parent.children_.push_back(std::move(node));
