@@ -81,7 +81,7 @@ std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
 }
 
 void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
-    Lifecycle::UpdatableChanged();
+    Lifecycle::AdditionNoted();  // a node appended takes no other off the lists
     node->parent_ = nullptr;
     node->scene_ = &scene;
     node->transform_.Touch();
@@ -91,7 +91,7 @@ void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
 }
 
 void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
-    Lifecycle::UpdatableChanged();
+    Lifecycle::AdditionNoted();
     node->parent_ = &parent;
     node->scene_ = nullptr;
     node->transform_.Touch();
