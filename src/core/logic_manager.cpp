@@ -19,7 +19,9 @@ void GuardedAwake(LogicBehaviour* b) {
 
 LogicManager::LogicManager() : m_lists(std::make_shared<LogicTickLists>()) {}
 // The lists detach their behaviours when the last holder (this, or a running pass) lets them go.
-LogicManager::~LogicManager() = default;
+LogicManager::~LogicManager() {
+    if (s_live == this) s_live = nullptr;
+}
 
 void LogicManager::Init() {
     if (liveInstance() != nullptr) return;
@@ -53,6 +55,7 @@ void LogicManager::Awake() {
     // its lists and the behaviours registered in them (each behaviour is removed by the manager
     // that holds it), and goes on until it is destroyed.
     SingletonBehaviour<LogicManager>::Awake();
+    s_live = this;
     InitOnMainThread();
 }
 

@@ -27,6 +27,12 @@ public:
     LogicManager();
     ~LogicManager() override;
 
+    /// The instance while it lives, as SingletonBehaviour's handle reads it (the last manager
+    /// awakened; nullptr once that one is destroyed, also while an earlier one lives), kept as a
+    /// plain pointer: the logic clock is read a few million times in a battle.
+    static LogicManager* instance() { return s_live; }
+    static LogicManager* liveInstance() { return s_live; }
+
     /// Creates the "LogicManager" object (kept across scene loads) when no live instance exists.
     static void Init();
     /// Seeds the generator and wakes the behaviours collected at creation; nothing without an instance.
@@ -72,6 +78,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    inline static LogicManager* s_live = nullptr;  // set by Awake, cleared by the destructor
     friend class LogicBehaviour;
 
     void InitOnMainThread();

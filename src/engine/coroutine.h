@@ -77,21 +77,27 @@ public:
         std::suspend_always await_transform(WaitForFixedUpdate) { return Set(WaitKind::FixedUpdate); }
         std::suspend_always await_transform(WaitForEndOfFrame) { return Set(WaitKind::EndOfFrame); }
         std::suspend_always await_transform(WaitUntil w) {
-            return Set(WaitKind::Until, 0.0, 0, std::move(w.predicate));
+            Set(WaitKind::Until);
+            wait.predicate = std::move(w.predicate);
+            return {};
         }
         std::suspend_always await_transform(WaitWhile w) {
             auto p = std::move(w.predicate);
-            return Set(WaitKind::Until, 0.0, 0, [p] { return !p(); });
+            Set(WaitKind::Until);
+            wait.predicate = [p] { return !p(); };
+            return {};
         }
         std::suspend_always await_transform(CoroutineHandle h) { return Set(WaitKind::Routine, 0.0, h.id()); }
 
+        /// Clears the wait (the predicate only when it holds one: most waits have none).
+        void ClearWait() { Set(WaitKind::None); }
+
     private:
-        std::suspend_always Set(WaitKind kind, double until = 0.0, std::uint64_t routine = 0,
-                                std::function<bool()> predicate = {}) {
+        std::suspend_always Set(WaitKind kind, double until = 0.0, std::uint64_t routine = 0) {
             wait.kind = kind;
             wait.until = until;
             wait.routine = routine;
-            wait.predicate = std::move(predicate);
+            if (wait.predicate) wait.predicate = nullptr;
             return {};
         }
     };

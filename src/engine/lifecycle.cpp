@@ -61,6 +61,7 @@ void ForEachComponentBelow(Node& node, F&& visit) {
 
 int Lifecycle::suspendDepth = 0;
 std::uint64_t Lifecycle::updatableGeneration = 0;
+std::uint64_t Lifecycle::removableGeneration = 0;
 
 void Lifecycle::MarkGoing(Object& object) {
     UpdatableChanged();

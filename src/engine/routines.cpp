@@ -96,19 +96,21 @@ void Compact() {
     });
 }
 
-void Step(Entry& e);
+void Step(Entry& e, int frame);
 
-void WakeWaitersOf(std::uint64_t id) {
+// `frame` is the frame count: nothing a routine runs can advance it (the frame clock moves only
+// at the start of a frame, and a frame cannot begin inside another).
+void WakeWaitersOf(std::uint64_t id, int frame) {
     RoutineState& s = State();
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
         Entry& w = *s.entries[i];
         if (!w.finished && !w.running && w.handle && w.handle.promise().wait.kind == WaitKind::Routine &&
             w.handle.promise().wait.routine == id)
-            Step(w);
+            Step(w, frame);
     }
 }
 
-void Step(Entry& e) {
+void Step(Entry& e, int frame) {
     RoutineState& s = State();
     if (e.finished || !e.handle) return;
     if (!e.owner) {
@@ -117,7 +119,7 @@ void Step(Entry& e) {
     }
     ++s.depth;
     e.running = true;
-    e.handle.promise().wait = Wait{};
+    e.handle.promise().ClearWait();
     e.handle.resume();
     e.running = false;
     auto& promise = e.handle.promise();
@@ -133,7 +135,7 @@ void Step(Entry& e) {
         done = true;
     }
     if (!done) {
-        e.frameYielded = Time::frameCount();
+        e.frameYielded = frame;
         e.passYielded = s.pass;
         if (promise.wait.kind == WaitKind::Seconds) promise.wait.until += Time::timeAsDouble();
         if (promise.wait.kind == WaitKind::SecondsRealtime)
@@ -144,11 +146,17 @@ void Step(Entry& e) {
     --s.depth;
     if (done) {
         Finish(e);
-        WakeWaitersOf(e.id);
+        WakeWaitersOf(e.id, frame);
     }
 }
 
-bool Due(Entry& e, WaitKind phase) {
+// The clocks a pass reads, taken once: a pass runs inside a frame, whose clocks stand still.
+struct PassClock {
+    int frame;
+    double time;
+};
+
+bool Due(Entry& e, WaitKind phase, const PassClock& clock) {
     const RoutineState& s = State();
     switch (phase) {
         case WaitKind::FixedUpdate:
@@ -158,13 +166,13 @@ bool Due(Entry& e, WaitKind phase) {
         default:
             break;
     }
-    if (e.frameYielded >= Time::frameCount()) return false;
+    if (e.frameYielded >= clock.frame) return false;
     switch (e.waitKind) {
         case WaitKind::None:
         case WaitKind::NextFrame:
             return true;
         case WaitKind::Seconds:
-            return Time::timeAsDouble() >= e.waitUntil;
+            return clock.time >= e.waitUntil;
         case WaitKind::SecondsRealtime:
             return Time::realtimeSinceStartupAsDouble() >= e.waitUntil;
         case WaitKind::Until: {
@@ -193,7 +201,7 @@ CoroutineHandle StartRoutine(Component& owner, Coroutine routine) {
     const std::uint64_t id = e.id;
     s.entries.push_back(std::move(entry));
     ++Waiting(e.waitKind);
-    Step(e);
+    Step(e, Time::frameCount());
     Compact();
     return CoroutineHandle(id);
 }
@@ -232,6 +240,7 @@ void ResumeRoutines(WaitKind phase) {
         s.ownersRead = true;
     }
     ++s.depth;
+    const PassClock clock{Time::frameCount(), Time::timeAsDouble()};
     const std::size_t count = s.entries.size();
     for (std::size_t i = 0; i < count && i < s.entries.size(); ++i) {
         Entry& e = *s.entries[i];
@@ -242,13 +251,13 @@ void ResumeRoutines(WaitKind phase) {
         }
         bool due = false;
         try {
-            due = Due(e, phase);
+            due = Due(e, phase, clock);
         } catch (const std::exception& ex) {
             Debug::LogException(ex);
             Finish(e);
             continue;
         }
-        if (due) Step(e);
+        if (due) Step(e, clock.frame);
     }
     --s.depth;
     Compact();

@@ -76,22 +76,25 @@ std::unique_ptr<Node> SceneAccess::Detach(Node& node) {
         owned = take(node.scene_->roots_);
     node.parent_ = nullptr;
     node.scene_ = nullptr;
+    node.transform_.Touch();
     return owned;
 }
 
 void SceneAccess::AppendRoot(Scene& scene, std::unique_ptr<Node> node) {
-    Lifecycle::UpdatableChanged();
+    Lifecycle::AdditionNoted();  // a node appended takes no other off the lists
     node->parent_ = nullptr;
     node->scene_ = &scene;
+    node->transform_.Touch();
     Node& added = *node;
     scene.roots_.push_back(std::move(node));
     if (added.activeSelf()) Lifecycle::NoteUpdatable(added);
 }
 
 void SceneAccess::AppendChild(Node& parent, std::unique_ptr<Node> node) {
-    Lifecycle::UpdatableChanged();
+    Lifecycle::AdditionNoted();
     node->parent_ = &parent;
     node->scene_ = nullptr;
+    node->transform_.Touch();
     node->templateRoot_ = false;
     Node& added = *node;
     parent.children_.push_back(std::move(node));

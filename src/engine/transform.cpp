@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include <algorithm>
+
 #include "engine/detail/runtime.h"
 #include "engine/exception.h"
 #include "engine/matrix4x4.h"
@@ -18,6 +20,15 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
 }
 
 }  // namespace
+
+std::uint64_t Transform::poseWrites_ = 0;
+
+std::uint64_t Transform::chainPoseStamp() const {
+    std::uint64_t stamp = poseStamp_;
+    for (const Node* n = node_->parent_; n != nullptr; n = n->parent_)
+        stamp = std::max(stamp, n->transform_.poseStamp_);
+    return stamp;
+}
 
 Transform* Transform::parent() const {
     return node_->parent_ != nullptr ? &node_->parent_->transform_ : nullptr;
@@ -49,6 +60,7 @@ Vector3 Transform::position() const {
 void Transform::set_position(Vector3 p) {
     const Transform* up = parent();
     localPosition_ = up != nullptr ? up->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -59,6 +71,7 @@ Quaternion Transform::rotation() const {
 void Transform::set_rotation(Quaternion q) {
     const Transform* up = parent();
     localRotation_ = up != nullptr ? Quaternion::Inverse(up->rotation()) * q : q;
+    Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -78,7 +91,7 @@ void Transform::Rotate(Vector3 eulers, bool worldSpace) {
     if (worldSpace)
         set_rotation(q * rotation());
     else
-        localRotation_ = localRotation_ * q;
+        set_localRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
@@ -207,6 +220,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         const Transform* up = parent();
         localScale_ = up != nullptr ? SafeDivide(worldScale, up->lossyScale()) : worldScale;
     }
+    Touch();
     const bool nowActive = node_->activeInHierarchy();
     if (!wasActive && nowActive) Lifecycle::Activate(*node_);
     if (wasActive && !nowActive) Lifecycle::Deactivate(*node_);

@@ -1,6 +1,7 @@
 // Pose of a node relative to its parent, and the hierarchy operations (the node's place in the tree).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/quaternion.h"
@@ -20,13 +21,22 @@ public:
     Node& node() const { return *node_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vector3 p) { localPosition_ = p; }
+    void set_localPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void set_localRotation(Quaternion q) { localRotation_ = q; }
+    void set_localRotation(Quaternion q) {
+        localRotation_ = q;
+        Touch();
+    }
     Vector3 localScale() const { return localScale_; }
-    void set_localScale(Vector3 s) { localScale_ = s; }
+    void set_localScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void set_localEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void set_localEulerAngles(Vector3 e) { set_localRotation(Quaternion::Euler(e)); }
 
     /// World-space pose.
     Vector3 position() const;
@@ -77,11 +87,22 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
+    /// Stamp of the last change of this node's local pose or of its parent, drawn from one counter
+    /// that only grows: a world pose read from this node is unchanged while its chain's stamp is.
+    std::uint64_t poseStamp() const { return poseStamp_; }
+    /// The largest stamp from this node up to its root.
+    std::uint64_t chainPoseStamp() const;
+
 private:
+    friend struct SceneAccess;
+    void Touch() { poseStamp_ = ++poseWrites_; }
+    static std::uint64_t poseWrites_;
+
     Node* node_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
+    std::uint64_t poseStamp_ = 0;
 };
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 // updatable now (started, live, not going, on a node whose every ancestor is active and not going,
 // under a root of a loaded scene). Changes are handled by kind:
 // - removals (disabled, deactivated, going, destroyed, unloaded) are dropped in one pass over the
-//   lists; no walk of the scenes;
+//   lists; no walk of the scenes. The pass runs only when such a change happened since the last
+//   look (Lifecycle::removableGeneration): additions alone leave every entry updatable;
 // - additions (a component started or enabled, a node activated or added) are noted as they
 //   happen; the noted component, or the updatable components of the noted node's subtree, are
 //   inserted at their tree-order position, found by a binary search on the list;
@@ -28,15 +29,18 @@ constexpr std::size_t kMaxNoted = 256;
 struct ListState {
     detail::UpdateLists lists;
     std::uint64_t generation = 0;
+    std::uint64_t removable = 0;  // Lifecycle::removableGeneration when last brought up to date
     bool built = false;
     bool fullRebuild = true;
     std::vector<Ref<Component>> notedComponents;
     std::vector<Ref<Node>> notedNodes;
 };
 
+// Constant-initialised: no guard on each phase's look.
+constinit ListState g_state;
+
 ListState& State() {
-    static ListState state;
-    return state;
+    return g_state;
 }
 
 bool Overflowing(ListState& s) {
@@ -122,8 +126,10 @@ void Insert(std::vector<Ref<Component>>& list, Component& c) {
 }
 
 void Add(detail::UpdateLists& lists, Component& c) {
-    if (!Lifecycle::Updatable(c)) return;
+    // The class's hooks first: they are known once per component, the updatable test walks the
+    // node's ancestors.
     const std::uint8_t hooks = Lifecycle::FrameHooksOf(c);
+    if (hooks == 0 || !Lifecycle::Updatable(c)) return;
     if (hooks & hooks::kFixedUpdate) Insert(lists.fixedUpdate, c);
     if (hooks & hooks::kUpdate) Insert(lists.update, c);
     if (hooks & hooks::kLateUpdate) Insert(lists.lateUpdate, c);
@@ -138,9 +144,12 @@ void Compact(std::vector<Ref<Component>>& list) {
 
 void Patch(ListState& s) {
     detail::UpdateLists& lists = s.lists;
-    Compact(lists.fixedUpdate);
-    Compact(lists.update);
-    Compact(lists.lateUpdate);
+    // Only additions since the last look: every entry is still updatable.
+    if (s.removable != Lifecycle::removableGeneration) {
+        Compact(lists.fixedUpdate);
+        Compact(lists.update);
+        Compact(lists.lateUpdate);
+    }
     for (auto& ref : s.notedNodes) {
         Node* root = ref.get();
         if (root == nullptr || !WalkedNode(*root)) continue;
@@ -173,7 +182,7 @@ std::uint8_t Lifecycle::FrameHooksOf(Component& c) {
 }
 
 void Lifecycle::NoteUpdatable(Component& c) {
-    UpdatableChanged();
+    AdditionNoted();
     ListState& s = State();
     if (Overflowing(s)) return;
     if (FrameHooksOf(c) == 0) return;
@@ -181,7 +190,7 @@ void Lifecycle::NoteUpdatable(Component& c) {
 }
 
 void Lifecycle::NoteUpdatable(Node& node) {
-    UpdatableChanged();
+    AdditionNoted();
     ListState& s = State();
     if (Overflowing(s)) return;
     s.notedNodes.emplace_back(&node);
@@ -210,6 +219,7 @@ UpdateLists& CurrentUpdateLists() {
     s.built = true;
     // Read last: looking up the kept objects' scene may create it, which counts as a change.
     s.generation = Lifecycle::updatableGeneration;
+    s.removable = Lifecycle::removableGeneration;
     return s.lists;
 }
 

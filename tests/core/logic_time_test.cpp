@@ -52,6 +52,47 @@ TEST_F(LogicTimeTest, FacadeWritesReachTheManager) {
     EXPECT_TRUE(manager->paused);
 }
 
+// The clock is read through the manager's plain pointer: it must name the manager the singleton's
+// handle names, through a second manager, its destruction and the first one's.
+TEST_F(LogicTimeTest, TheClockFollowsTheManagerTheSingletonHandleNames) {
+    auto matchesHandle = [] {
+        EXPECT_EQ(LogicManager::liveInstance(), LogicManager::instanceRef().get());
+        EXPECT_EQ(LogicManager::instance(), LogicManager::instanceRef().get());
+    };
+    Tick();
+    Tick();
+    matchesHandle();
+    EXPECT_EQ(LogicTime::logicFrame(), 2);
+
+    auto* second = engine::Node::Create("SecondManager")->AddComponent<LogicManager>();
+    matchesHandle();
+    EXPECT_EQ(LogicManager::liveInstance(), second);
+    EXPECT_EQ(LogicTime::logicFrame(), 0);  // the second manager's clock
+    second->logicTimeStep = 0.25f;
+    second->Tick();
+    EXPECT_EQ(LogicTime::logicFrame(), 1);
+    EXPECT_EQ(LogicTime::logicDeltaTime(), 0.25f);
+    EXPECT_EQ(LogicTime::logicTime(), 0.25f);
+
+    // The first one going changes nothing; the second one going leaves no manager, although the
+    // first still lives.
+    LogicManager* first = manager;
+    engine::Object::DestroyImmediate(&first->node());
+    matchesHandle();
+    EXPECT_EQ(LogicTime::logicFrame(), 1);
+    engine::Node* thirdNode = engine::Node::Create("Third");
+    LogicManager* third = thirdNode->AddComponent<LogicManager>();
+    engine::Object::DestroyImmediate(&second->node());
+    matchesHandle();
+    EXPECT_EQ(LogicManager::liveInstance(), third);
+    engine::Object::DestroyImmediate(thirdNode);
+    matchesHandle();
+    EXPECT_EQ(LogicManager::liveInstance(), nullptr);
+    EXPECT_EQ(LogicTime::logicFrame(), 0);
+    EXPECT_EQ(LogicTime::logicDeltaTime(), 0.0f);
+    manager = nullptr;
+}
+
 TEST_F(LogicTimeTest, SparseUpdateByTickRate) {
     RateGuard guard;
     struct Case {

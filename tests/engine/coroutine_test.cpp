@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "engine/coroutine.h"
 #include "engine/exception.h"
@@ -62,6 +63,15 @@ public:
         co_await engine::WaitWhile{[this] { return open; }};
         Note("while");
     }
+    // Waits on predicates that hold a share of `token`, then on waits without a predicate.
+    engine::Coroutine HoldsToken(std::weak_ptr<int> token) {
+        engine::WaitUntil until{[held = token.lock(), this] { return open; }};
+        co_await std::move(until);
+        co_await engine::NextFrame{};
+        engine::WaitWhile whileOpen{[held = token.lock(), this] { return open; }};
+        co_await std::move(whileOpen);
+        co_await engine::WaitForSeconds{100.0f};
+    }
     void Fire() { Note("fire"); }
     bool open = false;
 };
@@ -107,6 +117,24 @@ TEST_F(CoroutineTest, UntilAndWhileResumeInTheFramePhaseOnceThePredicateAllows) 
     Frames(1);
     const Strings trace = Only(Only(Only(TakeTrace(), "fixed"), "update"), "late");
     EXPECT_EQ(trace, (Strings{"until@3", "while@5"}));
+}
+
+// A wait's predicate, and whatever it holds, is let go as soon as the routine resumes from it, also
+// when the next wait has no predicate of its own.
+TEST_F(CoroutineTest, APredicateIsReleasedWhenItsRoutineResumes) {
+    Phases* p = Make();
+    auto token = std::make_shared<int>(0);
+    p->StartCoroutine(p->HoldsToken(token));
+    Frames(2);
+    EXPECT_EQ(token.use_count(), 2);  // the WaitUntil predicate
+    p->open = true;
+    Frames(1);
+    EXPECT_EQ(token.use_count(), 1);  // resumed: now waiting for the next frame
+    Frames(1);
+    EXPECT_EQ(token.use_count(), 2);  // the WaitWhile predicate
+    p->open = false;
+    Frames(1);
+    EXPECT_EQ(token.use_count(), 1);  // waiting for seconds
 }
 
 TEST_F(CoroutineTest, AwaitingARoutineResumesWhenItFinishes) {

@@ -1,10 +1,14 @@
 #include "engine/object.h"
+
+#include <functional>
+
 #include "engine/exception.h"
 
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/support/engine_fixture.h"
+#include "engine/transform.h"
 
 namespace {
 
@@ -181,6 +185,75 @@ TEST_F(TransformTest, RefusesCyclesAndBadChildIndexes) {
     EXPECT_THROW(p->transform().SetParent(&p->transform()), engine::ArgumentException);
     EXPECT_THROW(p->transform().GetChild(1), engine::ArgumentOutOfRangeException);
     EXPECT_EQ(&p->transform().GetChild(0), &c->transform());
+}
+
+// Every way of changing a local pose or a parent gives a new, larger stamp, and it shows in the
+// chain stamp of every node below; reads leave the stamps as they are.
+TEST_F(TransformTest, EveryPoseOrParentChangeRaisesTheChainStamp) {
+    Node* root = Node::Create("root");
+    Node* mid = Node::Create("mid", root);
+    Node* leaf = Node::Create("leaf", mid);
+    Node* other = Node::Create("other");
+    using engine::Quaternion;
+    using engine::Transform;
+    struct Case {
+        const char* what;
+        Node* changed;
+        std::function<void(Transform&)> change;
+    };
+    const Case cases[] = {
+        {"local position", root,
+         [](Transform& t) {
+             t.set_localPosition({1, 0, 0});
+         }},
+        {"local rotation", mid, [](Transform& t) { t.set_localRotation(Quaternion::Euler(0, 30, 0)); }},
+        {"local scale", root,
+         [](Transform& t) {
+             t.set_localScale({2, 2, 2});
+         }},
+        {"local euler angles", mid,
+         [](Transform& t) {
+             t.set_localEulerAngles({0, 45, 0});
+         }},
+        {"world position", leaf,
+         [](Transform& t) {
+             t.set_position({3, 0, 1});
+         }},
+        {"world rotation", leaf, [](Transform& t) { t.set_rotation(Quaternion::Euler(0, 10, 0)); }},
+        {"local turn", mid,
+         [](Transform& t) {
+             t.Rotate({0, 5, 0});
+         }},
+        {"world turn", mid,
+         [](Transform& t) {
+             t.Rotate({0, 5, 0}, true);
+         }},
+        {"translation", root,
+         [](Transform& t) {
+             t.Translate({0, 0, 1});
+         }},
+        {"look at", leaf,
+         [](Transform& t) {
+             t.LookAt({10, 0, 10});
+         }},
+        {"moved under another node", mid, [&](Transform& t) { t.SetParent(&other->transform(), false); }},
+        {"the new parent moved", other,
+         [](Transform& t) {
+             t.set_localPosition({0, 0, 7});
+         }},
+        {"made a root", mid, [](Transform& t) { t.SetParent(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = leaf->transform().chainPoseStamp();
+        (void)leaf->transform().position();
+        (void)leaf->transform().rotation();
+        (void)leaf->transform().lossyScale();
+        EXPECT_EQ(leaf->transform().chainPoseStamp(), before);
+        c.change(c.changed->transform());
+        EXPECT_GT(c.changed->transform().poseStamp(), before);
+        EXPECT_EQ(leaf->transform().chainPoseStamp(), c.changed->transform().poseStamp());
+    }
 }
 
 TEST_F(TransformTest, SiblingIndexReordersFindOrder) {

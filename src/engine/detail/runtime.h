@@ -51,7 +51,15 @@ struct Lifecycle {
     /// enabled, disabled or going; a node activated, deactivated, going, added, moved or reordered;
     /// a scene loaded or unloaded. The player loop brings its lists up to date only when it changed.
     static std::uint64_t updatableGeneration;
-    static void UpdatableChanged() { ++updatableGeneration; }
+    /// Bumped with it by every change that may take a component off the lists; an addition alone
+    /// (AdditionNoted: a start, an enable, an activation, a node appended) leaves it, and the lists
+    /// are then not searched for entries to drop.
+    static std::uint64_t removableGeneration;
+    static void UpdatableChanged() {
+        ++updatableGeneration;
+        ++removableGeneration;
+    }
+    static void AdditionNoted() { ++updatableGeneration; }
     /// An addition the update lists take in place: a component that may have become updatable, or
     /// a node whose subtree may hold such components. Removals need no note (the lists drop
     /// entries that are no longer updatable).

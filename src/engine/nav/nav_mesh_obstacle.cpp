@@ -1,6 +1,7 @@
 #include "engine/nav/nav_mesh_obstacle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -42,7 +43,22 @@ NavObstacleShape NavMeshObstacle::WorldShape() const {
     return out;
 }
 
+NavMeshObstacle::Inputs NavMeshObstacle::CurrentInputs() const {
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    return {static_cast<std::uint32_t>(shape),
+            bits(center.x),
+            bits(center.y),
+            bits(center.z),
+            bits(size.x),
+            bits(size.y),
+            bits(size.z),
+            bits(radius),
+            bits(height),
+            bits(carvingMoveThreshold)};
+}
+
 void NavMeshObstacle::OnEnable() {
+    looked_ = false;
     carved_ = WorldShape();
     navdetail::EnabledObstacles().Add(this);
     for (NavMeshSurface* surface : navdetail::EnabledSurfaces().Items()) surface->AttachObstacle(*this);
@@ -72,6 +88,15 @@ bool NavMeshObstacle::NeedsRecarve(const NavObstacleShape& now) const {
 }
 
 void NavMeshObstacle::Update() {
+    // WorldShape reads only these fields and the local poses from the node to its root. When
+    // neither has changed since the last look, the shape is the one that look found, and the
+    // answer is that the carve stays: either it stayed then, or it was taken from that shape.
+    const std::uint64_t pose = transform().chainPoseStamp();
+    const Inputs inputs = CurrentInputs();
+    if (looked_ && pose == lookedPose_ && inputs == lookedInputs_) return;
+    looked_ = true;
+    lookedPose_ = pose;
+    lookedInputs_ = inputs;
     const NavObstacleShape now = WorldShape();
     if (!NeedsRecarve(now)) return;
     carved_ = now;

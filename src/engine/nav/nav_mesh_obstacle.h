@@ -3,6 +3,8 @@
 // off when they break and on when they rebuild.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 #include "engine/component.h"
@@ -42,8 +44,16 @@ public:
     const NavObstacleShape& carvedShape() const { return carved_; }
 
 private:
+    // The fields WorldShape reads and the move threshold, bit for bit.
+    using Inputs = std::array<std::uint32_t, 10>;
+    Inputs CurrentInputs() const;
     bool NeedsRecarve(const NavObstacleShape& now) const;
     NavObstacleShape carved_;
+    // What the last Update looked at: the same fields and node poses give the same shape, and the
+    // same answer (the carve stays as it is).
+    bool looked_ = false;
+    std::uint64_t lookedPose_ = 0;
+    Inputs lookedInputs_{};
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/node.h"
 #include "engine/quaternion.h"
@@ -127,6 +129,83 @@ TEST_F(NavMeshObstacleTest, MovedTurnedOrResizedObstacleCarvesAgainAtTheNextUpda
     wall->transform().set_rotation(Quaternion::Euler(0, 90.5f, 0));
     Frames(1);
     EXPECT_EQ(surface->navMeshData()->version(), turned);
+}
+
+// The per-frame check skips the world shape while no field and no pose from the node to its root
+// has changed: every kind of change below must still reach the carve.
+TEST_F(NavMeshObstacleTest, ChangesAnywhereOnTheChainOrInTheFieldsCarveAgain) {
+    NavMeshSurface* surface = Surface();
+    Node* base = Node::Create("Base");
+    Node* mount = Node::Create("Mount");
+    mount->transform().SetParent(&base->transform(), false);
+    auto* wall = mount->AddComponent<NavMeshObstacle>();
+    wall->center = Vector3(0, 1.5f, 0);
+    wall->size = Vector3(0.5f, 3, 3.2f);
+    wall->set_enabled(false);
+    wall->set_enabled(true);
+    Frames(2);
+    ASSERT_EQ(Through(surface), NavMeshPathStatus::PathPartial);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float expectedZ;  // the carved centre's z after the change
+    };
+    Node* aside = Node::Create("Aside");
+    aside->transform().set_position({0, 0, 4});
+    const Case cases[] = {
+        {"the parent moved",
+         [&] {
+             base->transform().set_position({0, 0, 4});
+         },
+         4.0f},
+        {"the parent moved back",
+         [&] {
+             base->transform().set_localPosition({0, 0, 0});
+         },
+         0.0f},
+        {"the node moved",
+         [&] {
+             mount->transform().set_localPosition({0, 0, -4});
+         },
+         -4.0f},
+        {"the node moved back",
+         [&] {
+             mount->transform().Translate({0, 0, 4});
+         },
+         0.0f},
+        {"a field changed", [&] { wall->center = Vector3(0, 1.5f, 4); }, 4.0f},
+        {"the field changed back", [&] { wall->center = Vector3(0, 1.5f, 0); }, 0.0f},
+        {"the node moved under a node elsewhere",
+         [&] { mount->transform().SetParent(&aside->transform(), false); }, 4.0f},
+        {"the new parent moved",
+         [&] {
+             aside->transform().set_position({0, 0, -4});
+         },
+         -4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = surface->navMeshData()->version();
+        c.change();
+        Frames(1);
+        EXPECT_GT(surface->navMeshData()->version(), before);
+        EXPECT_NEAR(wall->carvedShape().center.z, c.expectedZ, 1e-5f);
+        EXPECT_NEAR(wall->carvedShape().center.z, wall->WorldShape().center.z, 0.0f);
+        // Unchanged frames after it leave the carve as it is.
+        const auto settled = surface->navMeshData()->version();
+        Frames(2);
+        EXPECT_EQ(surface->navMeshData()->version(), settled);
+    }
+
+    // A larger threshold takes effect for a move that was already made.
+    wall->carvingMoveThreshold = 10.0f;
+    mount->transform().set_localPosition({0, 0, 1});
+    Frames(1);
+    EXPECT_NEAR(wall->carvedShape().center.z, -4.0f, 1e-5f);
+    wall->carvingMoveThreshold = 0.1f;
+    Frames(1);
+    EXPECT_NEAR(wall->carvedShape().center.z, -3.0f, 1e-5f);
 }
 
 TEST_F(NavMeshObstacleTest, BrokenTransformIsReportedOnceAndCarvesNothing) {
