@@ -24,8 +24,10 @@ bool IsSafeResourcePath(std::string_view path, std::string* reason = nullptr);
 /// path from data (files, network, settings) calls this before touching the file system.
 void CheckResourcePath(std::string_view path);
 
-/// Handle of work the engine finishes later; copies share the same operation. Wait on it with
-/// `co_await WaitUntil{[op] { return op.isDone(); }}` or register a completion callback.
+/// Handle of work the engine finishes later; copies share the same operation. Wait on it with a
+/// named wait, `WaitUntil done{[op] { return op.isDone(); }}; co_await std::move(done);`, or
+/// register a completion callback. Not `co_await WaitUntil{[op] {...}}`: g++ 12 mishandles a
+/// temporary wait whose lambda holds a copy with a destructor (as `op` does), and the program crashes.
 class AsyncOperation {
 public:
     AsyncOperation();
