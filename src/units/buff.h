@@ -17,17 +17,33 @@
 class IVariableTable;
 class LogicUnit;
 
-/// Base of the buff assets: an id given on first use, unique for the run.
+/// Base of the buff assets: an id given on first use, unique for the match. The ids enter the
+/// state hash (and the running buffs' keys), so each match numbers its assets from 1 again, in the
+/// order it first applies them: an asset kept from an earlier match of the process takes a new id
+/// on its first use in this one, and two matches of one seed hash alike.
 class BaseBuffSO : public VHScriptableObject {
 public:
     std::uint32_t id = 0;
     static inline std::uint32_t m_nextId = 1;
 
-    /// Gives the asset its id when it has none (called before every application).
+    /// Gives the asset its id when it has none in this match's numbering (called before every
+    /// application).
     void Init() {
-        if (id == 0) id = m_nextId++;
+        if (id == 0 || m_numbering != s_numbering) {
+            id = m_nextId++;
+            m_numbering = s_numbering;
+        }
+    }
+    /// Numbers the assets from 1 again; a match's buff manager calls it when it wakes.
+    static void RestartNumbering() {
+        m_nextId = 1;
+        ++s_numbering;
     }
     virtual void ApplyBuff(IVariableTable* variableTable, LogicUnit* sender, LogicUnit* targetUnit) = 0;
+
+private:
+    static inline std::uint64_t s_numbering = 1;
+    std::uint64_t m_numbering = 0;  // the numbering `id` was given in
 };
 
 class CommonBuffSO : public BaseBuffSO {

@@ -16,6 +16,11 @@ FRAY_REGISTER_TYPE(ActorBuffManager, "ActorBuffManager", "Units/ActorBuffManager
 ActorBuffManager::ActorBuffManager() = default;
 ActorBuffManager::~ActorBuffManager() = default;
 
+void ActorBuffManager::Awake() {
+    SingletonLogicBehaviour<ActorBuffManager>::Awake();
+    BaseBuffSO::RestartNumbering();
+}
+
 BaseBuffInstance* ActorBuffManager::StartBuff(std::unique_ptr<BaseBuffInstance> instance) {
     if (instance == nullptr) return nullptr;
     BaseBuffInstance* started = instance.get();

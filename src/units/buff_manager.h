@@ -35,4 +35,8 @@ public:
     void LogicUpdate() override;
     /// Lists the simulated state of the buffs on one unit for the state hash.
     void VisitUnitState(const LogicUnit& unit, engine::FieldVisitor& v);
+
+protected:
+    /// A match's manager: the buff assets are numbered from 1 again for it.
+    void Awake() override;
 };

@@ -126,6 +126,20 @@ TEST_F(BuffTest, AssetIdsAreGivenOnceAndStayUnique) {
     EXPECT_EQ(haste->id, id);
 }
 
+TEST_F(BuffTest, EachMatchNumbersItsAssetsFromOneInTheOrderItFirstAppliesThem) {
+    Apply(haste, 1.0f, hero(0));
+    Apply(poison, 1.0f, hero(0));
+    EXPECT_EQ(haste->id, 1u);
+    EXPECT_EQ(poison->id, 2u);
+    // A later match's manager wakes; the same assets, first applied the other way round.
+    Add<ActorBuffManager>("NextMatchBuffs");
+    Start();
+    Apply(poison, 1.0f, hero(1));
+    Apply(haste, 1.0f, hero(1));
+    EXPECT_EQ(poison->id, 1u);
+    EXPECT_EQ(haste->id, 2u);
+}
+
 TEST_F(BuffTest, ADestroyedTargetIsLeftAloneAtExpiry) {
     Apply(haste, 1.0f, hero(1));
     engine::Object::DestroyImmediate(&hero(1)->node());

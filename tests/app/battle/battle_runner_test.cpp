@@ -1,5 +1,5 @@
 // The battle runner in process, on the real Level02: what the level's player setup gives each hero
-// once the match has spawned them.
+// once the match has spawned them, and a second battle of the process against the first.
 #include "app/battle/battle_runner.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,24 @@ TEST(BattleRunner, EveryHeroOfLevel02CarriesItsOwnTalentAndNoOther) {
                 << player.playerName << " (" << player.actorName << "), " << effect.talent;
         }
     }
+}
+
+TEST(BattleRunner, ASecondBattleOfTheProcessEndsAsTheFirstDid) {
+    // A client plays match after match (and replays) in one process: nothing a match leaves behind
+    // may reach the next one's simulation or its state hash.
+    std::vector<battle::BattleResult> results;
+    for (int battle = 0; battle < 2; ++battle) {
+        battle::BattleOptions options;
+        options.maxMinutes = 1.0;
+        battle::BattleRunner runner(options);
+        runner.Load();
+        while (runner.Step()) {
+        }
+        results.push_back(runner.Finish());
+    }
+    EXPECT_EQ(results[1].frames, results[0].frames);
+    EXPECT_EQ(results[1].stateHash, results[0].stateHash)
+        << std::hex << results[0].stateHash << " then " << results[1].stateHash;
 }
 
 }  // namespace
