@@ -316,8 +316,7 @@ void State::WalkFrames(int n, float s) {
             break;
         case ActionKeyframeType::Update:
             if (action->running && action->validateUpdateConditions() && action->iteration != m_iterator) {
-                // The guarded call in place: the walk's most frequent hook.
-                Guarded(action, [](BaseAction* a) { a->CallUpdate(); });
+                UpdateAction(action);
                 // Unless the hook released it (its state exited meanwhile).
                 if (actions[static_cast<std::size_t>(index)].get() == action) action->iteration = m_iterator;
             }

@@ -120,7 +120,8 @@ void BattleBotWorld::CollectEngageCandidates(LogicUnitTeam team, std::vector<Bot
     if (manager == nullptr) return;
     manager->actorIndex().ForEach([&out, team](const std::uint16_t&, const engine::Ref<Actor>& ref) {
         const Actor* actor = ref.get();
-        if (actor == nullptr || actor->team() == team || actor->hp() == 0 || !actor->visibleToEnemy) return;
+        if (actor == nullptr || !IsEngageCandidate(actor->team(), actor->hp(), actor->visibleToEnemy, team))
+            return;
         out.push_back(ViewOf(*actor));
     });
 }

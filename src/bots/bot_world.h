@@ -92,7 +92,13 @@ public:
     }
     /// Whether the engage choice of a bot of `team` can take `unit`.
     static bool IsEngageCandidate(const BotUnitView& unit, LogicUnitTeam team) {
-        return unit.team != team && unit.hp != 0 && unit.visibleToEnemy;
+        return IsEngageCandidate(unit.team, unit.hp, unit.visibleToEnemy, team);
+    }
+    /// The same rule on the three values it reads, for a world that tests them before it builds
+    /// a view.
+    static bool IsEngageCandidate(LogicUnitTeam unitTeam, std::int32_t hp, bool visibleToEnemy,
+                                  LogicUnitTeam team) {
+        return unitTeam != team && hp != 0 && visibleToEnemy;
     }
     /// The visibility ray between the bot's actor and that unit is free (collision mask 18).
     virtual bool Shootable(std::uint16_t id) const = 0;
