@@ -73,55 +73,51 @@ uint64_t np::PairSearchesOnThisThread() {
 
 template <>
 void b2DynamicTree::Query<np::TreeLeaves>(np::TreeLeaves* leaves, const b2AABB&) const {
-    // A tree of n nodes has (n + 1) / 2 leaves; one more block leaves room for the padding.
-    const size_t blocksNeeded = static_cast<size_t>(m_nodeCount + 1) / 2 / 4 + 1;
-    if (leaves->blocks.size() < blocksNeeded) leaves->blocks.resize(blocksNeeded);
-    np::TreeLeaves::Block* blocks = leaves->blocks.data();
-    size_t count = 0;
+    // Sized by the node capacity, so the walk needs no bounds checks: each node is pushed at most
+    // once (it has one parent), and there are no more leaves than nodes.
+    const size_t capacity = static_cast<size_t>(m_nodeCapacity);
+    if (leaves->stack.size() < capacity + 1) leaves->stack.resize(capacity + 1);
+    if (leaves->blocks.size() < capacity / 4 + 1) leaves->blocks.resize(capacity / 4 + 1);
+    np::TreeLeaves::Block* block = leaves->blocks.data();
+    unsigned lane = 0;
     if (m_root != b2_nullNode) {
         // The query's walk: a stack that takes child1, then child2, so child2's side comes first.
-        // It holds at most the tree's height plus one entries; it grows should a height be off.
-        std::vector<int32>& stack = leaves->stack;
-        if (stack.size() < static_cast<size_t>(m_nodes[m_root].height) + 2) {
-            stack.resize(static_cast<size_t>(m_nodes[m_root].height) + 2);
-        }
-        size_t top = 0;
-        stack[top++] = m_root;
-        while (top > 0) {
-            const int32 id = stack[--top];
+        int32* const bottom = leaves->stack.data();
+        int32* top = bottom;
+        *top++ = m_root;
+        while (top != bottom) {
+            const int32 id = *--top;
             const b2TreeNode& node = m_nodes[id];
             if (node.IsLeaf()) {
-                if (count + 4 > 4 * leaves->blocks.size()) {  // only should the node count be off
-                    leaves->blocks.resize(2 * leaves->blocks.size());
-                    blocks = leaves->blocks.data();
+                block->lowerX[lane] = node.aabb.lowerBound.x;
+                block->lowerY[lane] = node.aabb.lowerBound.y;
+                block->upperX[lane] = node.aabb.upperBound.x;
+                block->upperY[lane] = node.aabb.upperBound.y;
+                block->ids[lane] = id;
+                if (++lane == 4) {
+                    lane = 0;
+                    ++block;
                 }
-                np::TreeLeaves::Block& block = blocks[count / 4];
-                const size_t lane = count % 4;
-                block.lowerX[lane] = node.aabb.lowerBound.x;
-                block.lowerY[lane] = node.aabb.lowerBound.y;
-                block.upperX[lane] = node.aabb.upperBound.x;
-                block.upperY[lane] = node.aabb.upperBound.y;
-                block.ids[lane] = id;
-                ++count;
             } else {
-                if (top + 2 > stack.size()) stack.resize(stack.size() * 2);
-                stack[top++] = node.child1;
-                stack[top++] = node.child2;
+                top[0] = node.child1;
+                top[1] = node.child2;
+                top += 2;
             }
         }
     }
     // Padding: a box below and left of everything meets no query (its upper corner is -inf).
     const float inf = std::numeric_limits<float>::infinity();
-    for (; count % 4 != 0; ++count) {
-        np::TreeLeaves::Block& block = blocks[count / 4];
-        const size_t lane = count % 4;
-        block.lowerX[lane] = inf;
-        block.lowerY[lane] = inf;
-        block.upperX[lane] = -inf;
-        block.upperY[lane] = -inf;
-        block.ids[lane] = b2_nullNode;
+    if (lane != 0) {
+        for (; lane != 4; ++lane) {
+            block->lowerX[lane] = inf;
+            block->lowerY[lane] = inf;
+            block->upperX[lane] = -inf;
+            block->upperY[lane] = -inf;
+            block->ids[lane] = b2_nullNode;
+        }
+        ++block;
     }
-    leaves->blockCount = count / 4;
+    leaves->blockCount = static_cast<size_t>(block - leaves->blocks.data());
 }
 
 template <>
