@@ -196,7 +196,7 @@ const std::vector<GPCollider*>& GPRaycast::Raycast(engine::Vector3 origin, engin
 }
 
 bool GPRaycast::AnyHit(engine::Vector3 origin, engine::Vector3 point, int32_t maskbits,
-                       RaycastCallbackDelegate acceptCallback, bool checkHeight) {
+                       const RaycastCallbackDelegate& acceptCallback, bool checkHeight) {
     bool met = false;
     CastWithArguments(origin, point, maskbits, acceptCallback, checkHeight,
                       [maskbits, &met](NpWorld* world, NativeVec2 a, NativeVec2 b) {

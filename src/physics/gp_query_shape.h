@@ -91,8 +91,9 @@ public:
     /// acceptCallback accepts by answering 0. The colliders are offered in no particular order and
     /// the segment is never clipped: for questions whose answer does not depend on the order of the
     /// hits, such as whether a view is blocked. The lists hold what was offered, in that order.
+    /// The callback is not copied: the caller keeps it alive through the call (a temporary does).
     static bool AnyHit(engine::Vector3 origin, engine::Vector3 point, int32_t maskbits,
-                       RaycastCallbackDelegate acceptCallback, bool checkHeight);
+                       const RaycastCallbackDelegate& acceptCallback, bool checkHeight);
 
     static inline std::vector<GPRaycastHit> raycastHits;
     static inline std::vector<GPCollider*> s_raycastResult;

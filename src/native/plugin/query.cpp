@@ -289,6 +289,15 @@ bool AnyFixtureMet(RayQuery& ray, int32_t maskBits) {
     return false;
 }
 
+// np::Settle after a cast, left out when it has nothing to do: no change queued, no record or body
+// waiting and the world not released (most casts raise no change at all).
+inline void SettleCast(NpWorld* world) {
+    if (!world->dying && world->ops.empty() && world->graveyard.empty() && world->doomedBodies.empty() &&
+        world->goneBodies.empty())
+        return;
+    np::Settle(world);
+}
+
 // The frame of every segment cast: nothing for a missing or released world, a missing callback or a
 // zero-length segment (Box2D asserts on one); changes made by the callback wait for the end of the
 // cast, then are carried out. walk(ray) casts and gives the answer.
@@ -309,7 +318,7 @@ bool CastSegment(const char* where, NpWorld* world, NativeVec2 point1, NativeVec
             np::BusyScope busy(world);
             answer = walk(ray);
         }
-        np::Settle(world);
+        SettleCast(world);
         return answer;
     });
 }

@@ -185,7 +185,7 @@ TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns)
     g_world = world;
     std::vector<NpBody*> victims;
     g_victims = &victims;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         hits.clear();
         victims.clear();
         for (int i = 0; i < 4; ++i) {
@@ -200,8 +200,11 @@ TEST_F(PluginQuery, BodiesDestroyedFromQueryAndRayCallbacksGoWhenTheCallReturns)
             ReleaseShape(box);
         } else if (round == 1) {
             RayCast(world, {0.0f, 0.0f}, {12.0f, 0.0f}, DestroyFromRay);
-        } else {
+        } else if (round == 2) {
             RayCastMasked(world, {0.0f, 0.0f}, {12.0f, 0.0f}, 1, DestroyFromRay);
+        } else {
+            // Nothing accepts a hit, so the any-hit walk offers every fixture.
+            EXPECT_FALSE(RayCastAny(world, {0.0f, 0.0f}, {12.0f, 0.0f}, 1, DestroyFromRay));
         }
         // Every fixture was still reported once, and the bodies went after the walk.
         std::sort(hits.begin(), hits.end());
