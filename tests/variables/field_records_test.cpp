@@ -43,6 +43,7 @@ namespace {
 FRAY_FIELD_VAR(FieldFloat, float, f, true, true)
 FRAY_FIELD_VAR(FieldInt, std::int32_t, i, true, true)
 FRAY_FIELD_VAR(FieldBoolReadOnly, bool, b, true, false)
+FRAY_FIELD_VAR(FieldSelf, SampleTable*, self, true, true)
 // The member is an int: the accessor converts, so the reference must not read it as a float.
 FRAY_FIELD_VAR(FieldIntAsFloat, float, i, true, true)
 
@@ -133,6 +134,21 @@ TEST(FieldRecords, IntegerFieldsAndTwoAccessorsKeepTheirOwnRecords) {
         EXPECT_EQ(intRef.GetValue(&table), 7 + n);
         EXPECT_EQ(floatRef.GetValue(&table), 1.5f + static_cast<float>(n));
     }
+}
+
+TEST(FieldRecords, ObjectReferencesReadAPointerFieldInPlace) {
+    auto accessor = std::make_shared<FieldSelf>();
+    const Class<SampleTable*>::Ref ref(accessor);
+    auto tables = Tables();
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& table : tables) {
+            EXPECT_EQ(ref.GetValue(AsTable(*table)), table.get());
+            table->self = nullptr;
+            EXPECT_EQ(ref.GetValue(AsTable(*table)), nullptr);
+            table->self = table.get();
+        }
+    }
+    EXPECT_NE(accessor->RecordedField(AsTable(*tables[0])), nullptr);
 }
 
 TEST(FieldRecords, AReadOnlyAccessorIgnoresWritesAndAConvertingOneIsAlwaysCalled) {
