@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,22 @@ public:
     void VisitFields(engine::FieldVisitor& v) override { VisitReferenceFields(v, *this); }
 
 protected:
+    /// The bound typed accessor's value (typed_ is not null). The member of a plain field is read in
+    /// place once a read of the table's class has recorded where it lies (Variable<T>::FieldAddress).
+    [[gnu::always_inline]] T ReadTyped(IVariableTable* table) const {
+        Variable<T>* const typed = typed_;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (typed->readsField()) {
+                if (table != nullptr) [[likely]] {
+                    if (const T* member = typed->RecordedField(table)) [[likely]]
+                        return *member;
+                }
+                return typed->ReadAndRecord(table);
+            }
+        }
+        return typed->GetValue(table);
+    }
+
     std::shared_ptr<Variable<>> variable_;
     Variable<T>* typed_ = nullptr;
 };
@@ -75,11 +92,26 @@ public:
     /// The accessor's value; a null-reference failure when unbound.
     T GetValue(IVariableTable* table) const {
         if (this->typed_ == nullptr) engine::ThrowNullReference();
-        return this->typed_->GetValue(table);
+        return this->ReadTyped(table);
     }
-    /// Writes through the accessor; nothing when unbound.
+    /// Writes through the accessor; nothing when unbound. A plain field is written in place as it is
+    /// read (ReadTyped).
     void SetValue(IVariableTable* table, T value) const {
-        if (this->typed_ != nullptr) this->typed_->SetValue(table, std::move(value));
+        Variable<T>* const typed = this->typed_;
+        if (typed == nullptr) return;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (typed->writesField()) {
+                if (table != nullptr) [[likely]] {
+                    if (T* member = typed->RecordedField(table)) [[likely]] {
+                        *member = value;
+                        return;
+                    }
+                }
+                typed->WriteAndRecord(table, std::move(value));
+                return;
+            }
+        }
+        typed->SetValue(table, std::move(value));
     }
     /// The typed accessor, or null when unbound.
     Variable<T>* variable() const { return this->typed_; }
@@ -104,7 +136,7 @@ public:
     /// any other goes through ReadConverted.
     T GetValue(IVariableTable* table) const {
         if (this->typed_ != nullptr) [[likely]]
-            return this->typed_->GetValue(table);
+            return this->ReadTyped(table);
         return ReadConverted(table);
     }
     void SetValue(IVariableTable* table, const T& value) const {

@@ -245,6 +245,22 @@ TEST(Manifest, GeneratedAccessorsCallPropertiesAndWriteFields) {
     EXPECT_NE(game.find("namespace variables {"), std::string::npos);
 }
 
+// Only an instance field is named by its address (so that references read it in place); a property,
+// a handle and a singleton's member are reached through the accessor alone.
+TEST(Manifest, GeneratedAccessorsNameTheAddressOfInstanceFieldsOnly) {
+    const std::string units = GeneratedAccessors("LogicUnit");
+    for (const char* expected : {"UseFieldRecords(variables::detail::kPlainField<float, "
+                                 "decltype(&LogicUnit::receiveDamageScale)>, true, "
+                                 "true)",
+                                 "variables::detail::FieldOf<float>(&LogicUnit::receiveDamageScale, "
+                                 "variables::As<LogicUnit>(table))"})
+        EXPECT_NE(units.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(units.find("&LogicUnit::hp"), std::string::npos);
+    const std::string game = GeneratedAccessors("GameVT");
+    EXPECT_EQ(game.find("UseFieldRecords"), std::string::npos);
+    EXPECT_EQ(game.find("FieldAddress"), std::string::npos);
+}
+
 std::string GeneratedBuild(const std::string& build) {
     const auto file =
         std::filesystem::temp_directory_path() / ("vargen_build_" + std::to_string(::getpid()) + ".cpp");

@@ -127,6 +127,13 @@ def accessor(table, m, types):
     unused = "/*table*/" if static or table["kind"] == "singleton" else "table"
     lines = ["class %s final : public Variable<%s> {" % (class_name(m["id"]), v), "public:"]
     handle = bool(m.get("handle"))  # the member is an engine::Ref<T>: read through its liveness test
+    # A plain instance field is also named by its address, so that references of known type read
+    # and write it in place (Variable<T>::FieldAddress); the reads and writes below stay as they are.
+    plain = not (static or prop or handle or table["kind"] == "singleton")
+    if plain:
+        lines.append("    %s() { UseFieldRecords(variables::detail::kPlainField<%s, decltype(&%s::%s)>, %s, %s); }" % (
+            class_name(m["id"]), v, t, name, "true" if access in ("read", "readwrite") else "false",
+            "true" if access in ("write", "readwrite") else "false"))
     if access in ("read", "readwrite"):
         read = "%s%s()" % (target, name) if prop else "%s%s" % (target, name)
         if handle:
@@ -135,6 +142,10 @@ def accessor(table, m, types):
     if access in ("write", "readwrite"):
         write = "%sset_%s(std::move(value))" % (target, name) if prop else "%s%s = std::move(value)" % (target, name)
         lines.append("    void SetValue(IVariableTable* %s, %s value) override { %s; }" % (unused, v, write))
+    if plain:
+        lines.append("    %s* FieldAddress(IVariableTable* table) const override {" % v)
+        lines.append("        return variables::detail::FieldOf<%s>(&%s::%s, variables::As<%s>(table));" % (v, t, name, t))
+        lines.append("    }")
     lines.append('    std::string variableName() const override { return "%s"; }' % name)
     lines.append("    std::type_index variableTableType() const override { return typeid(%s); }" % t)
     lines.append("};")
