@@ -125,7 +125,14 @@ engine::Coroutine BotController::CoDecisionUpdate() {
                 m_reborn = false;
                 continue;
             }
-            const auto target = GetEngageTarget();
+            // Only the agent moved since the view was read: the default choice takes it.
+            const auto target = [this, &self] {
+                struct Clear {
+                    const BotUnitView*& slot;
+                    ~Clear() { slot = nullptr; }
+                } clear{m_stepSelf = &*self};
+                return GetEngageTarget();
+            }();
             targetUnit = target ? target->id : 0;
             switch (aiState) {
                 case AIState::Combat:
@@ -154,11 +161,16 @@ engine::Coroutine BotController::CoDecisionUpdate() {
 }
 
 std::optional<BotUnitView> BotController::GetEngageTarget() {
+    if (m_stepSelf != nullptr) return PickEngageTargetFor(*m_stepSelf);
     const auto self = m_world->Self();
     if (!self) return std::nullopt;
+    return PickEngageTargetFor(*self);
+}
+
+std::optional<BotUnitView> BotController::PickEngageTargetFor(const BotUnitView& self) {
     // Only the candidates: the choice passes over the others.
-    m_world->CollectEngageCandidates(self->team, m_actors);
-    return PickEngageTarget(*self, m_actors, engageDistance);
+    m_world->CollectEngageCandidates(self.team, m_actors);
+    return PickEngageTarget(self, m_actors, engageDistance);
 }
 
 void BotController::SwitchState(AIState toState) {

@@ -113,6 +113,7 @@ protected:
 private:
     void LoadEquipList();
     void UpdateEquipment();
+    std::optional<BotUnitView> PickEngageTargetFor(const BotUnitView& self);
 
     std::unique_ptr<BotWorld> m_world;
     std::unique_ptr<BotDice> m_dice;
@@ -124,6 +125,9 @@ private:
     std::vector<engine::Vector3> m_corners;
     /// The engage choice's candidates, refilled every decision step (kept to reuse it).
     std::vector<BotUnitView> m_actors;
+    /// The decision step's view of the actor while it asks for the engage target (nullptr
+    /// otherwise): nothing between its read and the choice changes the actor.
+    const BotUnitView* m_stepSelf = nullptr;
     std::size_t m_walkCorner = 0;
     double m_walkStart = 0.0;
 };

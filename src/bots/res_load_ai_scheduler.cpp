@@ -8,6 +8,7 @@
 #include "core/global_game_event.h"
 #include "engine/field_visitor.h"
 #include "engine/log.h"
+#include "engine/transform.h"
 #include "match/game_manager_events.h"
 #include "modes/control_point.h"
 #include "modes/dp_control_point.h"
@@ -68,6 +69,18 @@ engine::Node* BattleResLoadField::Spot(std::int32_t key, std::size_t spot) const
     if (mode == nullptr) return nullptr;
     if (key == kLoadPointKey) return SpotOf(mode->loadPoint.get(), spot);
     return SpotOf(ResPointOf(*mode, key), spot);
+}
+
+engine::Vector3 SpotPosition::Of(const engine::Ref<engine::Node>& handle, const engine::Node& node) {
+    const engine::Transform& transform = node.transform();
+    const std::uint64_t stamp = transform.chainPoseStamp();
+    if (!m_known || stamp != m_stamp || !m_node.SameHandle(handle)) {
+        m_node = handle;
+        m_stamp = stamp;
+        m_position = transform.position();
+        m_known = true;
+    }
+    return m_position;
 }
 
 LogicUnitTeam HostileTeam(LogicUnitTeam friendly) {
@@ -180,6 +193,7 @@ bool ResLoadAIScheduler::PickSpot(BotController& controller, std::int32_t key) {
 }
 
 engine::Coroutine ResLoadAIScheduler::CoOccupation(engine::Ref<BotController> aiController) {
+    SpotPosition spot;
     for (;;) {
         // Step 1: whose duty, which point. A controller or actor that is gone ends or pauses it.
         BotController* controller = aiController.get();
@@ -225,7 +239,8 @@ engine::Coroutine ResLoadAIScheduler::CoOccupation(engine::Ref<BotController> ai
             controller = aiController.get();
             if (controller == nullptr) co_return;
             const engine::Node* current = controller->targetTransform.get();
-            if (!spotPicked || current == nullptr || hasArrived(*controller, current->transform().position()))
+            if (!spotPicked || current == nullptr ||
+                hasArrived(*controller, spot.Of(controller->targetTransform, *current)))
                 spotPicked = PickSpot(*controller, point);
             // The flag goes with a spot: without one the controller would walk to a stale place.
             if (spotPicked) controller->hasTargetPosition = true;

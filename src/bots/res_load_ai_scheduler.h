@@ -67,6 +67,20 @@ LogicUnitTeam HostileTeam(LogicUnitTeam friendly);
 /// Active, held by `friendly` and not pushed by `hostile`.
 bool IsResPointSafe(const SchedulerPoint& point, LogicUnitTeam friendly, LogicUnitTeam hostile);
 
+/// A node's world position, computed again only when the node's chain of poses has changed since
+/// the last read (a duty reads its spot's position every frame; the spots stand still). The node is
+/// known by its handle, so a new node at a freed node's address is read afresh.
+class SpotPosition {
+public:
+    engine::Vector3 Of(const engine::Ref<engine::Node>& handle, const engine::Node& node);
+
+private:
+    engine::Ref<engine::Node> m_node;
+    std::uint64_t m_stamp = 0;
+    engine::Vector3 m_position{};
+    bool m_known = false;
+};
+
 class ResLoadAIScheduler : public SingletonBehaviour<ResLoadAIScheduler> {
 public:
     ResLoadAIScheduler();

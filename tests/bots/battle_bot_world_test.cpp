@@ -4,6 +4,7 @@
 // and acts only through commands that the stream records and delivers.
 #include "bots/battle_bot_world.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -192,6 +193,31 @@ TEST_F(BattleBotWorldTest, SingleValuesAreThoseOfTheFullViews) {
         EXPECT_EQ(collected[i].position, visited[i].position);
         EXPECT_EQ(collected[i].hp, visited[i].hp);
         EXPECT_EQ(collected[i].visibleToEnemy, visited[i].visibleToEnemy);
+    }
+}
+
+// The decision step hands its view of the actor, read before it places the agent, to the engage
+// choice: a placement must leave that view as it was, wherever it puts the agent's node.
+TEST_F(BattleBotWorldTest, PlacingTheAgentLeavesTheActorsViewAsItWas) {
+    bots::BotWorld& world = bot->world();
+    self->logicTransform->set_position({-4.6f, 0.1f, 0.35f});
+    const engine::Vector3 places[] = {{-4.6f, 0.1f, 0.35f}, {-4.6f, 0.1f, 0.35f},
+                                      {-5, 0, 0},           {0, 0, -1},  // in the wall
+                                      {40, 0, 40},          {3, 2.5f, 0}};
+    for (const engine::Vector3& at : places) {
+        const auto before = world.Self();
+        ASSERT_TRUE(before.has_value());
+        world.PlaceAgent(at);
+        const auto after = world.Self();
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(std::memcmp(&before->position, &after->position, sizeof(engine::Vector3)), 0);
+        EXPECT_EQ(after->id, before->id);
+        EXPECT_EQ(after->team, before->team);
+        EXPECT_EQ(after->hp, before->hp);
+        EXPECT_EQ(after->visibleToEnemy, before->visibleToEnemy);
+        EXPECT_EQ(after->infraredExposed, before->infraredExposed);
+        EXPECT_EQ(after->stealth, before->stealth);
+        EXPECT_EQ(after->completeStealth, before->completeStealth);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "bots/res_load_ai_scheduler.h"
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "bots/support/fake_field.h"
@@ -101,6 +103,64 @@ TEST(ResPointSafety, SafeOnlyWhenActiveHeldAndNotPushedByTheHostileTeam) {
     EXPECT_EQ(bots::HostileTeam(T1), T2);
     EXPECT_EQ(bots::HostileTeam(T2), T1);
     EXPECT_EQ(bots::HostileTeam(Neutral), T1);
+}
+
+class SpotPositionTest : public botstest::BotTest {};
+
+TEST_F(SpotPositionTest, IsTheNodesWorldPositionAfterEveryChangeOfItsChain) {
+    engine::Node* root = engine::Node::Create("Mode");
+    engine::Node* point = engine::Node::Create("Point", root);
+    engine::Node* other = engine::Node::Create("OtherPoint", root);
+    engine::Node* spotNode = engine::Node::Create("Spot", point);
+    point->transform().set_localPosition({3.0f, 0.0f, -2.0f});
+    spotNode->transform().set_localPosition({0.7f, 0.1f, 1.3f});
+    other->transform().set_localPosition({-5.0f, 0.0f, 4.0f});
+    // Made before the changes: after a change of the point both spots' chains carry its stamp.
+    engine::Node* sibling = engine::Node::Create("Sibling", point);
+    sibling->transform().set_localPosition({-0.4f, 0.0f, 0.9f});
+    engine::Ref<engine::Node> handle = spotNode;
+    bots::SpotPosition spot;
+    const auto same = [&](const char* after) {
+        const engine::Vector3 full = handle->transform().position();
+        const engine::Vector3 read = spot.Of(handle, *handle);
+        EXPECT_EQ(std::memcmp(&full, &read, sizeof(full)), 0) << after;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"the spot moved",
+         [&] {
+             handle->transform().set_localPosition({0.7f, 0.1f, 1.6f});
+         }},
+        {"the point moved",
+         [&] {
+             point->transform().set_position({3.5f, 0.0f, -2.0f});
+         }},
+        {"the root turned",
+         [&] {
+             root->transform().set_localEulerAngles({0.0f, 33.0f, 0.0f});
+         }},
+        {"the point scaled",
+         [&] {
+             point->transform().set_localScale({2.0f, 1.0f, 0.5f});
+         }},
+        {"a sibling spot with the same chain stamp", [&] { handle = sibling; }},
+        {"the first spot again", [&] { handle = spotNode; }},
+        {"the spot moved to another point",
+         [&] { handle->transform().SetParent(&other->transform(), false); }},
+        {"nothing again", [] {}},
+        {"the spot replaced by a new node",
+         [&] {
+             engine::Object::DestroyImmediate(handle.get());
+             handle = engine::Node::Create("Spot", other);
+             handle->transform().set_localPosition({-1.0f, 0.0f, 0.25f});
+         }},
+        {"another spot", [&] { handle = engine::Node::Create("Spot2", point); }},
+    };
+    for (const auto& [after, change] : changes) {
+        change();
+        same(after);
+        same(after);  // the second read answers from the first
+    }
 }
 
 TEST_F(SchedulerTest, LoadDutyBeforeAPhaseStartsTheBotsOnePerFrame) {

@@ -51,6 +51,35 @@ bool InsideByMargin(const dtMeshTile& tile, const dtPoly& poly, const float* at)
     return side != 0;
 }
 
+// The library's closest point on the polygon for a point over it (its height query), without the
+// query's reference checks: the polygon's own vertices and detail triangles, walked as the library
+// walks them (the same point-in-polygon test, the first detail triangle that takes the point, by
+// the library's own functions), so the height has the same bits. False when the point is not over
+// the polygon. A point that no triangle takes gets the library's whole query.
+bool ClosestPointOver(const NavMeshData::Impl& impl, dtPolyRef ref, const dtMeshTile& tile,
+                      const dtPoly& poly, const float* at, float* closest) {
+    const int count = poly.vertCount;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
+    if (!dtPointInPolygon(at, verts, count)) return false;
+    const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
+    for (int j = 0; j < detail.triCount; ++j) {
+        const unsigned char* t = &tile.detailTris[(detail.triBase + j) * 4];
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = t[k] < count ? &tile.verts[poly.verts[t[k]] * 3]
+                                : &tile.detailVerts[(detail.vertBase + (t[k] - count)) * 3];
+        float h;
+        if (dtClosestHeightPointTriangle(at, v[0], v[1], v[2], h)) {
+            dtVcopy(closest, at);
+            closest[1] = h;
+            return true;
+        }
+    }
+    bool over = false;
+    return dtStatusSucceed(impl.query->closestPointOnPoly(ref, at, closest, &over)) && over;
+}
+
 // Whether Detour's nearest search from `at` within `extents` is bound to answer `ref`, and its
 // answer point then. The search takes the first polygon of the least distance, where a point
 // over a polygon within the tile's climb height has distance 0: if `ref` is such a polygon and
@@ -71,9 +100,8 @@ bool NearestIsPolygon(const NavMeshData::Impl& impl, dtPolyRef ref, const dtMesh
     if (!(climb <= extents[1]) || !(kInsideMargin < extents[0]) || !(kInsideMargin < extents[2]))
         return false;
     if (!InsideByMargin(tile, poly, at)) return false;
-    bool over = false;
     float closest[3];
-    if (dtStatusFailed(impl.query->closestPointOnPoly(ref, at, closest, &over)) || !over) return false;
+    if (!ClosestPointOver(impl, ref, tile, poly, at, closest)) return false;
     // The search's own distance of a point over a polygon: 0 within the climb.
     if (dtAbs(at[1] - closest[1]) - climb > 0.0f) return false;
     const dtMeshTile* layers[kMaxTileLayers];

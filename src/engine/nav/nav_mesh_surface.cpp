@@ -123,6 +123,10 @@ std::vector<NavMeshSurface*> NavMeshSurface::ActiveSurfaces() {
 }
 
 NavMeshSurface* NavMeshSurface::FindFor(Vector3 point) {
+    // A lone surface is the answer for every point: the first, whether its mesh covers the point
+    // or not (a level has one).
+    if (NavMeshSurface* only = navdetail::EnabledSurfaces().Only())
+        return only->navMeshData() != nullptr ? only : nullptr;
     // The walk of ActiveSurfaces without its copy (agents ask on every placement).
     NavMeshSurface* first = nullptr;
     NavMeshSurface* found = nullptr;

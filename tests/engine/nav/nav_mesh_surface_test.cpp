@@ -156,7 +156,15 @@ TEST_F(NavMeshSurfaceTest, FindForPicksTheSurfaceUnderThePoint) {
     EXPECT_EQ(NavMeshSurface::FindFor({100, 0, 0}), east);
     EXPECT_EQ(NavMeshSurface::FindFor({50, 0, 0}), west);  // under none: the first
     west->set_enabled(false);
-    EXPECT_EQ(NavMeshSurface::FindFor({0, 0, 0}), east);
+    // One surface left: the answer for points under it and beyond it, none once it has no mesh.
+    for (const Vector3 at : {Vector3{0, 0, 0}, Vector3{100, 0, 0}, Vector3{-1e6f, 0, 1e6f}})
+        EXPECT_EQ(NavMeshSurface::FindFor(at), east);
+    east->RemoveData();
+    EXPECT_EQ(NavMeshSurface::FindFor({100, 0, 0}), nullptr);
+    west->set_enabled(true);
+    EXPECT_EQ(NavMeshSurface::FindFor({100, 0, 0}), west);
+    engine::Object::DestroyImmediate(&west->node());
+    EXPECT_EQ(NavMeshSurface::FindFor({0, 0, 0}), nullptr);
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ public:
             if (visit(r.get())) return;
     }
 
+    /// The one live item when there is exactly one, else nullptr.
+    T* Only() {
+        Prune();
+        return items_.size() == 1 ? items_.front().get() : nullptr;
+    }
+
 private:
     void Prune() {
         std::erase_if(items_, [](const Ref<T>& r) { return !r; });
