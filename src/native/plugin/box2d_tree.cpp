@@ -23,26 +23,64 @@
 
 #include "native/plugin/detail/tree_upkeep.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 thread_local uint64_t t_insertions = 0;
 thread_local uint64_t t_synchronizations = 0;
 
-// b2AABB::Combine(a, b), b2Min and b2Max with their operand order.
-inline b2AABB Union(const b2AABB& a, const b2AABB& b) {
-    b2AABB u;
-    u.lowerBound.x = a.lowerBound.x < b.lowerBound.x ? a.lowerBound.x : b.lowerBound.x;
-    u.lowerBound.y = a.lowerBound.y < b.lowerBound.y ? a.lowerBound.y : b.lowerBound.y;
-    u.upperBound.x = a.upperBound.x > b.upperBound.x ? a.upperBound.x : b.upperBound.x;
-    u.upperBound.y = a.upperBound.y > b.upperBound.y ? a.upperBound.y : b.upperBound.y;
+// A box in one register, lower x, lower y, upper x, upper y, as b2AABB lays it out.
+#if defined(__SSE2__)
+using Box = __m128;
+
+inline Box Load(const b2AABB& box) {
+    return _mm_loadu_ps(&box.lowerBound.x);
+}
+
+inline void Store(b2AABB& box, Box value) {
+    _mm_storeu_ps(&box.lowerBound.x, value);
+}
+
+// b2AABB::Combine(a, b): b2Min and b2Max with their operand order (minps and maxps answer their
+// second operand when the first is not less, or not greater, as b2Min and b2Max do).
+inline Box Union(Box a, Box b) {
+    return _mm_shuffle_ps(_mm_min_ps(a, b), _mm_max_ps(a, b), _MM_SHUFFLE(3, 2, 1, 0));
+}
+
+// b2AABB::GetPerimeter: 2 * (wx + wy).
+inline float Perimeter(Box box) {
+    const __m128 widths = _mm_sub_ps(_mm_movehl_ps(box, box), box);
+    return 2.0f * _mm_cvtss_f32(_mm_add_ss(widths, _mm_shuffle_ps(widths, widths, _MM_SHUFFLE(1, 1, 1, 1))));
+}
+#else
+using Box = b2AABB;
+
+inline Box Load(const b2AABB& box) {
+    return box;
+}
+
+inline void Store(b2AABB& box, const Box& value) {
+    box = value;
+}
+
+inline Box Union(const Box& a, const Box& b) {
+    Box u;
+    u.lowerBound = b2Min(a.lowerBound, b.lowerBound);
+    u.upperBound = b2Max(a.upperBound, b.upperBound);
     return u;
 }
 
-// b2AABB::GetPerimeter.
-inline float Perimeter(const b2AABB& box) {
-    const float wx = box.upperBound.x - box.lowerBound.x;
-    const float wy = box.upperBound.y - box.lowerBound.y;
-    return 2.0f * (wx + wy);
+inline float Perimeter(const Box& box) {
+    return box.GetPerimeter();
+}
+#endif
+
+// The union of two stored boxes into a third.
+inline void Combine(b2AABB& into, const b2AABB& a, const b2AABB& b) {
+    Store(into, Union(Load(a), Load(b)));
 }
 
 inline int32 Higher(int32 a, int32 b) {
@@ -84,16 +122,16 @@ inline int32 Rebalanced(b2TreeNode* nodes, int32& root, int32 iA) {
             C->child2 = iF;
             A->child2 = iG;
             G->parent = iA;
-            A->aabb = Union(B->aabb, G->aabb);
-            C->aabb = Union(A->aabb, F->aabb);
+            Combine(A->aabb, B->aabb, G->aabb);
+            Combine(C->aabb, A->aabb, F->aabb);
             A->height = 1 + Higher(B->height, G->height);
             C->height = 1 + Higher(A->height, F->height);
         } else {
             C->child2 = iG;
             A->child2 = iF;
             F->parent = iA;
-            A->aabb = Union(B->aabb, F->aabb);
-            C->aabb = Union(A->aabb, G->aabb);
+            Combine(A->aabb, B->aabb, F->aabb);
+            Combine(C->aabb, A->aabb, G->aabb);
             A->height = 1 + Higher(B->height, F->height);
             C->height = 1 + Higher(A->height, G->height);
         }
@@ -123,16 +161,16 @@ inline int32 Rebalanced(b2TreeNode* nodes, int32& root, int32 iA) {
             B->child2 = iD;
             A->child1 = iE;
             E->parent = iA;
-            A->aabb = Union(C->aabb, E->aabb);
-            B->aabb = Union(A->aabb, D->aabb);
+            Combine(A->aabb, C->aabb, E->aabb);
+            Combine(B->aabb, A->aabb, D->aabb);
             A->height = 1 + Higher(C->height, E->height);
             B->height = 1 + Higher(A->height, D->height);
         } else {
             B->child2 = iE;
             A->child1 = iD;
             D->parent = iA;
-            A->aabb = Union(C->aabb, D->aabb);
-            B->aabb = Union(A->aabb, E->aabb);
+            Combine(A->aabb, C->aabb, D->aabb);
+            Combine(B->aabb, A->aabb, E->aabb);
             A->height = 1 + Higher(C->height, D->height);
             B->height = 1 + Higher(A->height, E->height);
         }
@@ -152,7 +190,7 @@ inline void Refit(b2TreeNode* nodes, int32& root, int32 index) {
         const b2TreeNode& child1 = nodes[node.child1];
         const b2TreeNode& child2 = nodes[node.child2];
         node.height = 1 + Higher(child1.height, child2.height);
-        node.aabb = Union(child1.aabb, child2.aabb);
+        Combine(node.aabb, child1.aabb, child2.aabb);
         index = node.parent;
     }
 }
@@ -178,12 +216,13 @@ void b2DynamicTree::InsertLeaf(int32 leaf) {
     }
 
     // The best sibling: the library's walk down, its costs term for term.
-    const b2AABB leafAABB = m_nodes[leaf].aabb;
+    const Box leafAABB = Load(m_nodes[leaf].aabb);
     int32 index = m_root;
     if (!m_nodes[index].IsLeaf()) {
         const b2TreeNode* const nodes = m_nodes;
-        float area = Perimeter(nodes[index].aabb);
-        float combinedArea = Perimeter(Union(nodes[index].aabb, leafAABB));
+        const Box rootAABB = Load(nodes[index].aabb);
+        float area = Perimeter(rootAABB);
+        float combinedArea = Perimeter(Union(rootAABB, leafAABB));
         for (;;) {
             const b2TreeNode& node = nodes[index];
             const int32 child1 = node.child1;
@@ -194,24 +233,26 @@ void b2DynamicTree::InsertLeaf(int32 leaf) {
             const float inheritanceCost = 2.0f * (combinedArea - area);
 
             const b2TreeNode& node1 = nodes[child1];
-            const float newArea1 = Perimeter(Union(leafAABB, node1.aabb));
+            const Box aabb1 = Load(node1.aabb);
+            const float newArea1 = Perimeter(Union(leafAABB, aabb1));
             float oldArea1 = 0.0f;
             float cost1;
             if (node1.IsLeaf()) {
                 cost1 = newArea1 + inheritanceCost;
             } else {
-                oldArea1 = Perimeter(node1.aabb);
+                oldArea1 = Perimeter(aabb1);
                 cost1 = (newArea1 - oldArea1) + inheritanceCost;
             }
 
             const b2TreeNode& node2 = nodes[child2];
-            const float newArea2 = Perimeter(Union(leafAABB, node2.aabb));
+            const Box aabb2 = Load(node2.aabb);
+            const float newArea2 = Perimeter(Union(leafAABB, aabb2));
             float oldArea2 = 0.0f;
             float cost2;
             if (node2.IsLeaf()) {
                 cost2 = newArea2 + inheritanceCost;
             } else {
-                oldArea2 = Perimeter(node2.aabb);
+                oldArea2 = Perimeter(aabb2);
                 cost2 = newArea2 - oldArea2 + inheritanceCost;
             }
 
@@ -254,7 +295,7 @@ void b2DynamicTree::InsertLeaf(int32 leaf) {
     b2TreeNode& parent = nodes[newParent];
     parent.parent = oldParent;
     parent.userData = nullptr;
-    parent.aabb = Union(leafAABB, nodes[sibling].aabb);
+    Store(parent.aabb, Union(leafAABB, Load(nodes[sibling].aabb)));
     parent.height = nodes[sibling].height + 1;
     if (oldParent != b2_nullNode) {
         if (nodes[oldParent].child1 == sibling) {
@@ -381,7 +422,7 @@ __attribute__((flatten)) void b2Fixture::Synchronize(b2BroadPhase* broadPhase, c
             shape->ComputeAABB(&aabb2, transform2, proxy->childIndex);
         }
 
-        proxy->aabb = Union(aabb1, aabb2);
+        Combine(proxy->aabb, aabb1, aabb2);
         const b2Vec2 displacement = aabb2.GetCenter() - aabb1.GetCenter();
         broadPhase->MoveProxy(proxy->proxyId, proxy->aabb, displacement);
     }
