@@ -91,12 +91,14 @@ void b2DynamicTree::Query<TreeDump>(TreeDump* dump, const b2AABB&) const {
     for (int32 i = 0; i < m_nodeCapacity; ++i) {
         const b2TreeNode& n = m_nodes[i];
         NodeRecord& out = r.nodes[static_cast<size_t>(i)];
+        out = NodeRecord{};
+        out.parentOrNext = n.parent;
+        out.height = n.height;
+        if (n.height < 0) continue;  // a free node: the rest is whatever the pool held
         std::memcpy(out.box, &n.aabb, sizeof out.box);
         out.userData = n.userData;
-        out.parentOrNext = n.parent;
         out.child1 = n.child1;
         out.child2 = n.child2;
-        out.height = n.height;
         out.moved = n.moved;
     }
 }
@@ -126,8 +128,7 @@ TreeRecord Record(const b2BroadPhase& broadPhase) {
     return record;
 }
 
-// The first field in which two trees differ, or "" when they are the same. A free node keeps only
-// its link and its height: its other fields are whatever the pool held.
+// The first field in which two trees differ, or "" when they are the same.
 std::string FirstDifference(const TreeRecord& a, const TreeRecord& b, bool userData) {
     std::ostringstream out;
     if (a.root != b.root || a.nodeCount != b.nodeCount || a.capacity != b.capacity ||
