@@ -182,16 +182,23 @@ inline int32 Rebalanced(b2TreeNode* nodes, int32& root, int32 iA) {
 
 // The walk up after an insertion or a removal: every ancestor from `index` is balanced, then
 // refitted to its children (the library sets height and box in either order; both are read only
-// from the children).
+// from the children). An ancestor is never a leaf, so its children are read before the balancing
+// needs them: when it turns nothing, they are the ones the refit reads.
 inline void Refit(b2TreeNode* nodes, int32& root, int32 index) {
     while (index != b2_nullNode) {
-        index = Rebalanced(nodes, root, index);
-        b2TreeNode& node = nodes[index];
-        const b2TreeNode& child1 = nodes[node.child1];
-        const b2TreeNode& child2 = nodes[node.child2];
-        node.height = 1 + Higher(child1.height, child2.height);
-        Combine(node.aabb, child1.aabb, child2.aabb);
-        index = node.parent;
+        b2TreeNode* node = nodes + index;
+        const b2TreeNode* child1 = nodes + node->child1;
+        const b2TreeNode* child2 = nodes + node->child2;
+        const int32 balance = child2->height - child1->height;
+        if (node->height >= 2 && (balance > 1 || balance < -1)) {
+            index = Rebalanced(nodes, root, index);
+            node = nodes + index;
+            child1 = nodes + node->child1;
+            child2 = nodes + node->child2;
+        }
+        node->height = 1 + Higher(child1->height, child2->height);
+        Combine(node->aabb, child1->aabb, child2->aabb);
+        index = node->parent;
     }
 }
 
