@@ -4,7 +4,8 @@
 // pair search this upkeep was the largest cost of a battle's physics, mostly calls from one library
 // function to the next through the procedure linkage table (a fixture's synchronization, the broad
 // phase's and the tree's move, the removal, the insertion and one balancing call per ancestor) and
-// a virtual call per box. The plug-in defines those functions in place of the library's (the
+// a virtual call per box. The plug-in defines those functions, and the body's loop over its
+// fixtures that starts them, in place of the library's (the
 // library calls them through its procedure linkage table, like the timer in box2d_timer.cpp), so
 // that each move runs as one function, and a circle's boxes are formed in place.
 //
@@ -16,10 +17,14 @@
 // library forms that union with its operands the other way round; min and max then differ only
 // between zeros of opposite sign, which give the same widths, or for a box holding a NaN, which no
 // body's box holds.
+#include <box2d/b2_body.h>
 #include <box2d/b2_broad_phase.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+
+#include <math.h>
 
 #include "native/plugin/detail/tree_upkeep.h"
 
@@ -432,5 +437,20 @@ __attribute__((flatten)) void b2Fixture::Synchronize(b2BroadPhase* broadPhase, c
         Combine(proxy->aabb, aabb1, aabb2);
         const b2Vec2 displacement = aabb2.GetCenter() - aabb1.GetCenter();
         broadPhase->MoveProxy(proxy->proxyId, proxy->aabb, displacement);
+    }
+}
+
+__attribute__((flatten)) void b2Body::SynchronizeFixtures() {
+    b2BroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
+    if (m_flags & e_awakeFlag) {
+        // The transform at the start of the step; the library's b2Rot::Set compiles to this one
+        // sincosf call.
+        b2Transform xf1;
+        sincosf(m_sweep.a0, &xf1.q.s, &xf1.q.c);
+        xf1.p = m_sweep.c0 - b2Mul(xf1.q, m_sweep.localCenter);
+        for (b2Fixture* f = m_fixtureList; f != nullptr; f = f->m_next) f->Synchronize(broadPhase, xf1, m_xf);
+    } else {
+        for (b2Fixture* f = m_fixtureList; f != nullptr; f = f->m_next)
+            f->Synchronize(broadPhase, m_xf, m_xf);
     }
 }
