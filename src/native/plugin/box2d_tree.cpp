@@ -5,9 +5,9 @@
 // function to the next through the procedure linkage table (a fixture's synchronization, the broad
 // phase's and the tree's move, the removal, the insertion and one balancing call per ancestor) and
 // a virtual call per box. The plug-in defines those functions, and the body's loop over its
-// fixtures that starts them, in place of the library's (the
-// library calls them through its procedure linkage table, like the timer in box2d_timer.cpp), so
-// that each move runs as one function, and a circle's boxes are formed in place.
+// fixtures that starts them, in place of the library's (the library calls them through its
+// procedure linkage table, like the timer in box2d_timer.cpp), so that a body's upkeep runs as one
+// function, and a circle's boxes are formed in place.
 //
 // The result is the library's, node for node: the same algorithms, branch for branch, in the same
 // order, with the same float operations term for term (Box2D's min and max keep their operand
