@@ -116,13 +116,13 @@ void SkillCDUpdaterTask::Remember(IVariableTable* table) {
     Variable<float>* const v = cdValue.variable();
     Variable<float>* const m = cdMax.variable();
     Variable<float>* const d = duration.variable();
-    // Only plain members of the table, each already recorded for its class by the reads above.
+    // Only plain members of the table, where the references read and write them in place.
     if (table == nullptr || p == nullptr || v == nullptr || m == nullptr || d == nullptr) return;
     if (!p->readsField() || !v->readsField() || !v->writesField() || !m->readsField() || !d->readsField())
         return;
     const char* const base = reinterpret_cast<const char*>(table);
-    const void* const at[4] = {p->RecordedField(table), v->RecordedField(table), m->RecordedField(table),
-                               d->RecordedField(table)};
+    const void* const at[4] = {p->FieldAddress(table), v->FieldAddress(table), m->FieldAddress(table),
+                               d->FieldAddress(table)};
     for (const void* a : at)
         if (a == nullptr) return;
     const auto offset = [base](const void* a) { return static_cast<const char*>(a) - base; };
