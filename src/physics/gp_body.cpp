@@ -234,12 +234,20 @@ void GPBody::UpdatePosition(float t) {
     const float heading = rotation();
     const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
     SyncRotation& sync = m_syncRotation;
+    SyncWrite& written = m_syncWrite;
     if (!sync.valid || sync.heading != bits(heading) || sync.lastHeading != bits(m_lastRotation) ||
         sync.fraction != bits(t)) {
         const float h = m_lastRotation + HeadingDelta(heading, m_lastRotation) * t;
         sync = {bits(heading), bits(m_lastRotation), bits(t), true, engine::Quaternion::Euler(0.0f, h, 0.0f)};
+        written.valid = false;
     }
-    transform().SetPositionAndRotation(moved, sync.rotation);
+    engine::Transform& node = transform();
+    if (written.valid && written.x == bits(moved.x) && written.y == bits(moved.y) &&
+        written.z == bits(moved.z) && written.stamp == node.chainPoseStamp()) {
+        return;
+    }
+    node.SetPositionAndRotation(moved, sync.rotation);
+    written = {bits(moved.x), bits(moved.y), bits(moved.z), node.chainPoseStamp(), true};
 }
 
 void GPBody::Refilter() {

@@ -163,4 +163,13 @@ private:
         bool valid = false;
         engine::Quaternion rotation;
     } m_syncRotation;
+    // The pose UpdatePosition wrote last (bits of the position, whether the rotation was the one in
+    // m_syncRotation) and the chain stamp of the transform right after: while the stamp holds, no
+    // one has written the node or an ancestor since, so writing the same values again would leave
+    // the local pose as it is and only take a new stamp.
+    struct SyncWrite {
+        std::uint32_t x = 0, y = 0, z = 0;
+        std::uint64_t stamp = 0;
+        bool valid = false;
+    } m_syncWrite;
 };

@@ -2,6 +2,7 @@
 // cooldown and combo updaters, and the ballistic move that lands a body on a point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,18 @@ public:
 
     void Do(IVariableTable* table) override;
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    /// Where the four members lie in the tables of one class, as the references' own in-place reads
+    /// found them, with the accessors those reads went through: a table of that class, while the
+    /// references keep those accessors, is updated at these offsets without the four look-ups.
+    struct Members {
+        const void* vtable = nullptr;
+        const void* accessors[4] = {};
+        std::ptrdiff_t pause = 0, value = 0, max = 0, duration = 0;
+    };
+    void Remember(IVariableTable* table);
+    Members m_members;
 };
 
 class ComboStateUpdateTask : public ActionPlayer::SingletonInstantTask {

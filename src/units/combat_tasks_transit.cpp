@@ -25,10 +25,11 @@ void SaveTrue(const Struct<bool>::Ref& ref, IVariableTable* table) {
 }
 
 bool KeyTriggered(const Class<KeyStates*>::Ref& key, const ValuePtr<KeyTriggerType>& triggerType,
-                  float validTime, IVariableTable* table, KeyStates** out, KeyTriggerType* type) {
+                  TriggerTypeReader& reader, float validTime, IVariableTable* table, KeyStates** out,
+                  KeyTriggerType* type) {
     KeyStates* state = key.baseVariable() ? key.GetValue(table) : nullptr;
     if (state == nullptr) return false;
-    *type = triggerType ? triggerType->GetValue(table) : KeyTriggerType::Pressed;
+    *type = reader.Read(triggerType, table);
     *out = state;
     return state->GetKeyState(*type, validTime);
 }
@@ -43,6 +44,25 @@ void TransitByName(StateMachine& machine, const std::string& name, const char* w
 
 }  // namespace
 
+void TriggerTypeReader::Keep(const ValuePtr<KeyTriggerType>& source) {
+    m_source = source;
+    m_ref = dynamic_cast<const Struct<KeyTriggerType>::Ref*>(source.get());
+    m_vtable = nullptr;
+}
+
+KeyTriggerType TriggerTypeReader::ReadAndKeepPlace(IVariableTable* table) {
+    const KeyTriggerType type = m_ref->GetValue(table);
+    Variable<KeyTriggerType>* const accessor = m_ref->variable();
+    if (table != nullptr && accessor->readsField()) {
+        if (const KeyTriggerType* at = accessor->FieldAddress(table)) {
+            m_vtable = variables::detail::VtableOf(table);
+            m_accessor = accessor;
+            m_offset = reinterpret_cast<const char*>(at) - reinterpret_cast<const char*>(table);
+        }
+    }
+    return type;
+}
+
 StateMachine* FindTaskStateMachine(const ValuePtr<Player*>& player, IVariableTable* table, Player** owner) {
     Player* found = player ? player->GetValue(table) : nullptr;
     StateMachine* machine = found != nullptr ? found->stateMachine() : nullptr;
@@ -55,7 +75,7 @@ void KeyTransitTask::Do(IVariableTable* table, float normalizedTime) {
     (void)normalizedTime;
     KeyStates* state = nullptr;
     KeyTriggerType type = KeyTriggerType::Pressed;
-    if (!KeyTriggered(key, triggerType, validTime, table, &state, &type)) return;
+    if (!KeyTriggered(key, triggerType, m_triggerType, validTime, table, &state, &type)) return;
     Player* owner = nullptr;
     StateMachine* machine = FindTaskStateMachine(player, table, &owner);
     if (machine == nullptr) return;
@@ -90,7 +110,7 @@ void ShootTransitTask::Do(IVariableTable* table, float normalizedTime) {
     (void)normalizedTime;
     KeyStates* state = nullptr;
     KeyTriggerType type = KeyTriggerType::Pressed;
-    if (!KeyTriggered(key, triggerType, validTime, table, &state, &type)) return;
+    if (!KeyTriggered(key, triggerType, m_triggerType, validTime, table, &state, &type)) return;
     StateMachine* machine = FindTaskStateMachine(player, table, nullptr);
     if (machine == nullptr || machine->currentState == nullptr) return;
     if (machine->nextState != nullptr && !overrideTransit) return;

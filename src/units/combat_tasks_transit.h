@@ -3,11 +3,13 @@
 // magazine is not full.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "actionplayer/tasks/task.h"
 #include "actionplayer/value_sources.h"
 #include "units/key_states.h"
+#include "variables/cast_cache.h"
 #include "variables/value_sources.h"
 
 namespace ActionPlayer {
@@ -18,6 +20,32 @@ class StateMachine;
 /// The machine of the evaluated player, else that of the state running the task; null for none.
 ActionPlayer::StateMachine* FindTaskStateMachine(const ValuePtr<ActionPlayer::Player*>& player,
                                                  IVariableTable* table, ActionPlayer::Player** owner);
+
+/// Reads a trigger type. A source that is a reference to a variable is kept here, with the
+/// source itself so that its address stays its own, and read through the reference's inline read
+/// instead of the virtual evaluation; when the reference reads a plain member in place, where that
+/// member lies in the last table class read is kept too (the key tasks read the type in every update
+/// of every hero).
+class TriggerTypeReader {
+public:
+    KeyTriggerType Read(const ValuePtr<KeyTriggerType>& source, IVariableTable* table) {
+        if (source.get() != m_source.get()) Keep(source);
+        if (m_ref == nullptr) return source ? source->GetValue(table) : KeyTriggerType::Pressed;
+        if (table != nullptr && m_vtable == variables::detail::VtableOf(table) &&
+            m_accessor == m_ref->variable())
+            return *reinterpret_cast<const KeyTriggerType*>(reinterpret_cast<const char*>(table) + m_offset);
+        return ReadAndKeepPlace(table);
+    }
+
+private:
+    void Keep(const ValuePtr<KeyTriggerType>& source);
+    KeyTriggerType ReadAndKeepPlace(IVariableTable* table);
+    ValuePtr<KeyTriggerType> m_source;
+    const Struct<KeyTriggerType>::Ref* m_ref = nullptr;
+    const void* m_vtable = nullptr;
+    const Variable<KeyTriggerType>* m_accessor = nullptr;
+    std::ptrdiff_t m_offset = 0;
+};
 
 class KeyTransitTask : public ActionPlayer::SingletonDurationalTask {
 public:
@@ -39,6 +67,9 @@ public:
     void Do(IVariableTable* table, float normalizedTime) override;
     void Exit(IVariableTable*) override {}
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    TriggerTypeReader m_triggerType;
 };
 
 class ShootTransitTask : public ActionPlayer::SingletonDurationalTask {
@@ -66,6 +97,9 @@ public:
     void Do(IVariableTable* table, float normalizedTime) override;
     void Exit(IVariableTable*) override {}
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    TriggerTypeReader m_triggerType;
 };
 
 class ReloadTask : public ActionPlayer::SingletonInstantTask {

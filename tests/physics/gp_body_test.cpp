@@ -222,4 +222,66 @@ TEST_F(Body, InterpolatedRotationIsTheEulerOfTheInterpolatedHeadingEveryTime) {
     }
 }
 
+TEST_F(Body, SyncWritesTheNodeOnlyWhenThePoseOrTheNodeChainChanged) {
+    // An unchanged pose over an untouched chain is not written again (it would only take a new
+    // stamp); any write to the node or an ancestor in between makes the next sync put it back.
+    engine::Node* holder = engine::Node::CreateIn(*scene, "holder");
+    GPBody* body = MakeBody("b", BodyType::DYNAMIC_BODY, {0, 0, 0}, holder);
+    Start(body);
+    engine::Transform& node = body->transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool writes;
+        engine::Vector3 at;
+    };
+    const Step steps[] = {
+        {"first",
+         [&] {
+             body->SetPosition({1.0f, 0.0f, 2.0f}, true);
+         },
+         true,
+         {1.0f, 0.0f, 2.0f}},
+        {"nothing changed", [] {}, false, {1.0f, 0.0f, 2.0f}},
+        {"the node moved from outside",
+         [&] {
+             node.set_position({5.0f, 5.0f, 5.0f});
+         },
+         true,
+         {1.0f, 0.0f, 2.0f}},
+        {"nothing changed again", [] {}, false, {1.0f, 0.0f, 2.0f}},
+        {"the holder moved",
+         [&] {
+             holder->transform().set_position({-3.0f, 0.0f, 7.0f});
+         },
+         true,
+         {1.0f, 0.0f, 2.0f}},
+        {"the node turned from outside",
+         [&] { node.set_rotation(engine::Quaternion::Euler(0.0f, 90.0f, 0.0f)); },
+         true,
+         {1.0f, 0.0f, 2.0f}},
+        {"the body moved",
+         [&] {
+             body->SetPosition({4.0f, 0.0f, -1.0f}, true);
+         },
+         true,
+         {4.0f, 0.0f, -1.0f}},
+        {"the body turned", [&] { body->SetRotation(45.0f, true); }, true, {4.0f, 0.0f, -1.0f}},
+        {"still", [] {}, false, {4.0f, 0.0f, -1.0f}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::uint64_t before = node.poseStamp();
+        body->UpdatePosition(1.0f);
+        EXPECT_EQ(node.poseStamp() != before, step.writes);
+        const engine::Vector3 p = node.position();
+        EXPECT_NEAR(p.x, step.at.x, 1e-5f);
+        EXPECT_NEAR(p.y, step.at.y, 1e-5f);
+        EXPECT_NEAR(p.z, step.at.z, 1e-5f);
+        const engine::Vector3 e = node.eulerAngles();
+        EXPECT_NEAR(std::fmod(e.y + 360.0f, 360.0f), body->rotation(), 1e-3f);
+    }
+}
+
 }  // namespace

@@ -8,8 +8,17 @@
 #include "math/angles.h"
 #include "math/game_math.h"
 #include "units/support/combat_scene.h"
+#include "variables/variable_catalog.h"
+#include "variables/variable_index.h"
 
 namespace {
+
+std::shared_ptr<Variable<>> ActorField(const std::string& name) {
+    for (const auto& row : variables::ExportedVariables())
+        if (std::string("Actor") == row.tableType && name == row.name)
+            return VariableCatalog::Instance().Create(row.className);
+    return nullptr;
+}
 
 using combattest::CombatScene;
 using combattest::Const;
@@ -98,6 +107,64 @@ TEST_F(CombatUpdaterTest, CooldownAddsOneSixtiethPerTickAtTwoSeconds) {
         task.pause = Struct<bool>::Ref(MakeCell(c.paused));
         task.Do(nullptr);
         EXPECT_FLOAT_EQ(value->value, c.expected);
+    }
+}
+
+TEST_F(CombatUpdaterTest, CooldownOverTableFieldsUpdatesAsOverCellsForEveryClassAndBinding) {
+    // The task keeps where the members of the last table class lie; two classes in turn, a
+    // reference bound to another field, and each branch must give what the same values in cells give.
+    Actor* fighter = units.SpawnFighter("Fighter", LogicUnitTeam::Team1, {0.0f, 0.0f, 0.0f});
+    Actor* player = units.SpawnFighter("Player", LogicUnitTeam::Team2, {4.0f, 0.0f, 0.0f}, "PlayerFighter");
+    Tick();
+    SkillCDUpdaterTask task;
+    task.pause = Struct<bool>::Ref(ActorField("IsHit"));
+    task.cdValue = Struct<float>::Ref(ActorField("JuggleAnimeSpeed"));
+    task.cdMax = Struct<float>::Ref(ActorField("JuggleAngle"));
+    task.duration = Struct<float>::Ref(ActorField("LethalProtectionCDDuration"));
+    ASSERT_NE(task.pause.variable(), nullptr);
+    ASSERT_NE(task.cdValue.variable(), nullptr);
+    ASSERT_NE(task.cdMax.variable(), nullptr);
+    ASSERT_NE(task.duration.variable(), nullptr);
+    struct Step {
+        const char* what;
+        Actor* table;
+        float value, max, duration;
+        bool paused;
+    };
+    const Step steps[] = {
+        {"runs", fighter, 0.25f, 1.0f, 2.0f, false},
+        {"runs again", fighter, 0.5f, 1.0f, 3.0f, false},
+        {"another class", player, 0.1f, 1.0f, 0.5f, false},
+        {"back", fighter, 0.99f, 1.0f, 2.0f, false},
+        {"paused", player, 1.5f, 1.0f, 2.0f, true},
+        {"zero duration", fighter, 0.2f, 0.75f, 0.0f, false},
+        {"rebound", fighter, 0.3f, 1.0f, 2.0f, false},
+        {"rebound, other class", player, 0.6f, 1.0f, 1.0f, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (std::string(step.what) == "rebound")
+            task.cdValue = Struct<float>::Ref(ActorField("LethalProtectionCDValue"));
+        float& value = std::string(step.what).rfind("rebound", 0) == 0 ? step.table->LethalProtectionCDValue
+                                                                       : step.table->JuggleAnimeSpeed;
+        const float untouched = -7.0f;
+        step.table->JuggleAnimeSpeed = untouched;
+        value = step.value;
+        step.table->JuggleAngle = step.max;
+        step.table->LethalProtectionCDDuration = step.duration;
+        step.table->IsHit = step.paused;
+        SkillCDUpdaterTask cells;
+        auto expected = MakeCell(step.value);
+        cells.cdValue = Struct<float>::Ref(expected);
+        cells.cdMax = Struct<float>::Ref(MakeCell(step.max));
+        cells.duration = Struct<float>::Ref(MakeCell(step.duration));
+        cells.pause = Struct<bool>::Ref(MakeCell(step.paused));
+        cells.Do(nullptr);
+        task.Do(step.table);
+        EXPECT_EQ(value, expected->value);
+        if (&value != &step.table->JuggleAnimeSpeed) {
+            EXPECT_EQ(step.table->JuggleAnimeSpeed, untouched);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "actionplayer/state_machine_data.h"
 #include "core/logic_time.h"
 #include "units/support/combat_scene.h"
+#include "variables/numeric_mod_table.h"
 
 namespace {
 
@@ -19,6 +21,78 @@ using combattest::CombatScene;
 using combattest::Const;
 using combattest::MakeCell;
 using namespace ActionPlayer;
+
+// A table with two trigger-type members, at another place in the object in the second class, and
+// accessors that read them as generated accessors of plain fields do.
+class TriggerTable : public IVariableTable {
+public:
+    std::string name() const override { return "triggers"; }
+    NumericModTable* modTable() override { return nullptr; }
+    KeyTriggerType first = KeyTriggerType::Pressed;
+    KeyTriggerType second = KeyTriggerType::Pressed;
+};
+struct Ahead {
+    virtual ~Ahead() = default;
+    double pad[5] = {};
+};
+class ShiftedTriggerTable : public Ahead, public TriggerTable {};
+
+template <KeyTriggerType TriggerTable::*Member>
+class TriggerField final : public Variable<KeyTriggerType> {
+public:
+    TriggerField() { UseFieldRecords(true, true, true); }
+    KeyTriggerType GetValue(IVariableTable* table) const override { return Of(table)->*Member; }
+    void SetValue(IVariableTable* table, KeyTriggerType value) override { Of(table)->*Member = value; }
+    KeyTriggerType* FieldAddress(IVariableTable* table) const override { return &(Of(table)->*Member); }
+    std::string variableName() const override { return "trigger"; }
+    std::type_index variableTableType() const override { return typeid(TriggerTable); }
+
+private:
+    static TriggerTable* Of(IVariableTable* table) { return dynamic_cast<TriggerTable*>(table); }
+};
+
+TEST(TriggerTypeReader, ReadsWhatTheSourceGivesOverTablesBindingsAndSources) {
+    TriggerTable plain;
+    ShiftedTriggerTable shifted;
+    auto ref =
+        std::make_shared<Struct<KeyTriggerType>::Ref>(std::make_shared<TriggerField<&TriggerTable::first>>());
+    ValuePtr<KeyTriggerType> source;
+    TriggerTypeReader reader;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        IVariableTable* table;
+        KeyTriggerType expected;
+    };
+    const Step steps[] = {
+        {"no source", [] {}, &plain, KeyTriggerType::Pressed},
+        {"a constant", [&] { source = Const(KeyTriggerType::Down); }, &plain, KeyTriggerType::Down},
+        {"a reference",
+         [&] {
+             source = ref;
+             plain.first = KeyTriggerType::Up;
+         },
+         &plain, KeyTriggerType::Up},
+        {"the member changed", [&] { plain.first = KeyTriggerType::DoublePress; }, &plain,
+         KeyTriggerType::DoublePress},
+        {"another class", [&] { shifted.first = KeyTriggerType::Cancelled; }, &shifted,
+         KeyTriggerType::Cancelled},
+        {"back", [] {}, &plain, KeyTriggerType::DoublePress},
+        {"rebound to another member",
+         [&] {
+             ref->set_baseVariable(std::make_shared<TriggerField<&TriggerTable::second>>());
+             plain.second = KeyTriggerType::Dragged;
+         },
+         &plain, KeyTriggerType::Dragged},
+        {"a constant again", [&] { source = Const(KeyTriggerType::Unpressed); }, &plain,
+         KeyTriggerType::Unpressed},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(reader.Read(source, step.table), step.expected);
+    }
+}
 
 class TransitTaskTest : public CombatScene {
 protected:
