@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "native/plugin/detail/contact_update.h"
 #include "native/plugin/detail/tree_upkeep.h"
 
 namespace {
@@ -325,6 +326,7 @@ struct WorldCalls {
     b2Fixture* (*createFixture)(b2Body*, const b2FixtureDef*);
     void (*setTransform)(b2Body*, const b2Vec2&, float);
     void (*setContactFilter)(b2World*, b2ContactFilter*);
+    void (*setContactListener)(b2World*, b2ContactListener*);
     b2Joint* (*createJoint)(b2World*, const b2JointDef*);
     const LibraryCopy* copy;  // null for this program's
 };
@@ -346,6 +348,8 @@ WorldCalls CallsOf(const LibraryCopy* copy) {
     c.setTransform = Lookup<decltype(c.setTransform)>(copy, "_ZN6b2Body12SetTransformERK6b2Vec2f");
     c.setContactFilter =
         Lookup<decltype(c.setContactFilter)>(copy, "_ZN7b2World16SetContactFilterEP15b2ContactFilter");
+    c.setContactListener =
+        Lookup<decltype(c.setContactListener)>(copy, "_ZN7b2World18SetContactListenerEP17b2ContactListener");
     c.createJoint = Lookup<decltype(c.createJoint)>(copy, "_ZN7b2World11CreateJointEPK10b2JointDef");
     c.copy = copy;
     return c;
@@ -365,10 +369,11 @@ public:
         return body;
     }
     template <typename Shape>
-    void Fixture(b2Body* body, Shape shape, const char* table) {
+    void Fixture(b2Body* body, Shape shape, const char* table, bool sensor = false) {
         if (calls_.copy != nullptr) calls_.copy->Adopt(shape, table);
         b2FixtureDef def;
         def.shape = &shape;
+        def.isSensor = sensor;
         def.density = 1.0f;
         def.friction = 0.3f;
         def.restitution = 0.5f;
@@ -380,6 +385,7 @@ public:
     }
     void Step() { calls_.step(world(), 1.0f / 30.0f, 8, 3); }
     void Filter(b2ContactFilter* filter) { calls_.setContactFilter(world(), filter); }
+    void Listen(b2ContactListener* listener) { calls_.setContactListener(world(), listener); }
     // Two bodies held apart by a rod that keeps them from colliding with each other.
     void Join(size_t a, size_t b) {
         b2DistanceJointDef def;
@@ -397,6 +403,7 @@ public:
     size_t bodyCount() const { return bodies_.size(); }
     TreeRecord Tree() const { return Record(world()->GetContactManager().m_broadPhase); }
     int32 contacts() const { return world()->GetContactCount(); }
+    const b2Contact* ContactListHead() const { return world()->GetContactList(); }
     // The world's contacts in list order: bodies by index, children, touching, manifold points.
     std::vector<std::array<int, 6>> ContactList() const {
         std::vector<std::array<int, 6>> list;
@@ -459,6 +466,11 @@ void Populate(World& world, std::mt19937& random, int count, bool withBorder) {
             if (i % 3 == 0) circle.m_p.Set(0.1f, -0.2f);
             world.Fixture(body, circle, "_ZTV13b2CircleShape");
         }
+        if (i % 4 == 1) {  // a sensor around the body, meeting circles, boxes and the border
+            b2CircleShape sense;
+            sense.m_radius = 2.0f;
+            world.Fixture(body, sense, "_ZTV13b2CircleShape", true);
+        }
     }
 }
 
@@ -475,6 +487,24 @@ private:
     }
 };
 
+// The listener's calls in order: which call, the two bodies' positions and the manifold's points.
+class Recorder : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* c) override { Add(1, c, c->GetManifold()); }
+    void EndContact(b2Contact* c) override { Add(2, c, c->GetManifold()); }
+    void PreSolve(b2Contact* c, const b2Manifold* old) override { Add(3, c, old); }
+
+    std::vector<std::array<uint32_t, 6>> calls;
+
+private:
+    void Add(uint32_t kind, const b2Contact* c, const b2Manifold* m) {
+        std::array<uint32_t, 6> call{kind, 0, 0, 0, 0, static_cast<uint32_t>(m->pointCount)};
+        std::memcpy(&call[1], &c->GetFixtureA()->GetBody()->GetPosition(), sizeof(b2Vec2));
+        std::memcpy(&call[3], &c->GetFixtureB()->GetBody()->GetPosition(), sizeof(b2Vec2));
+        calls.push_back(call);
+    }
+};
+
 bool SameBits(const void* a, const void* b, size_t size) {
     return std::memcmp(a, b, size) == 0;
 }
@@ -487,13 +517,16 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
     World plugin(CallsOf(nullptr)), library(CallsOf(&LibraryCopy::Get()));
     World* both[] = {&plugin, &library};
     SmallCirclesApart filter;
+    Recorder heard[2];
     for (World* w : both) {
         std::mt19937 random(11);
         Populate(*w, random, 40, true);
         w->Filter(&filter);
+        w->Listen(&heard[w == &plugin ? 0 : 1]);
         for (size_t i = 1; i + 1 < 12; i += 2) w->Join(i, i + 1);
     }
     const uint64_t synchronizations = np::FixtureSynchronizationsOnThisThread();
+    const uint64_t updates = np::ContactUpdatesOnThisThread();
     int asleep = 0;
     for (int step = 0; step < 300; ++step) {
         for (World* w : both) {
@@ -517,6 +550,7 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         ASSERT_EQ(FirstDifference(plugin.Tree(), library.Tree(), false), "") << "after step " << step;
         ASSERT_EQ(plugin.contacts(), library.contacts()) << "after step " << step;
         ASSERT_EQ(plugin.ContactList(), library.ContactList()) << "after step " << step;
+        ASSERT_EQ(heard[0].calls, heard[1].calls) << "after step " << step;
         ASSERT_EQ(plugin.bodyCount(), library.bodyCount());
         for (size_t i = 0; i < plugin.bodyCount(); ++i) {
             const b2Body* a = plugin.body(i);
@@ -532,6 +566,13 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         }
     }
     EXPECT_GT(asleep, 0) << "some bodies went to sleep";
+    size_t sensed = 0;
+    for (const b2Contact* c = plugin.ContactListHead(); c != nullptr; c = c->GetNext())
+        sensed += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor() ? 1 : 0;
+    EXPECT_GT(sensed, 0u) << "sensors met other fixtures";
+    EXPECT_GT(heard[0].calls.size(), 100u) << "contacts began, ended and were solved";
+    EXPECT_GT(np::ContactUpdatesOnThisThread() - updates, 1000u)
+        << "the library's step ran the plug-in's update";
     EXPECT_GT(np::FixtureSynchronizationsOnThisThread() - synchronizations, 3000u)
         << "the library's step ran the plug-in's synchronization";
 }
