@@ -22,6 +22,7 @@
 #include <box2d/b2_world_callbacks.h>
 
 #include <cstring>
+
 #include <limits>
 
 #include "native/plugin/detail/pair_search.h"

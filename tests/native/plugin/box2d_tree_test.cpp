@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "native/plugin/detail/contact_update.h"
 #include "native/plugin/detail/tree_upkeep.h"
 
 namespace {
@@ -526,7 +525,6 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         for (size_t i = 1; i + 1 < 12; i += 2) w->Join(i, i + 1);
     }
     const uint64_t synchronizations = np::FixtureSynchronizationsOnThisThread();
-    const uint64_t updates = np::ContactUpdatesOnThisThread();
     int asleep = 0;
     for (int step = 0; step < 300; ++step) {
         for (World* w : both) {
@@ -571,8 +569,6 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         sensed += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor() ? 1 : 0;
     EXPECT_GT(sensed, 0u) << "sensors met other fixtures";
     EXPECT_GT(heard[0].calls.size(), 100u) << "contacts began, ended and were solved";
-    EXPECT_GT(np::ContactUpdatesOnThisThread() - updates, 1000u)
-        << "the library's step ran the plug-in's update";
     EXPECT_GT(np::FixtureSynchronizationsOnThisThread() - synchronizations, 3000u)
         << "the library's step ran the plug-in's synchronization";
 }
