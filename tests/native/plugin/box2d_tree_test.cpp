@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 #include <dlfcn.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -323,6 +324,9 @@ struct WorldCalls {
     void (*step)(b2World*, float, int32, int32);
     b2Fixture* (*createFixture)(b2Body*, const b2FixtureDef*);
     void (*setTransform)(b2Body*, const b2Vec2&, float);
+    void (*setContactFilter)(b2World*, b2ContactFilter*);
+    void (*setContactListener)(b2World*, b2ContactListener*);
+    b2Joint* (*createJoint)(b2World*, const b2JointDef*);
     const LibraryCopy* copy;  // null for this program's
 };
 
@@ -341,6 +345,11 @@ WorldCalls CallsOf(const LibraryCopy* copy) {
     c.step = Lookup<decltype(c.step)>(copy, "_ZN7b2World4StepEfii");
     c.createFixture = Lookup<decltype(c.createFixture)>(copy, "_ZN6b2Body13CreateFixtureEPK12b2FixtureDef");
     c.setTransform = Lookup<decltype(c.setTransform)>(copy, "_ZN6b2Body12SetTransformERK6b2Vec2f");
+    c.setContactFilter =
+        Lookup<decltype(c.setContactFilter)>(copy, "_ZN7b2World16SetContactFilterEP15b2ContactFilter");
+    c.setContactListener =
+        Lookup<decltype(c.setContactListener)>(copy, "_ZN7b2World18SetContactListenerEP17b2ContactListener");
+    c.createJoint = Lookup<decltype(c.createJoint)>(copy, "_ZN7b2World11CreateJointEPK10b2JointDef");
     c.copy = copy;
     return c;
 }
@@ -359,10 +368,11 @@ public:
         return body;
     }
     template <typename Shape>
-    void Fixture(b2Body* body, Shape shape, const char* table) {
+    void Fixture(b2Body* body, Shape shape, const char* table, bool sensor = false) {
         if (calls_.copy != nullptr) calls_.copy->Adopt(shape, table);
         b2FixtureDef def;
         def.shape = &shape;
+        def.isSensor = sensor;
         def.density = 1.0f;
         def.friction = 0.3f;
         def.restitution = 0.5f;
@@ -373,15 +383,45 @@ public:
         bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(which));
     }
     void Step() { calls_.step(world(), 1.0f / 30.0f, 8, 3); }
+    void Filter(b2ContactFilter* filter) { calls_.setContactFilter(world(), filter); }
+    void Listen(b2ContactListener* listener) { calls_.setContactListener(world(), listener); }
+    // Two bodies held apart by a rod that keeps them from colliding with each other.
+    void Join(size_t a, size_t b) {
+        b2DistanceJointDef def;
+        def.bodyA = bodies_[a];
+        def.bodyB = bodies_[b];
+        def.length = 1.0f;
+        def.minLength = 1.0f;
+        def.maxLength = 1.0f;
+        def.collideConnected = false;
+        calls_.createJoint(world(), &def);
+    }
     void Teleport(size_t which, const b2Vec2& to) { calls_.setTransform(bodies_[which], to, 0.5f); }
 
     b2Body* body(size_t which) const { return bodies_[which]; }
     size_t bodyCount() const { return bodies_.size(); }
     TreeRecord Tree() const { return Record(world()->GetContactManager().m_broadPhase); }
     int32 contacts() const { return world()->GetContactCount(); }
+    const b2Contact* ContactListHead() const { return world()->GetContactList(); }
+    // The world's contacts in list order: bodies by index, children, touching, manifold points.
+    std::vector<std::array<int, 6>> ContactList() const {
+        std::vector<std::array<int, 6>> list;
+        for (const b2Contact* c = world()->GetContactList(); c != nullptr; c = c->GetNext()) {
+            list.push_back({IndexOf(c->GetFixtureA()->GetBody()), IndexOf(c->GetFixtureB()->GetBody()),
+                            c->GetChildIndexA(), c->GetChildIndexB(), c->IsTouching() ? 1 : 0,
+                            c->GetManifold()->pointCount});
+        }
+        return list;
+    }
 
 private:
     b2World* world() const { return std::launder(reinterpret_cast<b2World*>(storage_)); }
+    int IndexOf(const b2Body* body) const {
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            if (bodies_[i] == body) return static_cast<int>(i);
+        }
+        return -1;
+    }
 
     WorldCalls calls_;
     alignas(b2World) mutable unsigned char storage_[sizeof(b2World)];
@@ -425,23 +465,64 @@ void Populate(World& world, std::mt19937& random, int count, bool withBorder) {
             if (i % 3 == 0) circle.m_p.Set(0.1f, -0.2f);
             world.Fixture(body, circle, "_ZTV13b2CircleShape");
         }
+        if (i % 4 == 1) {  // a sensor around the body, meeting circles, boxes and the border
+            b2CircleShape sense;
+            sense.m_radius = 2.0f;
+            world.Fixture(body, sense, "_ZTV13b2CircleShape", true);
+        }
     }
 }
+
+// Refuses contacts between two small circles (a shape's fields, the same in both worlds).
+class SmallCirclesApart : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return !(Small(a) && Small(b)) && b2ContactFilter::ShouldCollide(a, b);
+    }
+
+private:
+    static bool Small(const b2Fixture* f) {
+        return f->GetType() == b2Shape::e_circle && f->GetShape()->m_radius < 0.35f;
+    }
+};
+
+// The listener's calls in order: which call, the two bodies' positions and the manifold's points.
+class Recorder : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* c) override { Add(1, c, c->GetManifold()); }
+    void EndContact(b2Contact* c) override { Add(2, c, c->GetManifold()); }
+    void PreSolve(b2Contact* c, const b2Manifold* old) override { Add(3, c, old); }
+
+    std::vector<std::array<uint32_t, 6>> calls;
+
+private:
+    void Add(uint32_t kind, const b2Contact* c, const b2Manifold* m) {
+        std::array<uint32_t, 6> call{kind, 0, 0, 0, 0, static_cast<uint32_t>(m->pointCount)};
+        std::memcpy(&call[1], &c->GetFixtureA()->GetBody()->GetPosition(), sizeof(b2Vec2));
+        std::memcpy(&call[3], &c->GetFixtureB()->GetBody()->GetPosition(), sizeof(b2Vec2));
+        calls.push_back(call);
+    }
+};
 
 bool SameBits(const void* a, const void* b, size_t size) {
     return std::memcmp(a, b, size) == 0;
 }
 
-// A whole world stepped by Box2D gives the library's tree and the library's motion: circles and
-// boxes moving, bouncing off long border edges, bullets, damped bodies falling asleep, bodies
-// destroyed, made, teleported, put to sleep and woken.
+// A whole world stepped by Box2D gives the library's tree, contacts and motion: circles and boxes
+// moving, bouncing off long border edges, bullets, damped bodies falling asleep, bodies destroyed,
+// made, teleported, put to sleep and woken, pairs refused by a joint and by the host's filter.
 TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
     ASSERT_TRUE(LibraryCopy::Get().loaded()) << dlerror();
     World plugin(CallsOf(nullptr)), library(CallsOf(&LibraryCopy::Get()));
     World* both[] = {&plugin, &library};
+    SmallCirclesApart filter;
+    Recorder heard[2];
     for (World* w : both) {
         std::mt19937 random(11);
         Populate(*w, random, 40, true);
+        w->Filter(&filter);
+        w->Listen(&heard[w == &plugin ? 0 : 1]);
+        for (size_t i = 1; i + 1 < 12; i += 2) w->Join(i, i + 1);
     }
     const uint64_t synchronizations = np::FixtureSynchronizationsOnThisThread();
     int asleep = 0;
@@ -466,6 +547,8 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         }
         ASSERT_EQ(FirstDifference(plugin.Tree(), library.Tree(), false), "") << "after step " << step;
         ASSERT_EQ(plugin.contacts(), library.contacts()) << "after step " << step;
+        ASSERT_EQ(plugin.ContactList(), library.ContactList()) << "after step " << step;
+        ASSERT_EQ(heard[0].calls, heard[1].calls) << "after step " << step;
         ASSERT_EQ(plugin.bodyCount(), library.bodyCount());
         for (size_t i = 0; i < plugin.bodyCount(); ++i) {
             const b2Body* a = plugin.body(i);
@@ -481,6 +564,11 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
         }
     }
     EXPECT_GT(asleep, 0) << "some bodies went to sleep";
+    size_t sensed = 0;
+    for (const b2Contact* c = plugin.ContactListHead(); c != nullptr; c = c->GetNext())
+        sensed += c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor() ? 1 : 0;
+    EXPECT_GT(sensed, 0u) << "sensors met other fixtures";
+    EXPECT_GT(heard[0].calls.size(), 100u) << "contacts began, ended and were solved";
     EXPECT_GT(np::FixtureSynchronizationsOnThisThread() - synchronizations, 3000u)
         << "the library's step ran the plug-in's synchronization";
 }

@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+class b2ContactManager;
+
 namespace np {
 
-// Receives the pairs of one search, in the order Box2D's contact manager would get them.
+// Receives the pairs of one search, in the order Box2D's contact manager would get them: handed
+// to `manager`'s AddPair when it is set (the library's step), else to `addPair`.
 struct PairSink {
     void* context = nullptr;
     void (*addPair)(void* context, void* userDataA, void* userDataB) = nullptr;
-
-    void AddPair(void* userDataA, void* userDataB) { addPair(context, userDataA, userDataB); }
+    b2ContactManager* manager = nullptr;
 };
 
 // The leaves of a tree in the order its own query walk meets them, four to a block with their fat
