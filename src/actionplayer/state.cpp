@@ -108,6 +108,7 @@ void State::ActionTagEnumerator::Reset() {
 
 State::State(StateData* stateData) : data(stateData) {
     actions.resize(stateData ? stateData->actionDatas.size() : 0);
+    m_spare.resize(actions.size());
 }
 
 State::~State() = default;
@@ -397,10 +398,14 @@ void State::Exit() {
         StateExitAction(GetActionInternal(informed[i]));
         if (Halted()) return;
     }
-    for (auto& slot : actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        auto& slot = actions[i];
         if (!slot) continue;
         if (slot->keepInstance) {
             slot->running = false;
+        } else if (slot->slotReusable()) {
+            // Kept for the slot's next fill, which initialises it as it would a pooled one.
+            m_spare[i] = std::move(slot);
         } else {
             BaseAction::Push(std::move(slot));
             slot.reset();
@@ -441,10 +446,16 @@ BaseAction* State::GetActionInternal(int index) {
     auto& slot = actions[static_cast<std::size_t>(index)];
     BaseActionData* actionData = data->GetActionData(index);
     if (!actionData) return nullptr;
-    slot = actionData->CreateInstance();
-    if (!slot) return nullptr;
-    slot->state = this;
-    slot->BindData();
+    if (auto& spare = m_spare[static_cast<std::size_t>(index)]) {
+        // The instance this slot had at its last exit: made for this data and bound to this state,
+        // it never left them (a reload makes new states).
+        slot = std::move(spare);
+    } else {
+        slot = actionData->CreateInstance();
+        if (!slot) return nullptr;
+        slot->state = this;
+        slot->BindData();
+    }
     slot->set_enabled(actionData->actionEnabled());
     if (!stateMachine) {
         InitAction(slot.get());
