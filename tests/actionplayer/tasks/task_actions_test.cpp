@@ -268,6 +268,50 @@ TEST_F(TaskActionsTest, AnInstanceKeptInItsSlotPlaysEachEntryAsAFreshOne) {
     EXPECT_EQ(Frames(), firstEntry);
 }
 
+// A kept instance takes the authored task at every Init: the same shared task again, or the task the
+// data holds now.
+TEST_F(TaskActionsTest, AKeptInstanceTakesTheTaskItsDataHoldsAtItsNextEntry) {
+    for (const bool durational : {false, true}) {
+        SCOPED_TRACE(durational ? "durational" : "instant");
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto first = std::make_shared<RecordDurational>("first");
+        auto second = std::make_shared<RecordDurational>("second");
+        auto firstInstant = std::make_shared<RecordInstant>("first");
+        auto secondInstant = std::make_shared<RecordInstant>("second");
+        if (durational) {
+            auto action = ActionOn<DurationalTaskActionData>(0, 16);
+            action->task = first;
+            actions.push_back(std::move(action));
+        } else {
+            auto action = ActionOn<InstantTaskActionData>(0, 16);
+            action->update = true;
+            action->task = firstInstant;
+            actions.push_back(std::move(action));
+        }
+        auto data = MachineWith(std::move(actions));
+        Player player;
+        RunMachine(player, *data, 1);
+        BaseActionData* authored = data->stateDatas[0]->actionDatas[0];
+        const auto taskOf = [&]() -> const void* {
+            BaseAction* action = player.stateMachine()->GetAction(0, 0);
+            if (auto* d = dynamic_cast<DurationalTaskAction*>(action)) return d->m_task.get();
+            if (auto* i = dynamic_cast<InstantTaskAction*>(action)) return i->m_task.get();
+            return nullptr;
+        };
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(first.get()) : firstInstant.get());
+        for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // entered again
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(first.get()) : firstInstant.get());
+        if (durational) {
+            dynamic_cast<DurationalTaskActionData&>(*authored).task = second;
+        } else {
+            dynamic_cast<InstantTaskActionData&>(*authored).task = secondInstant;
+        }
+        for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(second.get()) : secondInstant.get());
+        TakeJournal();
+    }
+}
+
 TEST_F(TaskActionsTest, ActionsWithoutATaskDoNothing) {
     std::vector<std::unique_ptr<BaseActionData>> actions;
     actions.push_back(ActionOn<DurationalTaskActionData>(0, 4));
