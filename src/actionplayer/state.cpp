@@ -36,7 +36,7 @@ struct StateContext {
 // fail, so a speed read from it skips the table lookup and the guard (the value is read on every
 // call, as the source's own read does).
 using FloatConst = Struct<float>::Const;
-const FloatConst* AsFloatConst(const FloatSource& source) {
+[[gnu::always_inline]] inline const FloatConst* AsFloatConst(const FloatSource& source) {
     return typeid(source) == typeid(FloatConst) ? static_cast<const FloatConst*>(&source) : nullptr;
 }
 
@@ -126,7 +126,8 @@ bool State::interrupted() const {
     return stateMachine && (!stateMachine->play || stateMachine->nextState);
 }
 
-float State::EvaluateSpeed(const FloatSourcePtr& source) const {
+// Inline in its callers: the speed is read on every frame, nearly always from a constant.
+[[gnu::always_inline]] inline float State::EvaluateSpeed(const FloatSourcePtr& source) const {
     if (!source) return 1.0f;
     if (const FloatConst* constant = AsFloatConst(*source))
         return FiniteOrInfiniteSpeed(constant->GetValue(nullptr));
