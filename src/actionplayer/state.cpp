@@ -171,11 +171,20 @@ float State::TailSpeed(float speed) const {
     return speed == kInfinity && endless() ? 0.0f : speed;
 }
 
-float State::MapTime(float u) const {
+// Inline in the per-frame update: most states play at one speed.
+[[gnu::always_inline]] inline float State::MapTimeInline(float u) const {
     if (!m_hasCurve) {
         if (m_instantTail) return kInfinity;
         return m_constSpeed * u;
     }
+    return MapCurveTime(u);
+}
+
+float State::MapTime(float u) const {
+    return MapTimeInline(u);
+}
+
+float State::MapCurveTime(float u) const {
     std::size_t k = 0;
     for (std::size_t i = 1; i < m_speedCurve.size() && m_speedCurve[i].rawTime <= u; ++i) k = i;
     const SpeedKeyFrame& key = m_speedCurve[k];
@@ -240,7 +249,7 @@ float State::Update() {
     ++m_iterator;
     const float delta = stateMachine ? stateMachine->deltaTime() : 0.0f;
     m_stateUnscaledTime += delta;
-    const float t = MapTime(m_stateUnscaledTime);
+    const float t = MapTimeInline(m_stateUnscaledTime);
     const bool ended = !endless() && t >= m_runtimeStateDuration && !StateMachine::editingTime;
     const float speed = SpeedScale();
     int targetFrame;

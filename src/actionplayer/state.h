@@ -115,6 +115,9 @@ public:
 
 private:
     State* LookUpNextState() const;
+    float MapTimeInline(float unscaledTime) const;
+    /// MapTime along the speed curve.
+    float MapCurveTime(float unscaledTime) const;
     /// Fills an empty slot: a pooled instance, then its Init.
     BaseAction* CreateAction(int index);
     /// The machine's owner is gone: the walk stops at once (its data may be gone with it).
