@@ -133,6 +133,15 @@ public:
         m_startTime = m_data ? m_data->startTime() : 0.0f;
         m_duration = m_data ? m_data->duration() : 0.0f;
     }
+    /// Whether the state may keep this instance in its slot across its entries instead of handing
+    /// it back to the pool (see `AllowSlotReuse`).
+    bool slotReusable() const { return m_slotReusable; }
+
+protected:
+    /// For kinds whose every field an entry reads is set again by the slot fill and `Init` (the data
+    /// by CreateInstance, the task by Init): such an instance, kept by its state for the next entry
+    /// of the same slot, then plays exactly as one taken from the pool would.
+    void AllowSlotReuse() { m_slotReusable = true; }
 
 private:
     friend class RecyclePoolBase;
@@ -161,6 +170,7 @@ private:
     // The pool of the instance's class, set when it leaves that pool: releasing it needs no
     // lookup by class. None for an instance made outside the pools.
     RecyclePoolBase* m_home = nullptr;
+    bool m_slotReusable = false;
 };
 
 /// An action whose userData must be a T (none otherwise).

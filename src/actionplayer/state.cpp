@@ -36,7 +36,7 @@ struct StateContext {
 // fail, so a speed read from it skips the table lookup and the guard (the value is read on every
 // call, as the source's own read does).
 using FloatConst = Struct<float>::Const;
-const FloatConst* AsFloatConst(const FloatSource& source) {
+[[gnu::always_inline]] inline const FloatConst* AsFloatConst(const FloatSource& source) {
     return typeid(source) == typeid(FloatConst) ? static_cast<const FloatConst*>(&source) : nullptr;
 }
 
@@ -108,6 +108,7 @@ void State::ActionTagEnumerator::Reset() {
 
 State::State(StateData* stateData) : data(stateData) {
     actions.resize(stateData ? stateData->actionDatas.size() : 0);
+    m_spare.resize(actions.size());
 }
 
 State::~State() = default;
@@ -125,7 +126,8 @@ bool State::interrupted() const {
     return stateMachine && (!stateMachine->play || stateMachine->nextState);
 }
 
-float State::EvaluateSpeed(const FloatSourcePtr& source) const {
+// Inline in its callers: the speed is read on every frame, nearly always from a constant.
+[[gnu::always_inline]] inline float State::EvaluateSpeed(const FloatSourcePtr& source) const {
     if (!source) return 1.0f;
     if (const FloatConst* constant = AsFloatConst(*source))
         return FiniteOrInfiniteSpeed(constant->GetValue(nullptr));
@@ -169,11 +171,20 @@ float State::TailSpeed(float speed) const {
     return speed == kInfinity && endless() ? 0.0f : speed;
 }
 
-float State::MapTime(float u) const {
+// Inline in the per-frame update: most states play at one speed.
+[[gnu::always_inline]] inline float State::MapTimeInline(float u) const {
     if (!m_hasCurve) {
         if (m_instantTail) return kInfinity;
         return m_constSpeed * u;
     }
+    return MapCurveTime(u);
+}
+
+float State::MapTime(float u) const {
+    return MapTimeInline(u);
+}
+
+float State::MapCurveTime(float u) const {
     std::size_t k = 0;
     for (std::size_t i = 1; i < m_speedCurve.size() && m_speedCurve[i].rawTime <= u; ++i) k = i;
     const SpeedKeyFrame& key = m_speedCurve[k];
@@ -238,7 +249,7 @@ float State::Update() {
     ++m_iterator;
     const float delta = stateMachine ? stateMachine->deltaTime() : 0.0f;
     m_stateUnscaledTime += delta;
-    const float t = MapTime(m_stateUnscaledTime);
+    const float t = MapTimeInline(m_stateUnscaledTime);
     const bool ended = !endless() && t >= m_runtimeStateDuration && !StateMachine::editingTime;
     const float speed = SpeedScale();
     int targetFrame;
@@ -397,10 +408,14 @@ void State::Exit() {
         StateExitAction(GetActionInternal(informed[i]));
         if (Halted()) return;
     }
-    for (auto& slot : actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        auto& slot = actions[i];
         if (!slot) continue;
         if (slot->keepInstance) {
             slot->running = false;
+        } else if (slot->slotReusable()) {
+            // Kept for the slot's next fill, which initialises it as it would a pooled one.
+            m_spare[i] = std::move(slot);
         } else {
             BaseAction::Push(std::move(slot));
             slot.reset();
@@ -441,10 +456,16 @@ BaseAction* State::GetActionInternal(int index) {
     auto& slot = actions[static_cast<std::size_t>(index)];
     BaseActionData* actionData = data->GetActionData(index);
     if (!actionData) return nullptr;
-    slot = actionData->CreateInstance();
-    if (!slot) return nullptr;
-    slot->state = this;
-    slot->BindData();
+    if (auto& spare = m_spare[static_cast<std::size_t>(index)]) {
+        // The instance this slot had at its last exit: made for this data and bound to this state,
+        // it never left them (a reload makes new states).
+        slot = std::move(spare);
+    } else {
+        slot = actionData->CreateInstance();
+        if (!slot) return nullptr;
+        slot->state = this;
+        slot->BindData();
+    }
     slot->set_enabled(actionData->actionEnabled());
     if (!stateMachine) {
         InitAction(slot.get());

@@ -115,6 +115,9 @@ public:
 
 private:
     State* LookUpNextState() const;
+    float MapTimeInline(float unscaledTime) const;
+    /// MapTime along the speed curve.
+    float MapCurveTime(float unscaledTime) const;
     /// Fills an empty slot: a pooled instance, then its Init.
     BaseAction* CreateAction(int index);
     /// The machine's owner is gone: the walk stops at once (its data may be gone with it).
@@ -146,6 +149,9 @@ private:
     // end of the state: from then on the whole rest of the state has passed.
     float m_instantFrom = 0;
     bool m_instantTail = false;
+    // Per slot, the instance of a reusable kind kept from the last exit (BaseAction::slotReusable):
+    // the slot's next fill takes it instead of a pooled one.
+    std::vector<std::unique_ptr<BaseAction>> m_spare;
     State* m_resolvedNext = nullptr;
     bool m_nextResolved = false;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);

@@ -17,11 +17,17 @@ void TransitTask::Do(IVariableTable* variableTable) {
     if (!machine) return;
     if (machine->nextState && !overrideTransit) return;
     if (condition && !condition->GetValue(variableTable)) return;
+    Request(*machine, owner, variableTable);
+}
+
+// Out of line: most runs stop at the checks above (a transit already pending, a condition that does
+// not hold), and then keep no registers or text for the request.
+void TransitTask::Request(StateMachine& machine, Player* owner, IVariableTable* variableTable) {
     if (owner) owner->play = true;
     const std::string name = toState ? toState->GetValue(variableTable) : std::string();
-    State* target = name.empty() ? machine->GetDefaultState() : machine->GetState(name);
-    if (!target || (target == machine->currentState && !transitToSelf)) return;
-    machine->Transit(target);
+    State* target = name.empty() ? machine.GetDefaultState() : machine.GetState(name);
+    if (!target || (target == machine.currentState && !transitToSelf)) return;
+    machine.Transit(target);
     if (onTransitTask) {
         const InstantTaskPtr followUp = onTransitTask;
         followUp->Do(variableTable);

@@ -10,6 +10,7 @@
 namespace ActionPlayer {
 
 class Player;
+class StateMachine;
 
 class TransitTask : public SingletonInstantTask {
 public:
@@ -31,6 +32,10 @@ public:
     void OnDrawGizmos(const engine::Transform* transform, IVariableTable* variableTable,
                       bool selected) override;
     void VisitFields(engine::FieldVisitor& v) override;
+
+private:
+    /// The request once the checks of Do passed.
+    [[gnu::noinline]] void Request(StateMachine& machine, Player* owner, IVariableTable* variableTable);
 };
 
 }  // namespace ActionPlayer

@@ -109,9 +109,16 @@ public:
 
 /// The value of a source a task cannot do without; a missing one is a null-reference failure that
 /// names the field.
+/// The failure of a missing required source, out of line: the test is on every read of a task.
+[[noreturn, gnu::cold, gnu::noinline]] inline void ThrowMissingSource(std::string_view field) {
+    engine::ThrowNullReference("the value source '" + std::string(field) + "' is missing");
+}
+
 template <class T>
-const ValueSource<T>& Required(const ValuePtr<T>& source, std::string_view field) {
-    if (!source) engine::ThrowNullReference("the value source '" + std::string(field) + "' is missing");
+[[gnu::always_inline]] inline const ValueSource<T>& Required(const ValuePtr<T>& source,
+                                                             std::string_view field) {
+    if (!source) [[unlikely]]
+        ThrowMissingSource(field);
     return *source;
 }
 

@@ -1,5 +1,6 @@
 #include "actionplayer/tasks/task_actions.h"
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,24 @@ void ReplaceTask(Ptr& task, Ptr next) {
     task = std::move(next);
 }
 
+// `task` becomes TakeTask(authored). A shared task the instance already holds (an instance kept in
+// its slot takes the same task again) stays as it is: nothing to drop, no handle to copy.
+template <class Ptr>
+void RetakeTask(Ptr& task, const Ptr& authored) {
+    if (authored && authored->needCopy()) {
+        ReplaceTask(task, GetCopy(authored));
+    } else if (task != authored) {
+        ReplaceTask(task, authored);
+    }
+}
+
+// The data's task, none without data (a reference either way: no handle is copied).
+template <class Data>
+const auto& AuthoredTask(const Data* data) {
+    static const std::remove_cvref_t<decltype(data->task)> none;
+    return data ? data->task : none;
+}
+
 // The machine's table through the non-virtual form (the non-const one is the holder interface's).
 IVariableTable* TableOf(const BaseAction& action) {
     return action.variableTable();
@@ -78,7 +97,7 @@ DurationalTaskAction::~DurationalTaskAction() {
 }
 
 void DurationalTaskAction::Init() {
-    ReplaceTask(m_task, TakeTask(data ? data->task : nullptr));
+    RetakeTask(m_task, AuthoredTask(data));
 }
 
 void DurationalTaskAction::Enter() {
@@ -136,7 +155,7 @@ InstantTaskAction::~InstantTaskAction() {
 }
 
 void InstantTaskAction::Init() {
-    ReplaceTask(m_task, TakeTask(data ? data->task : nullptr));
+    RetakeTask(m_task, AuthoredTask(data));
 }
 
 void InstantTaskAction::Enter() {

@@ -3,7 +3,7 @@
 //
 // Each task action instance takes its task when it is initialised: the authored task, or its own
 // copy when the task needs one. The copy belongs to the instance (also while it waits in the recycle
-// pool); a pooled instance takes a new copy at its next Init.
+// pool, or in its slot for the state's next entry); the instance takes a new copy at its next Init.
 //
 // A task call may drop the task that runs it (its action re-initialised or destroyed from inside the
 // call): a task dropped while any task call runs is kept until the outermost call returns, so the
@@ -29,6 +29,7 @@ class LoadUnitActionData;
 /// every update, a last Do under the update conditions and Exit at the end.
 class DurationalTaskAction : public BaseAction {
 public:
+    DurationalTaskAction() { AllowSlotReuse(); }
     ~DurationalTaskAction() override;
     const BaseActionData* actionData() const override;
     void Init() override;
@@ -63,6 +64,7 @@ public:
 /// and once more at its exit (`update` set).
 class InstantTaskAction : public BaseAction {
 public:
+    InstantTaskAction() { AllowSlotReuse(); }
     ~InstantTaskAction() override;
     const BaseActionData* actionData() const override;
     void Init() override;
@@ -97,6 +99,7 @@ public:
 /// The runtime side of the unit-loading data: it does nothing while the state runs.
 class LoadUnitAction : public BaseAction {
 public:
+    LoadUnitAction() { AllowSlotReuse(); }
     const BaseActionData* actionData() const override;
     const LoadUnitActionData* data = nullptr;
 };

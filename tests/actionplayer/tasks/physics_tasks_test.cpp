@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "actionplayer/tasks/support/task_fixture.h"
 #include "core/logic_manager.h"
@@ -218,6 +220,39 @@ TEST_F(PhysicsTasksTest, MissingBodiesDoNothingButATableWithoutBodiesFails) {
     NamedTable notAHolder;
     GPTurnToTask turn;
     EXPECT_THROW(turn.Do(&notAHolder), engine::NullReferenceException);
+}
+
+}  // namespace
+
+namespace {
+
+// A source a task cannot do without fails as a null reference naming the field, before the task
+// changes anything.
+TEST_F(PhysicsTasksTest, AMissingRequiredSourceFailsNamingItsField) {
+    struct Case {
+        const char* field;
+        std::function<void(GPMoveBySpeedTask&)> clear;
+    };
+    const Case cases[] = {
+        {"plainMove", [](GPMoveBySpeedTask& t) { t.plainMove = nullptr; }},
+        {"speed", [](GPMoveBySpeedTask& t) { t.speed = nullptr; }},
+        {"direction", [](GPMoveBySpeedTask& t) { t.direction = nullptr; }},
+        {"acceleration", [](GPMoveBySpeedTask& t) { t.acceleration = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        GPMoveBySpeedTask task;
+        task.direction = Constant(engine::Vector3{1.0f, 0.0f, 0.0f});
+        c.clear(task);
+        try {
+            task.Do(table);
+            ADD_FAILURE() << "no failure";
+        } catch (const engine::NullReferenceException& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + c.field + "'"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(body->plainLinearVelocity().Equals({0.0f, 0.0f}));
+    }
 }
 
 }  // namespace

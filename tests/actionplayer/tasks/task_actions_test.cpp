@@ -225,12 +225,91 @@ TEST_F(TaskActionsTest, APooledInstanceTakesANewCopyAtItsNextInit) {
     ASSERT_NE(instance, nullptr);
     const InstantTaskPtr firstCopy = instance->m_task;
     EXPECT_EQ(dynamic_cast<CopiedRecordInstant&>(*firstCopy).runs, 5);
-    for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // the state loops: a new instance
+    for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // the state loops: Init again
     auto* again = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again->m_task, firstCopy);
     EXPECT_LT(dynamic_cast<CopiedRecordInstant&>(*again->m_task).runs, 16);
     TakeJournal();
+}
+
+// The slot keeps its task action across the state's entries: the next entry initialises it as it
+// would one taken from the pool (enabled again, a fresh copy, its keyframes from the start).
+TEST_F(TaskActionsTest, AnInstanceKeptInItsSlotPlaysEachEntryAsAFreshOne) {
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto instant = ActionOn<InstantTaskActionData>(0, 16);
+    instant->update = true;
+    instant->task = std::make_shared<CopiedRecordInstant>();
+    actions.push_back(std::move(instant));
+    auto durational = ActionOn<DurationalTaskActionData>(2, 5);
+    durational->task = DurationalProbe(true);
+    actions.push_back(std::move(durational));
+    auto data = MachineWith(std::move(actions));
+    Player player;
+    RunMachine(player, *data, 6);
+    const Lines firstEntry = Frames();
+    ASSERT_EQ(firstEntry.size(), 7u);
+    auto* kept = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
+    ASSERT_NE(kept, nullptr);
+    const InstantTaskPtr firstCopy = kept->m_task;
+    kept->set_enabled(false);  // for the rest of this entry only
+    const std::size_t pooled = RecyclePool<InstantTaskAction>::count();
+
+    for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // the state loops, now at frame 6
+    auto* again = dynamic_cast<InstantTaskAction*>(player.stateMachine()->GetAction(0, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again, kept);
+    EXPECT_EQ(RecyclePool<InstantTaskAction>::count(), pooled);
+    EXPECT_TRUE(again->enabled());
+    EXPECT_TRUE(again->running);
+    ASSERT_NE(again->m_task, firstCopy);
+    EXPECT_EQ(dynamic_cast<CopiedRecordInstant&>(*firstCopy).runs, 7);  // frames 0 to 6, then disabled
+    EXPECT_EQ(dynamic_cast<CopiedRecordInstant&>(*again->m_task).runs, 7);
+    EXPECT_EQ(Frames(), firstEntry);
+}
+
+// A kept instance takes the authored task at every Init: the same shared task again, or the task the
+// data holds now.
+TEST_F(TaskActionsTest, AKeptInstanceTakesTheTaskItsDataHoldsAtItsNextEntry) {
+    for (const bool durational : {false, true}) {
+        SCOPED_TRACE(durational ? "durational" : "instant");
+        std::vector<std::unique_ptr<BaseActionData>> actions;
+        auto first = std::make_shared<RecordDurational>("first");
+        auto second = std::make_shared<RecordDurational>("second");
+        auto firstInstant = std::make_shared<RecordInstant>("first");
+        auto secondInstant = std::make_shared<RecordInstant>("second");
+        if (durational) {
+            auto action = ActionOn<DurationalTaskActionData>(0, 16);
+            action->task = first;
+            actions.push_back(std::move(action));
+        } else {
+            auto action = ActionOn<InstantTaskActionData>(0, 16);
+            action->update = true;
+            action->task = firstInstant;
+            actions.push_back(std::move(action));
+        }
+        auto data = MachineWith(std::move(actions));
+        Player player;
+        RunMachine(player, *data, 1);
+        BaseActionData* authored = data->stateDatas[0]->actionDatas[0];
+        const auto taskOf = [&]() -> const void* {
+            BaseAction* action = player.stateMachine()->GetAction(0, 0);
+            if (auto* d = dynamic_cast<DurationalTaskAction*>(action)) return d->m_task.get();
+            if (auto* i = dynamic_cast<InstantTaskAction*>(action)) return i->m_task.get();
+            return nullptr;
+        };
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(first.get()) : firstInstant.get());
+        for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);  // entered again
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(first.get()) : firstInstant.get());
+        if (durational) {
+            dynamic_cast<DurationalTaskActionData&>(*authored).task = second;
+        } else {
+            dynamic_cast<InstantTaskActionData&>(*authored).task = secondInstant;
+        }
+        for (int i = 0; i < 16; ++i) player.stateMachine()->Update(kStep);
+        EXPECT_EQ(taskOf(), durational ? static_cast<const void*>(second.get()) : secondInstant.get());
+        TakeJournal();
+    }
 }
 
 TEST_F(TaskActionsTest, ActionsWithoutATaskDoNothing) {
@@ -273,19 +352,9 @@ TEST_F(TaskActionsTest, AFailingTaskIsLoggedByTheStateAsAnActionError) {
 // update, and the rest of its children still run (the sanitizer build checks that nothing freed is
 // read).
 TEST_F(TaskActionsTest, ASequenceWhoseChildReinitialisesItsActionRunsToItsEnd) {
-    auto data = std::make_unique<StateMachineData>();
-    const auto addState = [&](const std::string& name, InstantTaskPtr task) {
-        auto state = std::make_unique<StateData>();
-        state->stateName = name;
-        state->frameCount = 16;
-        state->frameRate = kRate;
-        state->nextType = NextType::LoopForever;
-        auto action = ActionOn<InstantTaskActionData>(0, 16);
-        action->update = true;
-        action->task = std::move(task);
-        state->AddAction(std::move(action));
-        data->AddState(std::move(state));
-    };
+    std::vector<std::unique_ptr<BaseActionData>> actions;
+    auto action = ActionOn<InstantTaskActionData>(0, 16);
+    action->update = true;
     auto transit = std::make_shared<RecordInstant>("transit");
     bool transited = false;
     BaseAction* instance = nullptr;
@@ -293,26 +362,27 @@ TEST_F(TaskActionsTest, ASequenceWhoseChildReinitialisesItsActionRunsToItsEnd) {
         if (transited) return;
         transited = true;
         instance = BaseAction::context;
-        State::context->stateMachine->ForceTransit("B", 0.0f);
+        State::context->stateMachine->ForceTransit("S", 0.0f);
     };
     auto sequence = std::make_shared<SequenceInstantTask>();
     sequence->tasks = {transit, std::make_shared<CopiedRecordInstant>("after")};
     ASSERT_TRUE(sequence->needCopy());
-    addState("A", sequence);
-    addState("B", std::make_shared<CopiedRecordInstant>("b"));
-    data->ValidateData();
+    action->task = sequence;
+    actions.push_back(std::move(action));
+    auto data = MachineWith(std::move(actions));
     Player player;
     player.data = data.get();
     player.updateMode = PlayMode::Manual;
     player.ResetPlayer();
-    // The exit of A runs the sequence once more (the every-frame shape's last run); then B's action,
-    // the same instance, runs its own task; then the interrupted sequence goes on.
-    EXPECT_EQ(TakeJournal(), (Lines{"Do transit -", "Do transit -", "Do after -", "Do b -", "Do after -"}));
+    // The exit of S runs the sequence once more (the every-frame shape's last run); S's entry
+    // initialises the same instance again, whose new copy runs; then the interrupted sequence, whose
+    // copy its action has dropped, goes on.
+    EXPECT_EQ(TakeJournal(), (Lines{"Do transit -", "Do transit -", "Do after -", "Do transit -",
+                                    "Do after -", "Do after -"}));
     ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(player.stateMachine()->GetAction(1, 0), instance);
+    EXPECT_EQ(player.stateMachine()->GetAction(0, 0), instance);
     player.stateMachine()->Update(kStep);
-    EXPECT_EQ(player.stateMachine()->currentState->stateName(), "B");
-    EXPECT_EQ(TakeJournal(), (Lines{"Do b -"}));
+    EXPECT_EQ(TakeJournal(), (Lines{"Do transit -", "Do after -"}));
 }
 
 // Copied tasks that run `hook` inside their Do and then write their own counter: a task freed by
