@@ -98,8 +98,12 @@ bool RoutineRunning(std::uint64_t id);
 void ResumeRoutines(WaitKind phase);
 void ResetRoutines();
 /// Number of engine objects freed so far (it only grows): a pass over handles that were all live
-/// when it last read this can tell that none of them has gone since.
-std::uint64_t ObjectsFreed();
+/// when it last read this can tell that none of them has gone since. Inline: the routine pass
+/// reads it for every entry.
+extern std::uint64_t g_objectsFreed;
+inline std::uint64_t ObjectsFreed() {
+    return g_objectsFreed;
+}
 
 // Delayed calls.
 void ScheduleInvoke(Component& owner, std::string name, float delay, float rate);
