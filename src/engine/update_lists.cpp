@@ -146,9 +146,11 @@ void Patch(ListState& s) {
     detail::UpdateLists& lists = s.lists;
     // Only additions since the last look: every entry is still updatable.
     if (s.removable != Lifecycle::removableGeneration) {
+        const std::uint64_t freed = detail::ObjectsFreed();
         Compact(lists.fixedUpdate);
         Compact(lists.update);
         Compact(lists.lateUpdate);
+        lists.liveWhileFreed = freed;
     }
     for (auto& ref : s.notedNodes) {
         Node* root = ref.get();
@@ -209,9 +211,11 @@ namespace detail {
 UpdateLists& CurrentUpdateLists() {
     ListState& s = State();
     if (s.built && s.generation == Lifecycle::updatableGeneration) return s.lists;
-    if (!s.built || s.fullRebuild)
+    if (!s.built || s.fullRebuild) {
+        const std::uint64_t freed = detail::ObjectsFreed();
         Lifecycle::CollectUpdatable(s.lists.fixedUpdate, s.lists.update, s.lists.lateUpdate);
-    else
+        s.lists.liveWhileFreed = freed;
+    } else
         Patch(s);
     s.notedComponents.clear();
     s.notedNodes.clear();

@@ -123,6 +123,9 @@ struct UpdateLists {
     std::vector<Ref<Component>> fixedUpdate;
     std::vector<Ref<Component>> update;
     std::vector<Ref<Component>> lateUpdate;
+    /// While ObjectsFreed() equals this, every entry's component is alive: the count when the
+    /// lists were last rid of every entry that had gone (each one added since was alive).
+    std::uint64_t liveWhileFreed = ~std::uint64_t{0};
 };
 /// The lists as of now (what Lifecycle::CollectUpdatable gives): unchanged when nothing changed
 /// since the last call, else patched in place from the changes noted since, or rebuilt. The
