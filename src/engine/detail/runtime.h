@@ -45,6 +45,8 @@ struct Lifecycle {
                                  std::vector<Ref<Component>>& lateUpdate);
     /// Started, live, not going, on a node the full walk enters: what CollectUpdatable lists.
     static bool Updatable(const Component& c);
+    /// Updatable but for its node: started, live and not going.
+    static bool UpdatableOnItsNode(const Component& c);
     /// The per-frame hooks the component's class overrides (looked up once).
     static std::uint8_t FrameHooksOf(Component& c);
     /// Bumped by every change that can alter what CollectUpdatable returns: a component started,
