@@ -26,17 +26,22 @@ engine::Vector3 PositionOf(const Actor& actor) {
     return pose != nullptr ? pose->position() : actor.position();
 }
 
-BotUnitView ViewOf(const Actor& actor) {
+// The view of an actor whose team and hp were read already.
+BotUnitView ViewOf(const Actor& actor, LogicUnitTeam team, std::int32_t hp) {
     BotUnitView view;
     view.id = actor.id;
-    view.team = actor.team();
+    view.team = team;
     view.position = PositionOf(actor);
-    view.hp = actor.hp();
+    view.hp = hp;
     view.visibleToEnemy = actor.visibleToEnemy;
     view.infraredExposed = actor.IsInfraredExposed;
     view.stealth = actor.IsStealth;
     view.completeStealth = actor.IsCompleteStealth;
     return view;
+}
+
+BotUnitView ViewOf(const Actor& actor) {
+    return ViewOf(actor, actor.team(), actor.hp());
 }
 
 }  // namespace
@@ -120,9 +125,11 @@ void BattleBotWorld::CollectEngageCandidates(LogicUnitTeam team, std::vector<Bot
     if (manager == nullptr) return;
     manager->actorIndex().ForEach([&out, team](const std::uint16_t&, const engine::Ref<Actor>& ref) {
         const Actor* actor = ref.get();
-        if (actor == nullptr || !IsEngageCandidate(actor->team(), actor->hp(), actor->visibleToEnemy, team))
-            return;
-        out.push_back(ViewOf(*actor));
+        if (actor == nullptr) return;
+        const LogicUnitTeam actorTeam = actor->team();
+        const std::int32_t hp = actor->hp();
+        if (!IsEngageCandidate(actorTeam, hp, actor->visibleToEnemy, team)) return;
+        out.push_back(ViewOf(*actor, actorTeam, hp));
     });
 }
 

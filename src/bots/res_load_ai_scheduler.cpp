@@ -31,6 +31,11 @@ SchedulerPoint ViewOf(const P* point) {
 }
 
 template <class P>
+LogicUnitTeam ControlTeamOf(const P* point) {
+    return point != nullptr ? point->controlTeam : SchedulerPoint{}.controlTeam;
+}
+
+template <class P>
 engine::Node* SpotOf(const P* point, std::size_t spot) {
     if (point == nullptr || spot >= point->AIPositions.size()) return nullptr;
     return point->AIPositions[spot].get();
@@ -62,6 +67,13 @@ SchedulerPoint BattleResLoadField::Point(std::int32_t key) const {
     if (mode == nullptr) return {};
     if (key == kLoadPointKey) return ViewOf(mode->loadPoint.get());
     return ViewOf(ResPointOf(*mode, key));
+}
+
+LogicUnitTeam BattleResLoadField::ControlTeam(std::int32_t key) const {
+    const ResLoadGameMode* mode = ResLoadGameMode::instance();
+    if (mode == nullptr) return SchedulerPoint{}.controlTeam;
+    if (key == kLoadPointKey) return ControlTeamOf(mode->loadPoint.get());
+    return ControlTeamOf(ResPointOf(*mode, key));
 }
 
 engine::Node* BattleResLoadField::Spot(std::int32_t key, std::size_t spot) const {
@@ -251,7 +263,7 @@ engine::Coroutine ResLoadAIScheduler::CoOccupation(engine::Ref<BotController> ai
                 if (AllResPointsSafe(friendlyTeam, hostileTeam)) continue;
                 break;
             }
-            const bool held = m_field->Point(point).controlTeam == friendlyTeam;
+            const bool held = m_field->ControlTeam(point) == friendlyTeam;
             const bool resPhase = m_field->WillOpenResPoint();
             co_await engine::NextFrame{};
             // Attack ends with the resource phase, load ends when one is announced.

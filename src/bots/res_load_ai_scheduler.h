@@ -48,6 +48,9 @@ public:
     virtual std::size_t ResPointCount() const = 0;
     /// Resource point `index` (below ResPointCount), or the load point for kLoadPointKey.
     virtual SchedulerPoint Point(std::int32_t key) const = 0;
+    /// The team holding that point (`Point(key).controlTeam`), read each frame by a duty; by
+    /// default taken from the full view.
+    virtual LogicUnitTeam ControlTeam(std::int32_t key) const { return Point(key).controlTeam; }
     /// Bot spot `spot` of that point; nullptr when the spot is missing.
     virtual engine::Node* Spot(std::int32_t key, std::size_t spot) const = 0;
 };
@@ -59,6 +62,8 @@ public:
     bool WillOpenResPoint() const override;
     std::size_t ResPointCount() const override;
     SchedulerPoint Point(std::int32_t key) const override;
+    /// The value alone, without the rest of the view.
+    LogicUnitTeam ControlTeam(std::int32_t key) const override;
     engine::Node* Spot(std::int32_t key, std::size_t spot) const override;
 };
 

@@ -55,13 +55,7 @@ void ObjectRegistry::Register(Object* object) {
     ++r.live;
 }
 
-namespace {
-constinit std::uint64_t g_objectsFreed = 0;
-}  // namespace
-
-std::uint64_t detail::ObjectsFreed() {
-    return g_objectsFreed;
-}
+constinit std::uint64_t detail::g_objectsFreed = 0;
 
 void ObjectRegistry::Unregister(Object* object) {
     Registry& r = State();
@@ -69,7 +63,7 @@ void ObjectRegistry::Unregister(Object* object) {
     if (slot.object != object) return;
     slot.object = nullptr;
     ++slot.generation;
-    ++g_objectsFreed;
+    ++detail::g_objectsFreed;
     r.freeSlots.push_back(object->slot_);
     --r.live;
 }

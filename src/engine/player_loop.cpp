@@ -36,11 +36,15 @@ using FrameList = std::vector<Ref<Component>> detail::UpdateLists::*;
 // add or destroy components: that only notes the change, the list in hand is neither patched,
 // rebuilt nor resized until the next phase begins, and each entry is checked again right before
 // its call (a handle to a freed component reads as null).
+// While no object has been freed since the lists were last rid of gone entries, every entry is
+// alive and its handle is not looked up.
 template <class F>
 void ForEachUpdatable(FrameList which, F&& call) {
-    const std::vector<Ref<Component>>& list = detail::CurrentUpdateLists().*which;
+    const detail::UpdateLists& lists = detail::CurrentUpdateLists();
+    const std::vector<Ref<Component>>& list = lists.*which;
+    const std::uint64_t liveWhileFreed = lists.liveWhileFreed;
     for (std::size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* c = list[i].get();
+        Component* c = detail::ObjectsFreed() == liveWhileFreed ? list[i].unchecked() : list[i].get();
         if (c == nullptr || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
         try {
             call(*c);

@@ -29,6 +29,9 @@ public:
     /// The object, or nullptr once it has been destroyed.
     T* get() const { return ObjectRegistry::Lookup(slot_, generation_) != nullptr ? ptr_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
+    /// The object it was made for, without the liveness test: only for a caller that knows by
+    /// other means that the object is alive (no object freed since it was last seen alive).
+    T* unchecked() const { return ptr_; }
     /// Throws NullReferenceException when the object is gone.
     T* operator->() const { return Checked(); }
     T& operator*() const { return *Checked(); }

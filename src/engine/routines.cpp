@@ -13,6 +13,8 @@ namespace {
 
 using Handle = std::coroutine_handle<Coroutine::promise_type>;
 
+constexpr std::uint64_t kNotSeen = ~std::uint64_t{0};
+
 struct Entry {
     std::uint64_t id = 0;
     Ref<Component> owner;
@@ -26,6 +28,12 @@ struct Entry {
     // routine runs, and a pass reads these without touching the routine's frame.
     WaitKind waitKind = WaitKind::None;
     double waitUntil = 0.0;
+    // ObjectsFreed() when the owner was last seen alive: while the count is the same, it still is.
+    std::uint64_t ownerSeenAt = 0;
+    // For a routine waiting on another: the scheduler's count of finishes when the other was last
+    // seen running (kNotSeen before the first look). Only a finish ends a routine, so while the
+    // count is the same it still runs.
+    std::uint64_t awaitedSeenAt = kNotSeen;
 };
 
 constexpr std::size_t kWaitKinds = static_cast<std::size_t>(WaitKind::Routine) + 1;
@@ -41,7 +49,8 @@ struct RoutineState {
     // the count is unchanged no routine's owner has gone since.
     std::uint64_t ownersReadAt = 0;
     bool ownersRead = false;
-    bool compactDue = false;  // some entry is finished and released
+    bool compactDue = false;     // some entry is finished and released
+    std::uint64_t finishes = 0;  // calls of Finish: a routine stops running only through one
 };
 
 // Constant-initialised: no guard on the scheduler's every look, and it outlives every object
@@ -60,6 +69,7 @@ void Release(Entry& e) {
 }
 
 void Finish(Entry& e) {
+    ++State().finishes;
     e.finished = true;
     Release(e);
     if (!e.handle) State().compactDue = true;
@@ -70,6 +80,7 @@ std::uint32_t& Waiting(WaitKind kind) {
 }
 
 void SetWaitKind(Entry& e, WaitKind kind) {
+    if (kind == e.waitKind) return;
     --Waiting(e.waitKind);
     ++Waiting(kind);
     e.waitKind = kind;
@@ -110,13 +121,20 @@ void WakeWaitersOf(std::uint64_t id, int frame) {
     }
 }
 
+void Run(Entry& e, int frame);
+
 void Step(Entry& e, int frame) {
-    RoutineState& s = State();
     if (e.finished || !e.handle) return;
     if (!e.owner) {
         Finish(e);
         return;
     }
+    Run(e, frame);
+}
+
+// Resumes an entry that is not finished, has its routine and a live owner.
+void Run(Entry& e, int frame) {
+    RoutineState& s = State();
     ++s.depth;
     e.running = true;
     e.handle.promise().ClearWait();
@@ -142,6 +160,7 @@ void Step(Entry& e, int frame) {
             promise.wait.until += Time::realtimeSinceStartupAsDouble();
         SetWaitKind(e, promise.wait.kind);
         e.waitUntil = promise.wait.until;
+        e.awaitedSeenAt = kNotSeen;
     }
     --s.depth;
     if (done) {
@@ -179,8 +198,14 @@ bool Due(Entry& e, WaitKind phase, const PassClock& clock) {
             const Wait& w = e.handle.promise().wait;
             return w.predicate && w.predicate();
         }
-        case WaitKind::Routine:
-            return !RoutineRunning(e.handle.promise().wait.routine);
+        case WaitKind::Routine: {
+            if (e.awaitedSeenAt == s.finishes) return false;
+            if (RoutineRunning(e.handle.promise().wait.routine)) {
+                e.awaitedSeenAt = s.finishes;
+                return false;
+            }
+            return true;
+        }
         default:
             return false;
     }
@@ -196,6 +221,7 @@ CoroutineHandle StartRoutine(Component& owner, Coroutine routine) {
     entry->id = s.nextId++;
     entry->owner = Ref<Component>(&owner);
     entry->ownerKey = &owner;
+    entry->ownerSeenAt = ObjectsFreed();
     entry->handle = h;
     Entry& e = *entry;
     const std::uint64_t id = e.id;
@@ -245,9 +271,13 @@ void ResumeRoutines(WaitKind phase) {
     for (std::size_t i = 0; i < count && i < s.entries.size(); ++i) {
         Entry& e = *s.entries[i];
         if (e.finished || e.running || !e.handle) continue;
-        if (!e.owner) {
-            Finish(e);
-            continue;
+        // The owner's handle is read only when some object was freed since it was last seen.
+        if (const std::uint64_t freed = ObjectsFreed(); e.ownerSeenAt != freed) {
+            if (!e.owner) {
+                Finish(e);
+                continue;
+            }
+            e.ownerSeenAt = freed;
         }
         bool due = false;
         try {
@@ -257,7 +287,14 @@ void ResumeRoutines(WaitKind phase) {
             Finish(e);
             continue;
         }
-        if (due) Step(e, clock.frame);
+        if (!due) continue;
+        // What Step checks, after anything the wait's test ran.
+        if (e.finished || !e.handle) continue;
+        if (ObjectsFreed() != e.ownerSeenAt && !e.owner) {
+            Finish(e);
+            continue;
+        }
+        Run(e, clock.frame);
     }
     --s.depth;
     Compact();

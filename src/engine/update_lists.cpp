@@ -135,10 +135,31 @@ void Add(detail::UpdateLists& lists, Component& c) {
     if (hooks & hooks::kLateUpdate) Insert(lists.lateUpdate, c);
 }
 
+// WalkedNode for the nodes of one compaction, which reads and changes nothing else: list
+// neighbours in tree order mostly share their parent, whose answer is kept for the next one.
+class WalkedNodes {
+public:
+    bool Of(const Node& node) {
+        if (!node.activeSelf() || node.destroyRequested()) return false;
+        const Node* parent = node.parent();
+        if (parent == nullptr) return node.scene() != nullptr;
+        if (parent != lastParent_) {
+            lastParent_ = parent;
+            lastWalked_ = WalkedNode(*parent);
+        }
+        return lastWalked_;
+    }
+
+private:
+    const Node* lastParent_ = nullptr;
+    bool lastWalked_ = false;
+};
+
 void Compact(std::vector<Ref<Component>>& list) {
-    std::erase_if(list, [](const Ref<Component>& entry) {
+    WalkedNodes walked;
+    std::erase_if(list, [&walked](const Ref<Component>& entry) {
         const Component* c = entry.get();
-        return c == nullptr || !Lifecycle::Updatable(*c);
+        return c == nullptr || !Lifecycle::UpdatableOnItsNode(*c) || !walked.Of(c->node());
     });
 }
 
@@ -146,9 +167,11 @@ void Patch(ListState& s) {
     detail::UpdateLists& lists = s.lists;
     // Only additions since the last look: every entry is still updatable.
     if (s.removable != Lifecycle::removableGeneration) {
+        const std::uint64_t freed = detail::ObjectsFreed();
         Compact(lists.fixedUpdate);
         Compact(lists.update);
         Compact(lists.lateUpdate);
+        lists.liveWhileFreed = freed;
     }
     for (auto& ref : s.notedNodes) {
         Node* root = ref.get();
@@ -168,8 +191,12 @@ void Patch(ListState& s) {
 
 }  // namespace
 
+bool Lifecycle::UpdatableOnItsNode(const Component& c) {
+    return c.live_ && c.started_ && !c.destroyRequested();
+}
+
 bool Lifecycle::Updatable(const Component& c) {
-    return c.live_ && c.started_ && !c.destroyRequested() && WalkedNode(c.node());
+    return UpdatableOnItsNode(c) && WalkedNode(c.node());
 }
 
 std::uint8_t Lifecycle::FrameHooksOf(Component& c) {
@@ -209,9 +236,11 @@ namespace detail {
 UpdateLists& CurrentUpdateLists() {
     ListState& s = State();
     if (s.built && s.generation == Lifecycle::updatableGeneration) return s.lists;
-    if (!s.built || s.fullRebuild)
+    if (!s.built || s.fullRebuild) {
+        const std::uint64_t freed = detail::ObjectsFreed();
         Lifecycle::CollectUpdatable(s.lists.fixedUpdate, s.lists.update, s.lists.lateUpdate);
-    else
+        s.lists.liveWhileFreed = freed;
+    } else
         Patch(s);
     s.notedComponents.clear();
     s.notedNodes.clear();

@@ -12,6 +12,8 @@
 #include "engine/resources.h"
 #include "engine/transform.h"
 #include "match/game_manager_events.h"
+#include "modes/control_point.h"
+#include "modes/dp_control_point.h"
 #include "modes/res_load_game_mode.h"
 
 namespace {
@@ -399,6 +401,17 @@ TEST_F(SchedulerTest, LevelPieceDrivesTheBotsFromTheModeAndItsPoints) {
     EXPECT_EQ(bot.controller->targetTransform->parent()->name(), "ResPoint_W");
     EXPECT_TRUE(log.Warnings().empty());
     EXPECT_TRUE(log.Errors().empty());
+
+    // A point's holder read alone is the full view's, for the load point, the resource point
+    // and a key beyond the points.
+    ASSERT_FALSE(mode->resPoints.empty());
+    mode->loadPoint->controlTeam = LogicUnitTeam::Team2;
+    mode->resPoints[0]->controlTeam = LogicUnitTeam::Team1;
+    const bots::BattleResLoadField field;
+    const auto points = static_cast<std::int32_t>(mode->resPoints.size());
+    for (std::int32_t key = bots::kLoadPointKey; key <= points; ++key)
+        EXPECT_EQ(field.ControlTeam(key), field.Point(key).controlTeam) << "key " << key;
+    EXPECT_EQ(field.ControlTeam(bots::kLoadPointKey), LogicUnitTeam::Team2);
 }
 
 }  // namespace

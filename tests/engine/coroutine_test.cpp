@@ -47,6 +47,10 @@ public:
         co_await StartCoroutine(Child());
         Note("parent resumed");
     }
+    engine::Coroutine AwaitOther(engine::CoroutineHandle other) {
+        co_await other;
+        Note("awaited");
+    }
     engine::Coroutine Throws() {
         co_await engine::NextFrame{};
         throw engine::InvalidOperationException("routine failed");
@@ -143,6 +147,24 @@ TEST_F(CoroutineTest, AwaitingARoutineResumesWhenItFinishes) {
     Frames(3);
     const Strings trace = Only(Only(Only(TakeTrace(), "fixed"), "update"), "late");
     EXPECT_EQ(trace, (Strings{"child done@2", "parent resumed@2"}));
+}
+
+// A routine waiting on another that is stopped (it never finishes by itself) resumes in the next
+// frame pass; another routine's end meanwhile does not wake it.
+TEST_F(CoroutineTest, AwaitingAStoppedRoutineResumesAfterTheStopAndNotBefore) {
+    Phases* p = Make();
+    Phases* other = Make();
+    const auto awaited = p->StartCoroutine(p->Forever());
+    const auto unrelated = other->StartCoroutine(other->Forever());
+    p->StartCoroutine(p->AwaitOther(awaited));
+    const auto quiet = [&] { return Only(Only(Only(Only(TakeTrace(), "fixed"), "update"), "late"), "tick"); };
+    Frames(2);
+    other->StopCoroutine(unrelated);
+    Frames(2);
+    EXPECT_TRUE(quiet().empty());
+    p->StopCoroutine(awaited);
+    Frames(2);
+    EXPECT_EQ(quiet(), (Strings{"awaited@" + std::to_string(engine::Time::frameCount() - 1)}));
 }
 
 TEST_F(CoroutineTest, DeactivationAndStopEndRoutinesButDisablingDoesNot) {

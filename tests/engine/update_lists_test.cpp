@@ -189,6 +189,12 @@ public:
         ASSERT_EQ(Entries(kept.fixedUpdate), Entries(fixedUpdate)) << where << ": FixedUpdate";
         ASSERT_EQ(Entries(kept.update), Entries(update)) << where << ": Update";
         ASSERT_EQ(Entries(kept.lateUpdate), Entries(lateUpdate)) << where << ": LateUpdate";
+        // The phases read an entry without its liveness test while no object was freed since.
+        if (engine::detail::ObjectsFreed() == kept.liveWhileFreed) {
+            for (const auto* list : {&kept.fixedUpdate, &kept.update, &kept.lateUpdate})
+                for (const Ref<Component>& entry : *list)
+                    ASSERT_EQ(entry.get(), entry.unchecked()) << where << ": an entry has gone";
+        }
         listed_ += update.size();
     }
 

@@ -45,6 +45,8 @@ struct Lifecycle {
                                  std::vector<Ref<Component>>& lateUpdate);
     /// Started, live, not going, on a node the full walk enters: what CollectUpdatable lists.
     static bool Updatable(const Component& c);
+    /// Updatable but for its node: started, live and not going.
+    static bool UpdatableOnItsNode(const Component& c);
     /// The per-frame hooks the component's class overrides (looked up once).
     static std::uint8_t FrameHooksOf(Component& c);
     /// Bumped by every change that can alter what CollectUpdatable returns: a component started,
@@ -98,8 +100,12 @@ bool RoutineRunning(std::uint64_t id);
 void ResumeRoutines(WaitKind phase);
 void ResetRoutines();
 /// Number of engine objects freed so far (it only grows): a pass over handles that were all live
-/// when it last read this can tell that none of them has gone since.
-std::uint64_t ObjectsFreed();
+/// when it last read this can tell that none of them has gone since. Inline: the routine pass
+/// reads it for every entry.
+extern std::uint64_t g_objectsFreed;
+inline std::uint64_t ObjectsFreed() {
+    return g_objectsFreed;
+}
 
 // Delayed calls.
 void ScheduleInvoke(Component& owner, std::string name, float delay, float rate);
@@ -119,6 +125,9 @@ struct UpdateLists {
     std::vector<Ref<Component>> fixedUpdate;
     std::vector<Ref<Component>> update;
     std::vector<Ref<Component>> lateUpdate;
+    /// While ObjectsFreed() equals this, every entry's component is alive: the count when the
+    /// lists were last rid of every entry that had gone (each one added since was alive).
+    std::uint64_t liveWhileFreed = ~std::uint64_t{0};
 };
 /// The lists as of now (what Lifecycle::CollectUpdatable gives): unchanged when nothing changed
 /// since the last call, else patched in place from the changes noted since, or rebuilt. The

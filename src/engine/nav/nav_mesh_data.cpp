@@ -51,17 +51,19 @@ bool InsideByMargin(const dtMeshTile& tile, const dtPoly& poly, const float* at)
     return side != 0;
 }
 
-// The library's closest point on the polygon for a point over it (its height query), without the
-// query's reference checks: the polygon's own vertices and detail triangles, walked as the library
-// walks them (the same point-in-polygon test, the first detail triangle that takes the point, by
-// the library's own functions), so the height has the same bits. False when the point is not over
+// The library's closest point on the polygon for a point inside it by the margin (its height
+// query), without the query's reference checks: the polygon's detail triangles, walked as the
+// library walks them (the first detail triangle that takes the point, by the library's own
+// function), so the height has the same bits. The library first tests the point against the
+// polygon (`dtPointInPolygon`, a crossing count), and for such a point that test passes, so it is
+// not made again: the point is inside, so exactly one edge that straddles its depth (the test's
+// half-open rule is exact) crosses to its right, and each crossing lies at least the margin, as
+// far as the point is from that edge's line, from the point along the ray, while the rounding of
+// the crossing's place is some micrometres on a level's scale. False when the point is not over
 // the polygon. A point that no triangle takes gets the library's whole query.
 bool ClosestPointOver(const NavMeshData::Impl& impl, dtPolyRef ref, const dtMeshTile& tile,
                       const dtPoly& poly, const float* at, float* closest) {
     const int count = poly.vertCount;
-    float verts[DT_VERTS_PER_POLYGON * 3];
-    for (int i = 0; i < count; ++i) dtVcopy(&verts[i * 3], &tile.verts[poly.verts[i] * 3]);
-    if (!dtPointInPolygon(at, verts, count)) return false;
     const dtPolyDetail& detail = tile.detailMeshes[&poly - tile.polys];
     for (int j = 0; j < detail.triCount; ++j) {
         const unsigned char* t = &tile.detailTris[(detail.triBase + j) * 4];
