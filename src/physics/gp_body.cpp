@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "engine/quaternion.h"
 #include "engine/scratch_vector.h"
+#include "physics/detail/yaw_rotation.h"
 #include "physics/gp_collider.h"
 #include "physics/gp_world.h"
 #include "physics/ground_height.h"
@@ -238,7 +239,7 @@ void GPBody::UpdatePosition(float t) {
     if (!sync.valid || sync.heading != bits(heading) || sync.lastHeading != bits(m_lastRotation) ||
         sync.fraction != bits(t)) {
         const float h = m_lastRotation + HeadingDelta(heading, m_lastRotation) * t;
-        sync = {bits(heading), bits(m_lastRotation), bits(t), true, engine::Quaternion::Euler(0.0f, h, 0.0f)};
+        sync = {bits(heading), bits(m_lastRotation), bits(t), true, physics_detail::YawRotation(h)};
         written.valid = false;
     }
     engine::Transform& node = transform();
