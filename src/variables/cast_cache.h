@@ -39,7 +39,7 @@ template <std::size_t... I>
 CastSlots<I...> MakeCastSlots(std::index_sequence<I...>);
 
 /// One cache per (From, X): an open-addressed table of every class converted so far, whose first
-/// probe a read checks inline. Entries are immutable once published and never freed, so readers
+/// two probes a read checks inline. Entries are immutable once published and never freed, so readers
 /// need no lock; once the table is three-quarters full, new classes are cast every time.
 template <class From, class X>
 struct CastCache {
@@ -59,6 +59,12 @@ inline const void* VtableOf(const void* subobject) {
 inline std::size_t CastSlot(const void* vtable, std::size_t slots) {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(vtable) >> 4) % slots;
 }
+/// The probe after slot. A read checks a class's first two probes inline: which classes share a
+/// first slot depends on where the linker puts their vtables, and a second class landing on a
+/// taken slot is recorded in the next one, so a pair of them reads without a call in any layout.
+inline std::size_t NextSlot(std::size_t slot, std::size_t slots) {
+    return (slot + 1) % slots;
+}
 
 template <class X, class From>
 X* Apply(From* from, const CastEntry& entry) {
@@ -67,7 +73,7 @@ X* Apply(From* from, const CastEntry& entry) {
                                 entry.delta);
 }
 
-/// The probes after the first and, for a class seen for the first time, the dynamic_cast and its
+/// The probes after the first two and, for a class seen for the first time, the dynamic_cast and its
 /// record.
 template <class X, class From>
 [[gnu::noinline]] X* CastThroughTable(From* from, const void* vtable) {
@@ -103,9 +109,12 @@ template <class X, class From>
 #if defined(__GXX_ABI_VERSION)
     using Cache = CastCache<From, X>;
     const void* vtable = VtableOf(from);
-    const CastEntry* entry = Cache::slots[CastSlot(vtable, Cache::kSlots)].load(std::memory_order_acquire);
+    const std::size_t slot = CastSlot(vtable, Cache::kSlots);
+    const CastEntry* entry = Cache::slots[slot].load(std::memory_order_acquire);
     if (entry->vtable == vtable) [[likely]]
         return Apply<X>(from, *entry);
+    entry = Cache::slots[NextSlot(slot, Cache::kSlots)].load(std::memory_order_acquire);
+    if (entry->vtable == vtable) return Apply<X>(from, *entry);
     return CastThroughTable<X>(from, vtable);
 #else
     return dynamic_cast<X*>(from);

@@ -77,15 +77,20 @@ public:
         }
     }
 
-    /// The member inside table when the first probe holds a record of table's class; else null.
+    /// The member inside table when one of the first two probes holds a record of table's class
+    /// (see NextSlot); else null.
     [[gnu::always_inline]] void* Find(IVariableTable* table) const {
         const void* vtable = VtableOf(table);
-        const CastEntry* entry = slots_[CastSlot(vtable, kSlots)].load(std::memory_order_acquire);
-        if (entry->vtable != vtable) return nullptr;
+        const std::size_t slot = CastSlot(vtable, kSlots);
+        const CastEntry* entry = slots_[slot].load(std::memory_order_acquire);
+        if (entry->vtable != vtable) [[unlikely]] {
+            entry = slots_[NextSlot(slot, kSlots)].load(std::memory_order_acquire);
+            if (entry->vtable != vtable) return nullptr;
+        }
         return reinterpret_cast<char*>(table) + entry->delta;
     }
-    /// The same, searching the probes after the first.
-    void* FindAfterFirst(IVariableTable* table) const {
+    /// The same, searching the probes after the first two.
+    void* FindAfterInline(IVariableTable* table) const {
         const void* vtable = VtableOf(table);
         const std::size_t first = CastSlot(vtable, kSlots);
         for (std::size_t n = 1; n < kSlots; ++n) {
@@ -156,15 +161,15 @@ public:
     virtual T* FieldAddress(IVariableTable* /*table*/) const { return nullptr; }
 
     /// The member inside table, found by the record of table's class (see FieldRecords); null when
-    /// there is none in the first probe. Meant for non-null tables.
+    /// there is none in the first two probes. Meant for non-null tables.
     [[gnu::always_inline]] T* RecordedField(IVariableTable* table) const {
         return static_cast<T*>(fieldRecords_.Find(table));
     }
-    /// A read that the first probe did not answer: a later probe's record, else GetValue and a
+    /// A read that the inline probes did not answer: a later probe's record, else GetValue and a
     /// record of where the member lies for the next read of table's class.
     [[gnu::noinline]] T ReadAndRecord(IVariableTable* table) const {
         if (table != nullptr) {
-            if (const T* member = static_cast<const T*>(fieldRecords_.FindAfterFirst(table))) return *member;
+            if (const T* member = static_cast<const T*>(fieldRecords_.FindAfterInline(table))) return *member;
         }
         T value = GetValue(table);
         RecordField(table);
@@ -173,7 +178,7 @@ public:
     /// The same for a write.
     [[gnu::noinline]] void WriteAndRecord(IVariableTable* table, T value) {
         if (table != nullptr) {
-            if (T* member = static_cast<T*>(fieldRecords_.FindAfterFirst(table))) {
+            if (T* member = static_cast<T*>(fieldRecords_.FindAfterInline(table))) {
                 *member = std::move(value);
                 return;
             }

@@ -151,6 +151,44 @@ TEST(FieldRecords, ObjectReferencesReadAPointerFieldInPlace) {
     EXPECT_NE(accessor->RecordedField(AsTable(*tables[0])), nullptr);
 }
 
+// Which classes share a first slot is the linker's choice; with more classes than slots, some two
+// do. Read alternately, both must read in place once recorded, not only the one recorded first.
+TEST(FieldRecords, TwoClassesOnOneFirstSlotBothReadInPlaceWhenReadAlternately) {
+    using variables::detail::CastSlot;
+    using variables::detail::FieldRecords;
+    using variables::detail::VtableOf;
+    auto tables = Tables();
+    ASSERT_GT(tables.size(), FieldRecords::kSlots);
+    SampleTable* first = nullptr;
+    SampleTable* second = nullptr;
+    for (std::size_t a = 0; a < tables.size() && second == nullptr; ++a) {
+        for (std::size_t b = a + 1; b < tables.size() && second == nullptr; ++b) {
+            if (CastSlot(VtableOf(AsTable(*tables[a])), FieldRecords::kSlots) ==
+                CastSlot(VtableOf(AsTable(*tables[b])), FieldRecords::kSlots)) {
+                first = tables[a].get();
+                second = tables[b].get();
+            }
+        }
+    }
+    ASSERT_NE(second, nullptr);
+    auto accessor = std::make_shared<FieldFloat>();
+    const Struct<float>::Ref ref(accessor);
+    first->f = 1.0f;
+    second->f = 2.0f;
+    EXPECT_EQ(ref.GetValue(AsTable(*first)), 1.0f);
+    EXPECT_EQ(ref.GetValue(AsTable(*second)), 2.0f);
+    const int recordingReads = accessor->reads;
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(accessor->RecordedField(AsTable(*first)), &first->f) << n;
+        EXPECT_EQ(accessor->RecordedField(AsTable(*second)), &second->f) << n;
+        ref.SetValue(AsTable(*second), static_cast<float>(n));
+        EXPECT_EQ(ref.GetValue(AsTable(*second)), static_cast<float>(n));
+        EXPECT_EQ(ref.GetValue(AsTable(*first)), 1.0f);
+    }
+    EXPECT_EQ(accessor->reads, recordingReads);
+    EXPECT_EQ(accessor->writes, 0);
+}
+
 TEST(FieldRecords, AReadOnlyAccessorIgnoresWritesAndAConvertingOneIsAlwaysCalled) {
     auto readOnly = std::make_shared<FieldBoolReadOnly>();
     const Struct<bool>::Ref boolRef(readOnly);
