@@ -454,3 +454,25 @@ __attribute__((flatten)) void b2Body::SynchronizeFixtures() {
             f->Synchronize(broadPhase, m_xf, m_xf);
     }
 }
+
+// b2Body::SetTransform: the host's teleports and turns. The library's, step for step (its b2Rot::Set
+// compiles to one sincosf call), so that the fixtures' synchronization runs inlined.
+__attribute__((flatten)) void b2Body::SetTransform(const b2Vec2& position, float angle) {
+    b2Assert(m_world->IsLocked() == false);
+    if (m_world->IsLocked()) return;
+
+    sincosf(angle, &m_xf.q.s, &m_xf.q.c);
+    m_xf.p = position;
+
+    m_sweep.c = b2Mul(m_xf, m_sweep.localCenter);
+    m_sweep.a = angle;
+
+    m_sweep.c0 = m_sweep.c;
+    m_sweep.a0 = angle;
+
+    b2BroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
+    for (b2Fixture* f = m_fixtureList; f != nullptr; f = f->m_next) f->Synchronize(broadPhase, m_xf, m_xf);
+
+    // New contacts are looked for at the next step.
+    m_world->m_newContacts = true;
+}
