@@ -87,42 +87,73 @@ void b2DynamicTree::Query<np::TreeLeaves>(np::TreeLeaves* leaves, const b2AABB&)
     if (leaves->blocks.size() < capacity / 4 + 1) leaves->blocks.resize(capacity / 4 + 1);
     np::TreeLeaves::Block* block = leaves->blocks.data();
     unsigned lane = 0;
+#if defined(__SSE2__)
+    // A block's four boxes are gathered whole, then turned into its four rows of corners at once.
+    __m128 pending[4];
+    const auto flush = [&block, &pending] {
+        _MM_TRANSPOSE4_PS(pending[0], pending[1], pending[2], pending[3]);
+        _mm_storeu_ps(block->lowerX, pending[0]);
+        _mm_storeu_ps(block->lowerY, pending[1]);
+        _mm_storeu_ps(block->upperX, pending[2]);
+        _mm_storeu_ps(block->upperY, pending[3]);
+        ++block;
+    };
+#endif
     if (m_root != b2_nullNode) {
         // The query's walk: a stack that takes child1, then child2, so child2's side comes first.
+        // Here child1 waits on the stack while the walk goes straight on to child2, which the
+        // query would pop at once: the same order of leaves, one stack entry per inner node.
+        const b2TreeNode* const nodes = m_nodes;
         int32* const bottom = leaves->stack.data();
         int32* top = bottom;
-        *top++ = m_root;
-        while (top != bottom) {
-            const int32 id = *--top;
-            const b2TreeNode& node = m_nodes[id];
-            if (node.IsLeaf()) {
-                block->lowerX[lane] = node.aabb.lowerBound.x;
-                block->lowerY[lane] = node.aabb.lowerBound.y;
-                block->upperX[lane] = node.aabb.upperBound.x;
-                block->upperY[lane] = node.aabb.upperBound.y;
-                block->ids[lane] = id;
-                if (++lane == 4) {
-                    lane = 0;
-                    ++block;
-                }
-            } else {
-                top[0] = node.child1;
-                top[1] = node.child2;
-                top += 2;
+        int32 id = m_root;
+        for (;;) {
+            const b2TreeNode* node = nodes + id;
+            while (!node->IsLeaf()) {
+                *top++ = node->child1;
+                id = node->child2;
+                node = nodes + id;
             }
+            block->ids[lane] = id;
+#if defined(__SSE2__)
+            pending[lane] = _mm_loadu_ps(&node->aabb.lowerBound.x);
+            if (++lane == 4) {
+                lane = 0;
+                flush();
+            }
+#else
+            block->lowerX[lane] = node->aabb.lowerBound.x;
+            block->lowerY[lane] = node->aabb.lowerBound.y;
+            block->upperX[lane] = node->aabb.upperBound.x;
+            block->upperY[lane] = node->aabb.upperBound.y;
+            if (++lane == 4) {
+                lane = 0;
+                ++block;
+            }
+#endif
+            if (top == bottom) break;
+            id = *--top;
         }
     }
     // Padding: a box below and left of everything meets no query (its upper corner is -inf).
     const float inf = std::numeric_limits<float>::infinity();
     if (lane != 0) {
         for (; lane != 4; ++lane) {
+            block->ids[lane] = b2_nullNode;
+#if defined(__SSE2__)
+            pending[lane] = _mm_setr_ps(inf, inf, -inf, -inf);
+#else
             block->lowerX[lane] = inf;
             block->lowerY[lane] = inf;
             block->upperX[lane] = -inf;
             block->upperY[lane] = -inf;
-            block->ids[lane] = b2_nullNode;
+#endif
         }
+#if defined(__SSE2__)
+        flush();
+#else
         ++block;
+#endif
     }
     leaves->blockCount = static_cast<size_t>(block - leaves->blocks.data());
 }

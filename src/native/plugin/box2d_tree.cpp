@@ -60,6 +60,18 @@ inline float Perimeter(Box box) {
     const __m128 widths = _mm_sub_ps(_mm_movehl_ps(box, box), box);
     return 2.0f * _mm_cvtss_f32(_mm_add_ss(widths, _mm_shuffle_ps(widths, widths, _MM_SHUFFLE(1, 1, 1, 1))));
 }
+// Four perimeters at once, each 2 * (wx + wy) as GetPerimeter forms it.
+inline void Perimeters(Box a, Box b, Box c, Box d, float& pa, float& pb, float& pc, float& pd) {
+    const __m128 wab = _mm_sub_ps(_mm_movehl_ps(b, a), _mm_movelh_ps(a, b));  // a's widths, b's
+    const __m128 wcd = _mm_sub_ps(_mm_movehl_ps(d, c), _mm_movelh_ps(c, d));
+    const __m128 wx = _mm_shuffle_ps(wab, wcd, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 wy = _mm_shuffle_ps(wab, wcd, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 p = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_add_ps(wx, wy));
+    pa = _mm_cvtss_f32(p);
+    pb = _mm_cvtss_f32(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
+    pc = _mm_cvtss_f32(_mm_movehl_ps(p, p));
+    pd = _mm_cvtss_f32(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
+}
 #else
 using Box = b2AABB;
 
@@ -80,6 +92,14 @@ inline Box Union(const Box& a, const Box& b) {
 
 inline float Perimeter(const Box& box) {
     return box.GetPerimeter();
+}
+
+inline void Perimeters(const Box& a, const Box& b, const Box& c, const Box& d, float& pa, float& pb,
+                       float& pc, float& pd) {
+    pa = a.GetPerimeter();
+    pb = b.GetPerimeter();
+    pc = c.GetPerimeter();
+    pd = d.GetPerimeter();
 }
 #endif
 
@@ -245,26 +265,24 @@ void b2DynamicTree::InsertLeaf(int32 leaf) {
             const float inheritanceCost = 2.0f * (combinedArea - area);
 
             const b2TreeNode& node1 = nodes[child1];
+            const b2TreeNode& node2 = nodes[child2];
             const Box aabb1 = Load(node1.aabb);
-            const float newArea1 = Perimeter(Union(leafAABB, aabb1));
-            float oldArea1 = 0.0f;
+            const Box aabb2 = Load(node2.aabb);
+            float newArea1, newArea2, oldArea1, oldArea2;
+            Perimeters(Union(leafAABB, aabb1), Union(leafAABB, aabb2), aabb1, aabb2, newArea1, newArea2,
+                       oldArea1, oldArea2);
             float cost1;
             if (node1.IsLeaf()) {
+                oldArea1 = 0.0f;
                 cost1 = newArea1 + inheritanceCost;
             } else {
-                oldArea1 = Perimeter(aabb1);
                 cost1 = (newArea1 - oldArea1) + inheritanceCost;
             }
-
-            const b2TreeNode& node2 = nodes[child2];
-            const Box aabb2 = Load(node2.aabb);
-            const float newArea2 = Perimeter(Union(leafAABB, aabb2));
-            float oldArea2 = 0.0f;
             float cost2;
             if (node2.IsLeaf()) {
+                oldArea2 = 0.0f;
                 cost2 = newArea2 + inheritanceCost;
             } else {
-                oldArea2 = Perimeter(aabb2);
                 cost2 = newArea2 - oldArea2 + inheritanceCost;
             }
 
@@ -453,4 +471,26 @@ __attribute__((flatten)) void b2Body::SynchronizeFixtures() {
         for (b2Fixture* f = m_fixtureList; f != nullptr; f = f->m_next)
             f->Synchronize(broadPhase, m_xf, m_xf);
     }
+}
+
+// b2Body::SetTransform: the host's teleports and turns. The library's, step for step (its b2Rot::Set
+// compiles to one sincosf call), so that the fixtures' synchronization runs inlined.
+__attribute__((flatten)) void b2Body::SetTransform(const b2Vec2& position, float angle) {
+    b2Assert(m_world->IsLocked() == false);
+    if (m_world->IsLocked()) return;
+
+    sincosf(angle, &m_xf.q.s, &m_xf.q.c);
+    m_xf.p = position;
+
+    m_sweep.c = b2Mul(m_xf, m_sweep.localCenter);
+    m_sweep.a = angle;
+
+    m_sweep.c0 = m_sweep.c;
+    m_sweep.a0 = angle;
+
+    b2BroadPhase* broadPhase = &m_world->m_contactManager.m_broadPhase;
+    for (b2Fixture* f = m_fixtureList; f != nullptr; f = f->m_next) f->Synchronize(broadPhase, m_xf, m_xf);
+
+    // New contacts are looked for at the next step.
+    m_world->m_newContacts = true;
 }

@@ -345,6 +345,12 @@ WorldCalls CallsOf(const LibraryCopy* copy) {
     c.step = Lookup<decltype(c.step)>(copy, "_ZN7b2World4StepEfii");
     c.createFixture = Lookup<decltype(c.createFixture)>(copy, "_ZN6b2Body13CreateFixtureEPK12b2FixtureDef");
     c.setTransform = Lookup<decltype(c.setTransform)>(copy, "_ZN6b2Body12SetTransformERK6b2Vec2f");
+    // This program's teleport is the plug-in's, called directly (the name need not be exported).
+    if (copy == nullptr) {
+        c.setTransform = [](b2Body* body, const b2Vec2& position, float angle) {
+            body->SetTransform(position, angle);
+        };
+    }
     c.setContactFilter =
         Lookup<decltype(c.setContactFilter)>(copy, "_ZN7b2World16SetContactFilterEP15b2ContactFilter");
     c.setContactListener =
@@ -537,6 +543,10 @@ TEST(Box2DTree, AWorldStepsAsWithTheLibrarysUpkeep) {
             } else if (step == 120) {
                 for (size_t i = 2; i < w->bodyCount(); i += 9)
                     w->Teleport(i, b2Vec2(static_cast<float>(i) - 20.0f, 3.0f));
+            } else if (step == 130) {
+                // Onto another body: the new pair is found at the start of the next step.
+                for (size_t i = 3; i + 1 < w->bodyCount(); i += 7)
+                    w->Teleport(i, w->body(i + 1)->GetPosition() + b2Vec2(0.25f, 0.0f));
             } else if (step == 150) {
                 for (size_t i = 1; i < w->bodyCount(); ++i) {
                     if (i % 4 == 0) w->body(i)->SetAwake(false);
