@@ -99,10 +99,12 @@ TEST(OrderedSlotTable, WideKeysAnswerAlikeOnBothSidesOfTheSmallRange) {
     OrderedSlotTable<std::int32_t, int> t;
     const std::vector<std::int32_t> keys{9, -1, 255, 256, 0, 1 << 30, -(1 << 30), 3};
     EXPECT_EQ(t.Find(3), nullptr) << "an empty table answers without an index";
-    for (std::int32_t k : keys) EXPECT_TRUE(t.Add(k, k * 2));
+    // Each key's value is the key with a few bits flipped: distinct, and no overflow at the extremes.
+    const auto value = [](std::int32_t k) { return k ^ 0x5a5a; };
+    for (std::int32_t k : keys) EXPECT_TRUE(t.Add(k, value(k)));
     for (std::int32_t k : keys) {
         ASSERT_NE(t.Find(k), nullptr) << k;
-        EXPECT_EQ(*t.Find(k), k * 2) << k;
+        EXPECT_EQ(*t.Find(k), value(k)) << k;
         EXPECT_FALSE(t.Add(k, 0)) << k;
     }
     for (std::int32_t absent : {1, 254, 257, -2, 100000}) EXPECT_FALSE(t.ContainsKey(absent)) << absent;
