@@ -1,26 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
 #include <random>
 
+#include "native/plugin/support/library_copy.h"
+
 namespace {
 
-// What the library's distance routine (GJK) answers for the pair, as its own overlap test asks it.
+// The library's own overlap test, run by its second copy (the program's is the plug-in's).
 bool LibraryAnswer(const b2Shape& a, const b2Shape& b, const b2Transform& xfA, const b2Transform& xfB) {
-    b2DistanceInput input;
-    input.proxyA.Set(&a, 0);
-    input.proxyB.Set(&b, 0);
-    input.transformA = xfA;
-    input.transformB = xfB;
-    input.useRadii = true;
-    b2SimplexCache cache;
-    cache.count = 0;
-    b2DistanceOutput output;
-    b2Distance(&output, &cache, &input);
-    return output.distance < 10.0f * b2_epsilon;
+    using TestOverlap =
+        bool (*)(const b2Shape*, int32, const b2Shape*, int32, const b2Transform&, const b2Transform&);
+    static const TestOverlap library = plugin_test::LibraryCopy::Get().Find<TestOverlap>(
+        "_Z13b2TestOverlapPK7b2ShapeiS1_iRK11b2TransformS4_");
+    return library(&a, 0, &b, 0, xfA, xfB);
 }
 
 b2Transform Placed(float x, float y, float angle) {
@@ -31,6 +26,7 @@ b2Transform Placed(float x, float y, float angle) {
 // centres and rotations, and pairs set a few float steps either side of touching, where the order
 // in which the radii are taken off decides.
 TEST(Box2DOverlap, TwoCirclesGetTheLibrarysAnswer) {
+    ASSERT_TRUE(plugin_test::LibraryCopy::Get().loaded()) << dlerror();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-30.0f, 30.0f), radius(0.05f, 4.0f), angle(-3.2f, 3.2f),
         offset(-1.0f, 1.0f);
@@ -69,6 +65,7 @@ TEST(Box2DOverlap, TwoCirclesGetTheLibrarysAnswer) {
 
 // Every other pair of shapes takes the library's path.
 TEST(Box2DOverlap, OtherShapesGetTheLibrarysAnswer) {
+    ASSERT_TRUE(plugin_test::LibraryCopy::Get().loaded()) << dlerror();
     b2CircleShape circle;
     circle.m_radius = 0.5f;
     b2PolygonShape box;
