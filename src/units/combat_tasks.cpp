@@ -13,7 +13,6 @@
 #include "math/angles.h"
 #include "math/game_math.h"
 #include "units/actor.h"
-#include "variables/cast_cache.h"
 
 namespace {
 
@@ -87,18 +86,15 @@ void LockAngleTask::VisitFields(engine::FieldVisitor& v) {
 }
 
 void SkillCDUpdaterTask::Do(IVariableTable* table) {
-    if (table != nullptr && m_members.vtable == variables::detail::VtableOf(table) &&
-        m_members.accessors[0] == pause.variable() && m_members.accessors[1] == cdValue.variable() &&
-        m_members.accessors[2] == cdMax.variable() && m_members.accessors[3] == duration.variable()) {
-        char* const base = reinterpret_cast<char*>(table);
-        float* const valueAt = reinterpret_cast<float*>(base + m_members.value);
-        const float max = *reinterpret_cast<const float*>(base + m_members.max);
+    const bool* const pausedAt = m_pause.At(pause.variable(), table);
+    float* const valueAt = m_value.At(cdValue.variable(), table);
+    const float* const maxAt = m_max.At(cdMax.variable(), table);
+    const float* const durationAt = m_duration.At(duration.variable(), table);
+    if (pausedAt != nullptr && valueAt != nullptr && maxAt != nullptr && durationAt != nullptr) {
         float value = *valueAt;
-        if (!*reinterpret_cast<const bool*>(base + m_members.pause)) {
-            const float seconds = *reinterpret_cast<const float*>(base + m_members.duration);
-            value = seconds > 0.0f ? value + LogicTime::logicDeltaTime() / seconds : max;
-        }
-        *valueAt = std::min(value, max);
+        if (!*pausedAt)
+            value = *durationAt > 0.0f ? value + LogicTime::logicDeltaTime() / *durationAt : *maxAt;
+        *valueAt = std::min(value, *maxAt);
         return;
     }
     float value = cdValue.GetValue(table);
@@ -112,26 +108,11 @@ void SkillCDUpdaterTask::Do(IVariableTable* table) {
 }
 
 void SkillCDUpdaterTask::Remember(IVariableTable* table) {
-    Variable<bool>* const p = pause.variable();
-    Variable<float>* const v = cdValue.variable();
-    Variable<float>* const m = cdMax.variable();
-    Variable<float>* const d = duration.variable();
     // Only plain members of the table, where the references read and write them in place.
-    if (table == nullptr || p == nullptr || v == nullptr || m == nullptr || d == nullptr) return;
-    if (!p->readsField() || !v->readsField() || !v->writesField() || !m->readsField() || !d->readsField())
+    if (m_pause.Keep(pause.variable(), table) && m_value.Keep(cdValue.variable(), table, true) &&
+        m_max.Keep(cdMax.variable(), table) && m_duration.Keep(duration.variable(), table))
         return;
-    const char* const base = reinterpret_cast<const char*>(table);
-    const void* const at[4] = {p->FieldAddress(table), v->FieldAddress(table), m->FieldAddress(table),
-                               d->FieldAddress(table)};
-    for (const void* a : at)
-        if (a == nullptr) return;
-    const auto offset = [base](const void* a) { return static_cast<const char*>(a) - base; };
-    m_members = {variables::detail::VtableOf(table),
-                 {p, v, m, d},
-                 offset(at[0]),
-                 offset(at[1]),
-                 offset(at[2]),
-                 offset(at[3])};
+    m_pause = {};
 }
 
 void SkillCDUpdaterTask::VisitFields(engine::FieldVisitor& v) {

@@ -2,12 +2,12 @@
 // cooldown and combo updaters, and the ballistic move that lands a body on a point.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "actionplayer/tasks/task.h"
 #include "engine/vector3.h"
+#include "variables/kept_field.h"
 #include "variables/value_sources.h"
 
 class LogicUnit;
@@ -47,16 +47,11 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
 
 private:
-    /// Where the four members lie in the tables of one class, as the references' own in-place reads
-    /// found them, with the accessors those reads went through: a table of that class, while the
-    /// references keep those accessors, is updated at these offsets without the four look-ups.
-    struct Members {
-        const void* vtable = nullptr;
-        const void* accessors[4] = {};
-        std::ptrdiff_t pause = 0, value = 0, max = 0, duration = 0;
-    };
+    /// Where the four members lie in the tables of the class updated last, while the references
+    /// keep their accessors: such a table is updated in place without the four look-ups.
     void Remember(IVariableTable* table);
-    Members m_members;
+    variables::KeptField<bool> m_pause;
+    variables::KeptField<float> m_value, m_max, m_duration;
 };
 
 class ComboStateUpdateTask : public ActionPlayer::SingletonInstantTask {

@@ -47,19 +47,12 @@ void TransitByName(StateMachine& machine, const std::string& name, const char* w
 void TriggerTypeReader::Keep(const ValuePtr<KeyTriggerType>& source) {
     m_source = source;
     m_ref = dynamic_cast<const Struct<KeyTriggerType>::Ref*>(source.get());
-    m_vtable = nullptr;
+    m_place = {};
 }
 
 KeyTriggerType TriggerTypeReader::ReadAndKeepPlace(IVariableTable* table) {
     const KeyTriggerType type = m_ref->GetValue(table);
-    Variable<KeyTriggerType>* const accessor = m_ref->variable();
-    if (table != nullptr && accessor->readsField()) {
-        if (const KeyTriggerType* at = accessor->FieldAddress(table)) {
-            m_vtable = variables::detail::VtableOf(table);
-            m_accessor = accessor;
-            m_offset = reinterpret_cast<const char*>(at) - reinterpret_cast<const char*>(table);
-        }
-    }
+    m_place.Keep(m_ref->variable(), table);
     return type;
 }
 

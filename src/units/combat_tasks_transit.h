@@ -3,13 +3,12 @@
 // magazine is not full.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "actionplayer/tasks/task.h"
 #include "actionplayer/value_sources.h"
 #include "units/key_states.h"
-#include "variables/cast_cache.h"
+#include "variables/kept_field.h"
 #include "variables/value_sources.h"
 
 namespace ActionPlayer {
@@ -31,9 +30,7 @@ public:
     KeyTriggerType Read(const ValuePtr<KeyTriggerType>& source, IVariableTable* table) {
         if (source.get() != m_source.get()) Keep(source);
         if (m_ref == nullptr) return source ? source->GetValue(table) : KeyTriggerType::Pressed;
-        if (table != nullptr && m_vtable == variables::detail::VtableOf(table) &&
-            m_accessor == m_ref->variable())
-            return *reinterpret_cast<const KeyTriggerType*>(reinterpret_cast<const char*>(table) + m_offset);
+        if (const KeyTriggerType* at = m_place.At(m_ref->variable(), table)) return *at;
         return ReadAndKeepPlace(table);
     }
 
@@ -42,9 +39,7 @@ private:
     KeyTriggerType ReadAndKeepPlace(IVariableTable* table);
     ValuePtr<KeyTriggerType> m_source;
     const Struct<KeyTriggerType>::Ref* m_ref = nullptr;
-    const void* m_vtable = nullptr;
-    const Variable<KeyTriggerType>* m_accessor = nullptr;
-    std::ptrdiff_t m_offset = 0;
+    variables::KeptField<KeyTriggerType> m_place;
 };
 
 class KeyTransitTask : public ActionPlayer::SingletonDurationalTask {
